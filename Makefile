@@ -1,0 +1,29 @@
+# make run: install what is missing, build, start the app.  make test: the same, then every suite.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: setup build run test bench fuzz clean
+
+setup:
+	scripts/setup
+
+build: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/panelwright ]; then $(BUILD)/panelwright; \
+	else echo "panelwright: the desktop window is not built yet; the backend and helpers are in $(BUILD)/"; fi
+
+test: build
+	scripts/test-session ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
+
+bench: build
+	bench/run $(BUILD)
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPANELWRIGHT_FUZZ=ON -DPANELWRIGHT_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_json_record
+
+clean:
+	rm -rf $(BUILD) build-fuzz

@@ -1,0 +1,296 @@
+#include "core/json_value.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+
+namespace pw::json {
+namespace {
+
+constexpr int kMaxDepth = 128;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::expected<Value, Error> document() {
+    skip_space();
+    Value v;
+    if (auto r = value(v, 0); !r) return std::unexpected(r.error());
+    skip_space();
+    if (pos_ < text_.size()) return error("trailing characters", pos_ + 1);
+    return v;
+  }
+
+ private:
+  using Step = std::expected<void, Error>;
+
+  std::unexpected<Error> error(std::string message, std::size_t offset) {
+    return std::unexpected(Error{std::move(message), std::min(offset, text_.size())});
+  }
+
+  void skip_space() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      ++pos_;
+    }
+  }
+
+  bool at_end() const { return pos_ >= text_.size(); }
+
+  Step value(Value& out, int depth) {
+    if (at_end()) return error("EOF while parsing a value", pos_);
+    const char c = text_[pos_];
+    switch (c) {
+      case 'n': return literal(out, "null", Value::Kind::Null, false);
+      case 't': return literal(out, "true", Value::Kind::Bool, true);
+      case 'f': return literal(out, "false", Value::Kind::Bool, false);
+      case '"':
+        out.kind = Value::Kind::String;
+        out.begin = pos_ + 1;
+        if (auto r = string(out.string); !r) return r;
+        out.end = pos_;
+        return {};
+      case '[': return array(out, depth);
+      case '{': return object(out, depth);
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) return number(out);
+        return error("expected value", pos_ + 1);
+    }
+  }
+
+  Step literal(Value& out, std::string_view word, Value::Kind kind, bool flag) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (pos_ + i >= text_.size()) return error("EOF while parsing a value", text_.size());
+      if (text_[pos_ + i] != word[i]) return error("expected ident", pos_ + i + 1);
+    }
+    pos_ += word.size();
+    out.kind = kind;
+    out.boolean = flag;
+    out.begin = out.end = pos_;
+    return {};
+  }
+
+  Step number(Value& out) {
+    const std::size_t start = pos_;
+    bool negative = false, is_float = false;
+    if (text_[pos_] == '-') { negative = true; ++pos_; }
+    auto digits = [&] {
+      const std::size_t d = pos_;
+      while (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+      return pos_ - d;
+    };
+    if (at_end()) return error("EOF while parsing a value", pos_);
+    if (text_[pos_] == '0') {
+      ++pos_;
+      if (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') return error("invalid number", pos_ + 1);
+    } else if (digits() == 0) {
+      return error("invalid number", pos_ + 1);
+    }
+    if (!at_end() && text_[pos_] == '.') {
+      ++pos_;
+      is_float = true;
+      if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
+    }
+    if (!at_end() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+      is_float = true;
+      if (!at_end() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
+    }
+    const std::string_view lexeme = text_.substr(start, pos_ - start);
+    out.begin = out.end = pos_;
+    if (!is_float) {
+      if (!negative) {
+        uint64_t u;
+        if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), u).ec == std::errc{}) {
+          out.kind = Value::Kind::UInt;
+          out.uint = u;
+          out.number = static_cast<double>(u);
+          return {};
+        }
+      } else {
+        int64_t i;
+        if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), i).ec == std::errc{}) {
+          out.kind = Value::Kind::Int;
+          out.sint = i;
+          out.number = static_cast<double>(i);
+          return {};
+        }
+      }
+    }
+    double d = 0;
+    const auto parsed = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), d);
+    if (parsed.ec == std::errc::result_out_of_range) {
+      // Underflow reads as zero; overflow is out of range.
+      bool huge = false;
+      const auto e = lexeme.find_first_of("eE");
+      if (e == std::string_view::npos) huge = true;
+      else huge = lexeme[e + 1] != '-';
+      if (huge) return error("number out of range", pos_);
+      d = negative ? -0.0 : 0.0;
+    } else if (parsed.ec != std::errc{} || !std::isfinite(d)) {
+      return error("number out of range", pos_);
+    }
+    out.kind = Value::Kind::Float;
+    out.number = d;
+    return {};
+  }
+
+  Step hex4(uint32_t& out) {
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (at_end()) return error("EOF while parsing a string", pos_);
+      const char c = text_[pos_++];
+      out <<= 4;
+      if (c >= '0' && c <= '9') out |= c - '0';
+      else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
+      else return error("invalid escape", pos_);
+    }
+    return {};
+  }
+
+  // Parses a string starting at the opening quote; leaves pos_ after the closing quote.
+  Step string(std::string& out) {
+    ++pos_;
+    out.clear();
+    for (;;) {
+      const std::size_t run = pos_;
+      while (!at_end()) {
+        const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++pos_;
+      }
+      out.append(text_.substr(run, pos_ - run));
+      if (at_end()) return error("EOF while parsing a string", pos_);
+      const char c = text_[pos_++];
+      if (c == '"') return {};
+      if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string", pos_);
+      if (at_end()) return error("EOF while parsing a string", pos_);
+      const char e = text_[pos_++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          uint32_t cp;
+          if (auto r = hex4(cp); !r) return r;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
+              return error("unexpected end of hex escape", std::min(pos_ + 1, text_.size()));
+            }
+            pos_ += 2;
+            uint32_t low;
+            if (auto r = hex4(low); !r) return r;
+            if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default: return error("invalid escape", pos_);
+      }
+    }
+  }
+
+  Step array(Value& out, int depth) {
+    if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
+    out.kind = Value::Kind::Array;
+    out.begin = ++pos_;
+    skip_space();
+    if (!at_end() && text_[pos_] == ']') {
+      out.end = ++pos_;
+      return {};
+    }
+    for (;;) {
+      out.items.emplace_back();
+      if (auto r = value(out.items.back(), depth + 1); !r) return r;
+      skip_space();
+      if (at_end()) return error("EOF while parsing a list", pos_);
+      const char c = text_[pos_];
+      if (c == ']') { out.end = ++pos_; return {}; }
+      if (c != ',') return error("expected `,` or `]`", pos_ + 1);
+      ++pos_;
+      skip_space();
+      if (!at_end() && text_[pos_] == ']') return error("trailing comma", pos_ + 1);
+    }
+  }
+
+  Step object(Value& out, int depth) {
+    if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
+    out.kind = Value::Kind::Object;
+    out.begin = ++pos_;
+    skip_space();
+    if (!at_end() && text_[pos_] == '}') {
+      out.end = ++pos_;
+      return {};
+    }
+    for (;;) {
+      if (at_end()) return error("EOF while parsing an object", pos_);
+      if (text_[pos_] != '"') return error("key must be a string", pos_ + 1);
+      Member m;
+      if (auto r = string(m.key); !r) return r;
+      m.key_end = pos_;
+      skip_space();
+      if (at_end()) return error("EOF while parsing an object", pos_);
+      if (text_[pos_] != ':') return error("expected `:`", pos_ + 1);
+      ++pos_;
+      skip_space();
+      if (auto r = value(m.value, depth + 1); !r) return r;
+      out.members.push_back(std::move(m));
+      skip_space();
+      if (at_end()) return error("EOF while parsing an object", pos_);
+      const char c = text_[pos_];
+      if (c == '}') { out.end = ++pos_; return {}; }
+      if (c != ',') return error("expected `,` or `}`", pos_ + 1);
+      ++pos_;
+      skip_space();
+      if (!at_end() && text_[pos_] == '}') return error("trailing comma", pos_ + 1);
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+const Value* Value::find(std::string_view key) const {
+  for (const auto& m : members) {
+    if (m.key == key) return &m.value;
+  }
+  return nullptr;
+}
+
+std::expected<Value, Error> parse_value(std::string_view text) { return Parser(text).document(); }
+
+std::string position_suffix(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return fmt::format(" at line {} column {}", line, offset - line_start);
+}
+
+Result<Value> parse(std::string_view text) {
+  auto v = parse_value(text);
+  if (!v) return fail(v.error().message + position_suffix(text, v.error().offset));
+  return std::move(*v);
+}
+
+}  // namespace pw::json

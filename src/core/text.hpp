@@ -1,0 +1,42 @@
+// Text helpers: UTF-8 checks and repair, Unicode trimming and lowercasing, Base64.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+// True when the bytes are well-formed UTF-8 (NUL allowed).
+bool is_valid_utf8(std::string_view bytes);
+
+// Decodes bytes as UTF-8, replacing each maximal invalid sequence with one U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// Decodes valid UTF-8 into Unicode scalar values; invalid input gives U+FFFD per sequence.
+std::u32string utf8_to_utf32(std::string_view text);
+std::string utf32_to_utf8(std::u32string_view text);
+void append_utf8(std::string& out, char32_t c);
+
+// Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// Removes Unicode White_Space from both ends.
+std::string_view trim(std::string_view text);
+inline bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+// Full Unicode lowercase mapping (a character may become several), locale-independent.
+std::string to_lower(std::string_view text);
+
+// Unicode Alphabetic property and numeric general categories (Nd, Nl, No).
+bool is_alphabetic(char32_t c);
+bool is_numeric(char32_t c);
+
+// Number of Unicode scalar values in valid UTF-8.
+std::size_t code_point_count(std::string_view text);
+
+// Standard alphabet, padded.
+std::string base64_encode(std::string_view bytes);
+
+}  // namespace pw

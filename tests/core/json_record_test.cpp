@@ -1,0 +1,109 @@
+#include "core/json_record.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pw {
+namespace {
+
+enum class Color { Red, Green };
+
+struct Box {
+  double x = 0, y = 0;
+};
+
+struct Sample {
+  std::string name;
+  uint64_t count = 0;
+  std::optional<std::string> note;
+  Color color = Color::Red;
+  bool flag = false;
+  std::vector<Box> boxes;
+};
+
+}  // namespace
+
+template <>
+struct json::EnumNames<Color> {
+  static constexpr std::array<std::string_view, 2> names{"red", "green"};
+};
+template <>
+struct json::Record<Box> {
+  static constexpr std::string_view name = "Box";
+  static constexpr bool array_form = true;
+  static constexpr auto fields = std::tuple{json::field("x", &Box::x), json::field("y", &Box::y)};
+};
+template <>
+struct json::Record<Sample> {
+  static constexpr std::string_view name = "Sample";
+  static constexpr auto fields = std::tuple{
+      json::field("name", &Sample::name),   json::field("count", &Sample::count),
+      json::field("note", &Sample::note),   json::field("color", &Sample::color),
+      json::field("flag", &Sample::flag, json::kDefaulted), json::field("boxes", &Sample::boxes)};
+};
+
+namespace {
+
+TEST(JsonRecord, ReadsAndWritesBothForms) {
+  auto s = json::read<Sample>(R"({"name":"a","count":3,"color":"green","boxes":[[1,2],{"x":3.5,"y":4}],"zzz":[1,{}]})");
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(s->name, "a");
+  EXPECT_EQ(s->count, 3u);
+  EXPECT_FALSE(s->note);
+  EXPECT_EQ(s->color, Color::Green);
+  ASSERT_EQ(s->boxes.size(), 2u);
+  EXPECT_EQ(s->boxes[1].x, 3.5);
+  EXPECT_EQ(json::to_compact(*s),
+            R"({"name":"a","count":3,"note":null,"color":"green","flag":false,"boxes":[{"x":1.0,"y":2.0},{"x":3.5,"y":4.0}]})");
+  Sample empty{"e", 0, {}, Color::Red, true, {}};
+  EXPECT_EQ(json::to_pretty(empty),
+            "{\n  \"name\": \"e\",\n  \"count\": 0,\n  \"note\": null,\n  \"color\": \"red\",\n  \"flag\": true,\n  \"boxes\": []\n}");
+  auto back = json::read<Sample>(json::to_pretty(*s));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(json::to_compact(*back), json::to_compact(*s));
+}
+
+TEST(JsonRecord, ErrorTexts) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name":"a","name":"b"})", "duplicate field `name` at line 1 column 18"},
+      {R"({"name":"a","color":"red","boxes":[]})", "missing field `count` at line 1 column 37"},
+      {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {R"({"name":"a","count":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 22"},
+      {R"({"name":"a","count":2.5})", "invalid type: floating point `2.5`, expected u64 at line 1 column 23"},
+      {R"({"name":"a","count":18446744073709551616})",
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 40"},
+      {R"({"name":"a","count":1,"color":"Red"})",
+       "unknown variant `Red`, expected `red` or `green` at line 1 column 35"},
+      {R"({"name":"a","count":1,"color":"red","flag":null,"boxes":[]})",
+       "invalid type: null, expected a boolean at line 1 column 47"},
+      {R"({"name":"a","count":1,"color":"red","boxes":[[1]]})",
+       "invalid length 1, expected struct Box with 2 elements at line 1 column 48"},
+      {R"([1])", "invalid type: sequence, expected struct Sample at line 1 column 1"},
+      {"{\n  \"name\": \"a\",\n  \"count\": x}", "expected value at line 3 column 12"},
+      {R"({"name":"a"} x)", "trailing characters at line 1 column 14"},
+      {R"({"name":"a)", "EOF while parsing a string at line 1 column 10"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::read<Sample>(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error(), c.error) << c.text;
+  }
+}
+
+TEST(JsonRecord, WritesInvalidUtf8AsReplacement) {
+  Sample s{"a\xff" "b\"\\\n", 0, {}, Color::Red, false, {}};
+  EXPECT_NE(json::to_compact(s).find(R"("name":"a)" "\xEF\xBF\xBD" R"(b\"\\\n")"), std::string::npos);
+}
+
+TEST(JsonRecord, DeepNestingIsAnErrorNotACrash) {
+  std::string deep(100000, '[');
+  auto r = json::parse(deep);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("recursion limit exceeded"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw
