@@ -1,0 +1,102 @@
+#include "library/chapter_store.hpp"
+
+#include "core/files.hpp"
+#include "library/chapter_paths.hpp"
+
+namespace pw {
+namespace {
+
+std::optional<std::string> existing_path_text(const fs::path& path) {
+  if (!path_exists(path)) return std::nullopt;
+  return path_text(path);
+}
+
+void apply_manual_flags(const fs::path& chapter_dir, ChapterMeta& chapter) {
+  const bool manual = is_manual_status(chapter.status);
+  for (auto& page : chapter.pages) {
+    page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index);
+  }
+}
+
+}  // namespace
+
+Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
+  const std::string text = TRY(read_text_file(chapter_dir / kChapterFile));
+  ChapterMeta chapter = TRY(json::read<ChapterMeta>(text));
+  refresh_chapter(chapter_dir, chapter);
+  return chapter;
+}
+
+Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
+  TRY_STATUS(create_dirs(chapter_dir));
+  ChapterMeta copy = chapter;
+  refresh_chapter(chapter_dir, copy);
+  return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));
+}
+
+void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
+  normalize_chapter_file_paths(chapter_dir, chapter.pages);
+  apply_manual_flags(chapter_dir, chapter);
+  sync_quality_metadata(chapter_dir, chapter);
+}
+
+void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
+  const fs::path source_dir = source_image_dir(chapter_dir);
+  for (auto& page : pages) {
+    const std::string stem = page_stem(page.index);
+    for (auto extension : kSourceImageExtensions) {
+      if (auto found = existing_path_text(source_dir / (stem + "." + std::string(extension)))) {
+        page.original_path = std::move(*found);
+        break;
+      }
+    }
+    page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index));
+    page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index));
+    page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index));
+    page.quality_path = existing_path_text(quality_path(chapter_dir, page.index));
+    page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index));
+  }
+}
+
+bool is_manual_status(std::string_view status) { return status.starts_with("manual"); }
+
+bool has_manual_translation(const fs::path& chapter_dir, uint64_t index) {
+  return path_exists(compact_translation_path(chapter_dir, index)) ||
+         path_exists(translation_full_path(chapter_dir, index));
+}
+
+std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
+  auto text = read_text_file(path);
+  if (!text) return std::nullopt;
+  auto root = json::parse(*text);
+  if (!root) return std::nullopt;
+  QualityMetadata meta;
+  if (const json::Value* count = root->find("needs_review_count"); count && count->kind == json::Value::Kind::UInt) {
+    meta.needs_review_count = count->uint;
+  }
+  if (const json::Value* warnings = root->find("warnings"); warnings && warnings->is_array()) {
+    meta.warning_count = warnings->items.size();
+  }
+  if (const json::Value* usage = root->find("token_usage"); usage && !usage->is_null()) {
+    if (auto decoded = json::Codec<AiTokenUsage>::read(*usage)) meta.token_usage = std::move(*decoded);
+  }
+  return meta;
+}
+
+void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
+  std::optional<AiTokenUsage> total;
+  for (auto& page : chapter.pages) {
+    auto meta = read_quality_metadata(quality_path(chapter_dir, page.index));
+    if (!meta) {
+      page.token_usage.reset();
+      continue;
+    }
+    page.review_count = meta->needs_review_count;
+    page.warning_count = meta->warning_count;
+    page.token_usage = std::move(meta->token_usage);
+    total = merge_token_usage(std::move(total), page.token_usage);
+  }
+  chapter.token_usage = std::move(total);
+}
+
+}  // namespace pw

@@ -1,0 +1,37 @@
+// Reading and saving `chapter.json`. Both refresh the record from the disk: page file paths,
+// the manual-translation flags, and the counts and token usage of the quality reports.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/result.hpp"
+#include "library/chapter_record.hpp"
+
+namespace pw {
+
+struct QualityMetadata {
+  uint64_t needs_review_count = 0;
+  uint64_t warning_count = 0;
+  std::optional<AiTokenUsage> token_usage;
+};
+
+Result<ChapterMeta> read_chapter(const std::filesystem::path& chapter_dir);
+
+// Writes a refreshed copy; the caller's record is left as it was.
+Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);
+
+void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, std::vector<MangaPage>& pages);
+
+// A status beginning with "manual" (case-sensitive).
+bool is_manual_status(std::string_view status);
+bool has_manual_translation(const std::filesystem::path& chapter_dir, uint64_t index);
+
+std::optional<QualityMetadata> read_quality_metadata(const std::filesystem::path& path);
+void sync_quality_metadata(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
+
+// The three refresh steps, in order.
+void refresh_chapter(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
+
+}  // namespace pw

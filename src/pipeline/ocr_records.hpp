@@ -1,0 +1,60 @@
+// The OCR result of one page as the main program holds it: `OcrPayload`, `OcrBlock`, `BBox`.
+// Read leniently (each record also as an array of its values; `width` and `height` may be
+// absent or null), written with `width` and `height` only when present.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json_record.hpp"
+
+namespace pw {
+
+struct BBox {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+};
+
+struct OcrBlock {
+  std::string id;
+  std::string text;
+  double confidence = 0;
+  BBox bbox;
+};
+
+struct OcrPayload {
+  std::optional<double> width;
+  std::optional<double> height;
+  std::vector<OcrBlock> blocks;
+};
+
+template <>
+struct json::Record<BBox> {
+  static constexpr std::string_view name = "BBox";
+  static constexpr bool array_form = true;
+  static constexpr auto fields = std::tuple{json::field("x", &BBox::x), json::field("y", &BBox::y),
+                                            json::field("w", &BBox::w), json::field("h", &BBox::h)};
+};
+
+template <>
+struct json::Record<OcrBlock> {
+  static constexpr std::string_view name = "OcrBlock";
+  static constexpr bool array_form = true;
+  static constexpr auto fields =
+      std::tuple{json::field("id", &OcrBlock::id), json::field("text", &OcrBlock::text),
+                 json::field("confidence", &OcrBlock::confidence), json::field("bbox", &OcrBlock::bbox)};
+};
+
+template <>
+struct json::Record<OcrPayload> {
+  static constexpr std::string_view name = "OcrPayload";
+  static constexpr bool array_form = true;
+  static constexpr auto fields = std::tuple{json::field("width", &OcrPayload::width, json::kOmitNone),
+                                            json::field("height", &OcrPayload::height, json::kOmitNone),
+                                            json::field("blocks", &OcrPayload::blocks)};
+};
+
+}  // namespace pw
