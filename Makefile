@@ -22,7 +22,8 @@ bench: build
 	bench/run $(BUILD)
 
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPANELWRIGHT_FUZZ=ON -DPANELWRIGHT_BENCH=OFF
+	scripts/setup scripts/packages-fuzz.txt
+	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DPANELWRIGHT_FUZZ=ON -DPANELWRIGHT_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_json_record
 
 clean:

@@ -1,0 +1,80 @@
+// Chapter records: read_chapter + save_chapter of a 500-page chapter, and reading 1,000
+// chapter records, beside the untyped parse of the same text by nlohmann::json.
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "core/files.hpp"
+#include "library/chapter_paths.hpp"
+#include "library/chapter_store.hpp"
+
+namespace pw {
+namespace {
+
+ChapterMeta make_chapter(const fs::path& dir, std::size_t pages) {
+  ChapterMeta c{"bench", "https://example.invalid/chapter", "Bench chapter", "Bench manga", "Thai", pages, 0,
+                "processing", "2026-01-01T00:00:00+00:00", "2026-01-01T00:00:00+00:00", {}, std::nullopt};
+  for (std::size_t i = 0; i < pages; ++i) {
+    c.pages.push_back(upload_page(i, dir / "a1340c" / (page_stem(i) + ".jpg")));
+    c.pages.back().status = PageStatus::Rendered;
+  }
+  return c;
+}
+
+// A chapter folder with every page's source, OCR, rendered image and quality report present.
+fs::path prepare_chapter(std::size_t pages) {
+  const fs::path dir = fs::temp_directory_path() / ("pw-bench-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  (void)create_chapter_dirs(dir);
+  for (std::size_t i = 0; i < pages; ++i) {
+    (void)write_file(dir / "a1340c" / (page_stem(i) + ".jpg"), "x");
+    (void)write_file(ocr_in_path(dir, i), "{}");
+    (void)write_file(translated_image_path(dir, i), "x");
+    (void)write_file(quality_path(dir, i),
+                     R"({"needs_review_count":1,"warnings":["w"],"token_usage":{"provider":"gemini","model":"m",)"
+                     R"("prompt_tokens":100,"completion_tokens":50,"thinking_tokens":null,"total_tokens":150}})");
+  }
+  (void)save_chapter(dir, make_chapter(dir, pages));
+  return dir;
+}
+
+void BM_ReadAndSaveChapter500(benchmark::State& state) {
+  const fs::path dir = prepare_chapter(500);
+  for (auto _ : state) {
+    auto chapter = read_chapter(dir);
+    if (!chapter || !save_chapter(dir, *chapter)) state.SkipWithError("read or save failed");
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ReadAndSaveChapter500)->Unit(benchmark::kMillisecond);
+
+std::string chapter_text() {
+  const fs::path dir = fs::temp_directory_path() / "pw-bench-text";
+  ChapterMeta c = make_chapter(dir, 20);
+  for (auto& p : c.pages) p.token_usage = AiTokenUsage{"gemini", "m", 1, 2, 3, 6};
+  return json::to_pretty(c);
+}
+
+// 1,000 records of 20 pages each, parsed into ChapterMeta.
+void BM_ReadRecords1000(benchmark::State& state) {
+  const std::string text = chapter_text();
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(json::read<ChapterMeta>(text));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000 * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadRecords1000)->Unit(benchmark::kMillisecond);
+
+// Reference: the same 1,000 texts parsed into an untyped nlohmann tree.
+void BM_ReferenceNlohmannParse1000(benchmark::State& state) {
+  const std::string text = chapter_text();
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000 * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReferenceNlohmannParse1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pw

@@ -1,0 +1,205 @@
+#include "library/chapter_store.hpp"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/files.hpp"
+#include "library/chapter_paths.hpp"
+
+namespace pw {
+namespace {
+
+class ChapterStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pw-store-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    ASSERT_TRUE(create_chapter_dirs(dir));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  ChapterMeta chapter(std::size_t pages, std::string status = "processing") {
+    ChapterMeta c{"c", "src", "T", std::nullopt, std::nullopt, pages, 0, std::move(status), "t0", "t1", {}, std::nullopt};
+    for (std::size_t i = 0; i < pages; ++i) c.pages.push_back(upload_page(i, "/stored/" + page_stem(i) + ".gif"));
+    return c;
+  }
+  void touch(const fs::path& p, std::string_view content = "x") {
+    fs::create_directories(p.parent_path());
+    ASSERT_TRUE(write_file(p, content));
+  }
+  void quality(uint64_t index, std::string_view json) { touch(quality_path(dir, index), json); }
+
+  fs::path dir;
+};
+
+TEST_F(ChapterStore, MissingFileGivesTheOsText) {
+  fs::remove_all(dir);
+  auto r = read_chapter(dir);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(ChapterStore, NonUtf8FileAndBadJsonAreErrors) {
+  touch(dir / "chapter.json", "{\"chapter_id\":\"\xff\"}");
+  EXPECT_EQ(read_chapter(dir).error(), "stream did not contain valid UTF-8");
+  touch(dir / "chapter.json", "{");
+  EXPECT_EQ(read_chapter(dir).error(), "EOF while parsing an object at line 1 column 1");
+}
+
+TEST_F(ChapterStore, SourceImageOrderAndStoredFallback) {
+  touch(dir / "a1340c" / "page_001.png");
+  touch(dir / "a1340c" / "page_001.jpg");
+  touch(dir / "a1340c" / "page_002.webp");
+  touch(dir / "a1340c" / "page_002.jpeg");
+  touch(dir / "a1340c" / "page_003.gif");
+  auto c = chapter(3);
+  normalize_chapter_file_paths(dir, c.pages);
+  EXPECT_EQ(c.pages[0].original_path, (dir / "a1340c" / "page_001.jpg").string());
+  EXPECT_EQ(c.pages[1].original_path, (dir / "a1340c" / "page_002.jpeg").string());
+  EXPECT_EQ(c.pages[2].original_path, "/stored/page_003.gif");
+}
+
+TEST_F(ChapterStore, LegacySourceFolder) {
+  fs::remove_all(dir / "a1340c");
+  touch(dir / "original" / "page_001.png");
+  auto c = chapter(1);
+  normalize_chapter_file_paths(dir, c.pages);
+  EXPECT_EQ(c.pages[0].original_path, (dir / "original" / "page_001.png").string());
+}
+
+TEST_F(ChapterStore, OptionalPathsFollowTheDisk) {
+  auto c = chapter(1);
+  c.pages[0].translated_path = "/gone.png";
+  ASSERT_TRUE(save_chapter(dir, c));
+  auto read = read_chapter(dir);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_FALSE(read->pages[0].translated_path);
+
+  touch(translated_image_path(dir, 0));
+  touch(ocr_in_path(dir, 0));
+  touch(bbox_debug_path(dir, 0));
+  read = read_chapter(dir);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->pages[0].translated_path, (dir / "f83a7c" / "page_001.png").string());
+  EXPECT_EQ(read->pages[0].ocr_path, (dir / "26acc7" / "page_001.json").string());
+  EXPECT_EQ(read->pages[0].bbox_debug_path, (dir / "08aaf6" / "page_001.bbox.png").string());
+  EXPECT_FALSE(read->pages[0].translation_path);
+  EXPECT_FALSE(read->pages[0].quality_path);
+}
+
+TEST_F(ChapterStore, ManualFlags) {
+  struct Case {
+    std::string status;
+    bool first_missing;
+    bool second_missing;
+  };
+  touch(compact_translation_path(dir, 1));
+  touch(dir / "translations" / "page_003.json");
+  for (const Case& c : {Case{"manual_ready", true, false}, Case{"manual", true, false},
+                        Case{"processing", false, false}, Case{"Manual_ready", false, false}}) {
+    auto record = chapter(3, c.status);
+    for (auto& p : record.pages) p.manual_translation_missing = true;
+    ASSERT_TRUE(save_chapter(dir, record));
+    auto read = read_chapter(dir);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pages[0].manual_translation_missing, c.first_missing) << c.status;
+    EXPECT_EQ(read->pages[1].manual_translation_missing, c.second_missing) << c.status;
+    EXPECT_EQ(read->pages[2].manual_translation_missing, c.second_missing) << c.status;  // legacy translation
+  }
+}
+
+TEST_F(ChapterStore, QualityMetadata) {
+  quality(0, R"({"needs_review_count":2,"warnings":["a","b","c"],)"
+             R"("token_usage":{"provider":"gemini","model":"m","prompt_tokens":3}})");
+  auto meta = read_quality_metadata(quality_path(dir, 0));
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->needs_review_count, 2u);
+  EXPECT_EQ(meta->warning_count, 3u);
+  ASSERT_TRUE(meta->token_usage);
+  EXPECT_EQ(meta->token_usage->prompt_tokens, 3u);
+
+  struct Case {
+    std::string json;
+    uint64_t review, warnings;
+    bool usage;
+  };
+  const Case cases[] = {
+      {R"({"needs_review_count":2.5,"warnings":["a"]})", 0, 1, false},
+      {R"({"needs_review_count":-1})", 0, 0, false},
+      {R"({"needs_review_count":"2","warnings":{}})", 0, 0, false},
+      {R"({"needs_review_count":1,"token_usage":{"provider":"gemini"}})", 1, 0, false},
+      {R"([1,2])", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    quality(0, c.json);
+    auto m = read_quality_metadata(quality_path(dir, 0));
+    ASSERT_TRUE(m) << c.json;
+    EXPECT_EQ(m->needs_review_count, c.review) << c.json;
+    EXPECT_EQ(m->warning_count, c.warnings) << c.json;
+    EXPECT_EQ(m->token_usage.has_value(), c.usage) << c.json;
+  }
+  quality(0, "not json");
+  EXPECT_FALSE(read_quality_metadata(quality_path(dir, 0)));
+  EXPECT_FALSE(read_quality_metadata(dir / "missing.json"));
+}
+
+TEST_F(ChapterStore, SyncSumsUsageAndKeepsCountsOfPagesWithoutReport) {
+  quality(0, R"({"needs_review_count":1,"warnings":[],)"
+             R"("token_usage":{"provider":"P","model":"M","prompt_tokens":10,"total_tokens":15}})");
+  quality(2, R"({"needs_review_count":0,"warnings":["w"],)"
+             R"("token_usage":{"provider":"Q","model":"N","prompt_tokens":5,"completion_tokens":7}})");
+  auto c = chapter(3);
+  c.pages[1].review_count = 9;
+  c.pages[1].warning_count = 8;
+  c.pages[1].token_usage = AiTokenUsage{"old", "old"};
+  sync_quality_metadata(dir, c);
+  EXPECT_EQ(c.pages[1].review_count, 9u);
+  EXPECT_EQ(c.pages[1].warning_count, 8u);
+  EXPECT_FALSE(c.pages[1].token_usage);
+  EXPECT_EQ(c.pages[2].warning_count, 1u);
+  ASSERT_TRUE(c.token_usage);
+  EXPECT_EQ(c.token_usage->provider, "P");
+  EXPECT_EQ(c.token_usage->model, "M");
+  EXPECT_EQ(c.token_usage->prompt_tokens, 15u);
+  EXPECT_EQ(c.token_usage->completion_tokens, 7u);
+  EXPECT_EQ(c.token_usage->total_tokens, 15u);
+  EXPECT_FALSE(c.token_usage->thinking_tokens);
+}
+
+TEST_F(ChapterStore, ChapterWithoutReportsSavesNullUsage) {
+  auto c = chapter(1);
+  c.token_usage = AiTokenUsage{"gemini", "m", 1};
+  ASSERT_TRUE(save_chapter(dir, c));
+  auto text = read_text_file(dir / "chapter.json");
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->ends_with("\"token_usage\": null\n}"));
+}
+
+TEST_F(ChapterStore, SaveLeavesCallersRecordAndReplacesTheFileWhole) {
+  touch(dir / "a1340c" / "page_001.png");
+  quality(0, R"({"needs_review_count":4,"warnings":[]})");
+  auto c = chapter(1, "manual_ready");
+  const std::string before = json::to_compact(c);
+  ASSERT_TRUE(save_chapter(dir, c));
+  EXPECT_EQ(json::to_compact(c), before);
+  auto read = read_chapter(dir);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->pages[0].original_path, (dir / "a1340c" / "page_001.png").string());
+  EXPECT_EQ(read->pages[0].review_count, 4u);
+  EXPECT_TRUE(read->pages[0].manual_translation_missing);
+  // No temporary file is left beside chapter.json.
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(ChapterStore, SaveCreatesTheChapterFolder) {
+  fs::remove_all(dir);
+  ASSERT_TRUE(save_chapter(dir / "nested", chapter(0)));
+  EXPECT_TRUE(read_chapter(dir / "nested"));
+}
+
+}  // namespace
+}  // namespace pw
