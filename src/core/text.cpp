@@ -54,6 +54,24 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::optional<std::string> utf8_error_description(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t cp;
+    std::size_t bad;
+    const std::size_t n = utf8_sequence(bytes, i, cp, bad);
+    if (n == 0) {
+      const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+      if (lead >= 0xC2 && lead <= 0xF4 && i + bad == bytes.size()) {  // a valid start cut off by the end
+        return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      }
+      return "invalid utf-8 sequence of " + std::to_string(bad) + " bytes from index " + std::to_string(i);
+    }
+    i += n;
+  }
+  return std::nullopt;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

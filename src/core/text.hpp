@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,10 @@ namespace pw {
 
 // True when the bytes are well-formed UTF-8 (NUL allowed).
 bool is_valid_utf8(std::string_view bytes);
+
+// Describes the first invalid sequence and its byte index ("invalid utf-8 sequence of 1 bytes
+// from index 5", "incomplete utf-8 byte sequence from index 9"); none for valid UTF-8.
+std::optional<std::string> utf8_error_description(std::string_view bytes);
 
 // Decodes bytes as UTF-8, replacing each maximal invalid sequence with one U+FFFD.
 std::string lossy_utf8(std::string_view bytes);

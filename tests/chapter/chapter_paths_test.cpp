@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
+#include "support/temp_dir.hpp"
 #include "core/text.hpp"
 
-#include <unistd.h>
 
 namespace pw {
 namespace {
 
-class TempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("pw-paths-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
-};
-
-using ChapterPaths = TempDir;
+using ChapterPaths = testing::TempDirTest;
 
 TEST_F(ChapterPaths, DataRootCreatesChaptersFolderAndTolerratesExisting) {
   AppDirs dirs{root / "app", {}, {}};

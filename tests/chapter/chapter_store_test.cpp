@@ -1,24 +1,21 @@
 #include "library/chapter_store.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
+#include "support/temp_dir.hpp"
 
 namespace pw {
 namespace {
 
-class ChapterStore : public ::testing::Test {
+class ChapterStore : public testing::TempDirTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("pw-store-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    TempDirTest::SetUp();
+    dir = root / "chapter";
     ASSERT_TRUE(create_chapter_dirs(dir));
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   ChapterMeta chapter(std::size_t pages, std::string status = "processing") {
     ChapterMeta c{"c", "src", "T", std::nullopt, std::nullopt, pages, 0, std::move(status), "t0", "t1", {}, std::nullopt};

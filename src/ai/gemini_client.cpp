@@ -1,0 +1,229 @@
+#include "ai/gemini_client.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "ai/compact_translation.hpp"
+#include "ai/translation_checks.hpp"
+#include "core/text.hpp"
+#include "settings/settings_normalizers.hpp"
+
+namespace pw {
+namespace {
+
+using json::Json;
+using json::Value;
+
+constexpr std::string_view kCompactResponseLabel = "Google Gemini native compact response";
+
+const Value* member(const Value* value, std::string_view key) {
+  return value && value->is_object() ? value->find(key) : nullptr;
+}
+
+const Value* first_item(const Value* value) {
+  return value && value->is_array() && !value->items.empty() ? &value->items.front() : nullptr;
+}
+
+const std::string* string_of(const Value* value) { return value && value->is_string() ? &value->string : nullptr; }
+
+std::optional<uint64_t> count_of(const Value* usage, std::string_view key) {
+  const Value* value = member(usage, key);
+  if (!value || value->kind != Value::Kind::UInt) return std::nullopt;
+  return value->uint;
+}
+
+Json text_part(std::string_view text) { return Json{{"text", json::text_json(text)}}; }
+
+Json body_with_parts(const AiConfig& config, std::string_view system_prompt, Json parts, bool with_thinking) {
+  Json generation{{"temperature", config.temperature}};
+  if (with_thinking) {
+    if (auto budget = gemini_thinking_budget(config.model, config.thinking_level)) {
+      generation["thinkingConfig"] = Json{{"thinkingBudget", *budget}};
+    }
+  }
+  return Json{{"contents", Json::array({Json{{"parts", std::move(parts)}, {"role", "user"}}})},
+              {"generationConfig", std::move(generation)},
+              {"systemInstruction", Json{{"parts", Json::array({text_part(system_prompt)})}}}};
+}
+
+bool is_loopback_host(std::string host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (to_lower(host) == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+  void operator()(char* text) const { curl_free(text); }
+};
+
+// The lowercased scheme and the host of an absolute URL; nullopt when it does not parse.
+std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* scheme = nullptr;
+  char* host = nullptr;
+  curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+  curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
+  std::unique_ptr<char, CurlTextDeleter> scheme_text(scheme), host_text(host);
+  if (!scheme || !host) return std::nullopt;
+  return std::pair{to_lower(scheme), std::string(host)};
+}
+
+Result<json::Value> exchange(const AiConfig& config, const json::Json& body, const HttpTimeouts& timeouts) {
+  const std::string url = gemini_generate_content_url(config.base_url, config.model);
+  TRY_STATUS(check_gemini_url_transport(url));
+  auto client = TRY(http_client(timeouts));
+  HttpRequest request{.method = "POST",
+                      .url = url,
+                      .headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", config.api_key}},
+                      .body = json::dump_compact(body)};
+  auto response = client.send(request);
+  if (!response) {
+    const auto prefix = response.error().stage == HttpError::Stage::Send ? "Google Gemini native request failed"
+                                                                         : "Google Gemini native response read failed";
+    return fail(format_http_error(prefix, response.error()));
+  }
+  if (response->status < 200 || response->status > 299) {
+    return fail(format_gemini_native_error(response->status, response->body));
+  }
+  auto reply = json::parse(response->body);
+  if (!reply) return fail(fmt::format("Google Gemini native response JSON parse failed: {}", reply.error()));
+  return std::move(*reply);
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+  return fmt::format("{}", fmt::join(items, separator));
+}
+
+}  // namespace
+
+std::string gemini_generate_content_url(std::string_view base_url, std::string_view model) {
+  std::string base = normalize_gemini_base_url(base_url);
+  while (base.ends_with('/')) base.pop_back();
+  return fmt::format("{}/models/{}:generateContent", base, trim(model));
+}
+
+std::optional<int64_t> gemini_thinking_budget(std::string_view model, std::string_view level) {
+  if (to_lower(model).find("gemini") == std::string::npos) return std::nullopt;
+  if (level == "off") return 0;
+  if (level == "low") return 512;
+  if (level == "medium") return 2048;
+  if (level == "high") return 4096;
+  return std::nullopt;
+}
+
+json::Json gemini_native_body(const AiConfig& config, std::string_view system_prompt, std::string_view user_prompt,
+                              bool with_thinking) {
+  return body_with_parts(config, system_prompt, Json::array({text_part(user_prompt)}), with_thinking);
+}
+
+json::Json gemini_native_vision_body(const AiConfig& config, std::string_view system_prompt,
+                                     std::string_view user_prompt, std::string_view mime_type,
+                                     std::string_view image_base64, bool with_thinking) {
+  Json image{{"inlineData", Json{{"data", json::text_json(image_base64)}, {"mimeType", json::text_json(mime_type)}}}};
+  return body_with_parts(config, system_prompt, Json::array({text_part(user_prompt), std::move(image)}),
+                         with_thinking);
+}
+
+Status check_gemini_url_transport(std::string_view url) {
+  const auto parts = scheme_and_host(url);
+  if (!parts || parts->first != "http" || is_loopback_host(parts->second)) return ok();
+  return fail(fmt::format(
+      "Google Gemini base URL {} uses plain http, which would send the API key unencrypted; use https "
+      "(plain http is allowed only for a loopback host)",
+      url_without_query(url)));
+}
+
+Result<json::Value> send_gemini_native_request(const AiConfig& config, const json::Json& body,
+                                               const HttpTimeouts& timeouts) {
+  auto reply = exchange(config, body, timeouts);
+  if (!reply) return fail(redact_secret(reply.error(), config.api_key));
+  return reply;
+}
+
+std::string format_gemini_native_error(uint16_t status, std::string_view body) {
+  const auto parsed = json::parse_value(body);
+  const Value* error = parsed ? member(&*parsed, "error") : nullptr;
+  const std::string* message = string_of(member(error, "message"));
+  const std::string* status_text = string_of(member(error, "status"));
+  return fmt::format("Google Gemini native returned HTTP {} ({}): {}", status,
+                     status_text ? std::string_view(*status_text) : std::string_view("UNKNOWN"),
+                     trim(message ? std::string_view(*message) : body));
+}
+
+bool gemini_error_may_be_thinking_config(std::string_view error_text) {
+  // The first four name the request field; the rest are what the API says today when a model
+  // cannot turn thinking off ("Budget 0 is invalid. This model only works in thinking mode.").
+  static constexpr std::array<std::string_view, 8> kMarkers{
+      "thinkingconfig", "thinking_config", "thinking budget", "thinkingbudget",
+      "thinking_budget", "thinking_level", "thinkinglevel",   "thinking mode"};
+  const std::string lowered = to_lower(error_text);
+  for (auto marker : kMarkers) {
+    if (lowered.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::optional<AiTokenUsage> gemini_token_usage(const json::Value& reply, std::string_view model) {
+  const Value* usage = member(&reply, "usageMetadata");
+  if (!usage) return std::nullopt;
+  return AiTokenUsage{.provider = std::string(provider_key(AiProvider::Gemini)),
+                      .model = std::string(model),
+                      .prompt_tokens = count_of(usage, "promptTokenCount"),
+                      .completion_tokens = count_of(usage, "candidatesTokenCount"),
+                      .thinking_tokens = count_of(usage, "thoughtsTokenCount"),
+                      .total_tokens = count_of(usage, "totalTokenCount")};
+}
+
+Result<AiTranslationResult> parse_gemini_native_response(const json::Value& reply, const AiConfig& config,
+                                                         std::span<const OcrBlock> blocks) {
+  const Value* candidate = first_item(member(&reply, "candidates"));
+  const Value* parts = member(member(candidate, "content"), "parts");
+  std::string text;
+  if (parts && parts->is_array()) {
+    for (const auto& part : parts->items) {
+      if (const std::string* piece = string_of(member(&part, "text"))) text += *piece;
+    }
+  }
+  if (is_blank(text)) {
+    const std::string* reason = string_of(member(candidate, "finishReason"));
+    return fail(fmt::format("Google Gemini native response did not include text; finishReason: {}",
+                            reason ? std::string_view(*reason) : std::string_view("unknown")));
+  }
+  auto translations = parse_compact_translation_text(text, kCompactResponseLabel);
+  if (!translations) return fail(fmt::format("{}; content: {}", translations.error(), text));
+  const auto extra = compact_extra_ids(blocks, *translations);
+  if (!extra.empty()) {
+    return fail(fmt::format(
+        "Google Gemini native compact response returned unknown block ids not present in OCR: {}", joined(extra, ", ")));
+  }
+  return AiTranslationResult{compact_translation_payload(blocks, std::move(*translations)),
+                             gemini_token_usage(reply, config.model)};
+}
+
+std::string redact_secret(std::string_view text, std::string_view secret) {
+  if (secret.size() < 8) return std::string(text);
+  std::string out;
+  std::size_t from = 0;
+  for (auto at = text.find(secret); at != std::string_view::npos; at = text.find(secret, from)) {
+    out.append(text.substr(from, at - from)).append("[redacted]");
+    from = at + secret.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+}  // namespace pw

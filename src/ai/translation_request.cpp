@@ -1,0 +1,34 @@
+#include "ai/translation_request.hpp"
+
+#include <fmt/format.h>
+
+#include "ai/translation_prompt.hpp"
+
+namespace pw {
+namespace {
+
+Result<AiTranslationResult> request_gemini_native_translation(const AiConfig& config, std::string_view target_language,
+                                                              std::span<const OcrBlock> blocks,
+                                                              std::optional<std::string_view> task,
+                                                              const HttpTimeouts& timeouts) {
+  const TranslationPrompt prompt = translation_prompt_parts(config, target_language, blocks, task);
+  auto reply = send_gemini_native_request(config, gemini_native_body(config, prompt.system, prompt.user, true), timeouts);
+  if (!reply && gemini_error_may_be_thinking_config(reply.error())) {
+    reply = send_gemini_native_request(config, gemini_native_body(config, prompt.system, prompt.user, false), timeouts);
+  }
+  if (!reply) return fail(std::move(reply).error());
+  return parse_gemini_native_response(*reply, config, blocks);
+}
+
+}  // namespace
+
+Result<AiTranslationResult> request_translation_payload(const AiConfig& config, std::string_view target_language,
+                                                        std::span<const OcrBlock> blocks,
+                                                        std::optional<std::string_view> task,
+                                                        const HttpTimeouts& timeouts) {
+  auto result = request_gemini_native_translation(config, target_language, blocks, task, timeouts);
+  if (!result) return fail(fmt::format("Built-in model {} failed: {}", config.model, result.error()));
+  return result;
+}
+
+}  // namespace pw

@@ -1,0 +1,205 @@
+#include "core/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <unicode/unistr.h>
+
+#include "core/files.hpp"
+#include "core/text.hpp"
+
+namespace pw {
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return out;
+}
+
+std::string_view trim_ascii(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+Status global_init() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+  return ok();
+}
+
+// What the header callback learns of the reply.
+struct ReplyHead {
+  uint16_t status = 0;
+  std::string content_type;
+  bool complete = false;  // the headers of a final (non-1xx) reply have all arrived
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& head = *static_cast<ReplyHead*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    head = ReplyHead{};
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      unsigned code = 0;
+      for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        code = code * 10 + static_cast<unsigned>(line[i] - '0');
+      }
+      head.status = static_cast<uint16_t>(std::min(code, 999u));
+    }
+  } else if (trim_ascii(line).empty()) {
+    head.complete = head.status >= 200;
+  } else if (const auto colon = line.find(':');
+             colon != std::string_view::npos && ascii_lower(line.substr(0, colon)) == "content-type") {
+    head.content_type = std::string(trim_ascii(line.substr(colon + 1)));
+  }
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// The client library's text, its detail line and the operating-system error, where they add something.
+std::vector<std::string> curl_causes(CURLcode code, const char* detail, long os_errno) {
+  std::vector<std::string> causes{curl_easy_strerror(code)};
+  if (detail[0] != '\0' && causes.front() != detail) causes.emplace_back(detail);
+  if (os_errno != 0) causes.push_back(os_error_text(static_cast<int>(os_errno)));
+  return causes;
+}
+
+}  // namespace
+
+struct HttpClient::Handle {
+  CURL* curl = nullptr;
+  HttpTimeouts timeouts;
+  ~Handle() {
+    if (curl) curl_easy_cleanup(curl);
+  }
+};
+
+HttpClient::HttpClient(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+HttpClient::~HttpClient() = default;
+
+Result<HttpClient> http_client(HttpTimeouts timeouts) {
+  TRY_STATUS(global_init());
+  auto handle = std::make_unique<HttpClient::Handle>();
+  handle->curl = curl_easy_init();
+  if (!handle->curl) return fail("failed to create an HTTP client (libcurl could not allocate a handle)");
+  handle->timeouts = timeouts;
+  return HttpClient(std::move(handle));
+}
+
+std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) {
+  CURL* curl = handle_->curl;
+  curl_easy_reset(curl);
+  const std::string shown_url = url_without_query(request.url);
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  for (const auto& header : request.headers) {
+    const std::string line = header.name + ": " + header.value;
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (!grown) return std::unexpected(HttpError{HttpError::Stage::Send, "error building request", {"out of memory"}});
+    headers.release();
+    headers.reset(grown);
+  }
+
+  ReplyHead head;
+  std::string raw_body;
+  char detail[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");  // a URL without a scheme is never sent in the clear
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, kHttpUserAgent.data());  // a literal: NUL-terminated
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(handle_->timeouts.connect.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(handle_->timeouts.total.count()));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw_body);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+  if (request.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+  }
+  if (request.method != "GET" && request.method != "POST") {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+
+  const CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    long os_errno = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_errno);
+    if (head.complete) {
+      return std::unexpected(HttpError{HttpError::Stage::ReadBody,
+                                       fmt::format("error reading response body from url ({})", shown_url),
+                                       curl_causes(code, detail, os_errno)});
+    }
+    return std::unexpected(HttpError{HttpError::Stage::Send,
+                                     fmt::format("error sending request for url ({})", shown_url),
+                                     curl_causes(code, detail, os_errno)});
+  }
+  return HttpResponse{head.status, head.content_type,
+                      decode_http_text(raw_body, content_type_charset(head.content_type))};
+}
+
+std::string format_http_error(std::string_view prefix, const HttpError& error) {
+  std::string out = fmt::format("{}: {}", prefix, error.text);
+  for (const auto& cause : error.causes) out += fmt::format("; caused by: {}", cause);
+  return out;
+}
+
+std::string content_type_charset(std::string_view content_type) {
+  std::size_t start = content_type.find(';');
+  while (start != std::string_view::npos) {
+    const std::size_t next = content_type.find(';', start + 1);
+    const std::string_view param = content_type.substr(start + 1, next == std::string_view::npos ? next : next - start - 1);
+    const auto equals = param.find('=');
+    if (equals != std::string_view::npos && ascii_lower(trim_ascii(param.substr(0, equals))) == "charset") {
+      std::string_view value = trim_ascii(param.substr(equals + 1));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      return ascii_lower(value);
+    }
+    start = next;
+  }
+  return {};
+}
+
+std::string decode_http_text(std::string_view bytes, std::string_view charset) {
+  std::string label(charset);
+  if (bytes.starts_with("\xEF\xBB\xBF")) return lossy_utf8(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE")) bytes.remove_prefix(2), label = "utf-16le";
+  else if (bytes.starts_with("\xFE\xFF")) bytes.remove_prefix(2), label = "utf-16be";
+  if (label.empty() || label == "utf-8" || label == "utf8") return lossy_utf8(bytes);
+
+  const icu::UnicodeString decoded(bytes.data(), static_cast<int32_t>(bytes.size()), label.c_str());
+  if (decoded.isBogus()) return lossy_utf8(bytes);
+  std::string out;
+  decoded.toUTF8String(out);
+  return out;
+}
+
+std::string url_without_query(std::string_view url) {
+  return std::string(url.substr(0, url.find_first_of("?#")));
+}
+
+}  // namespace pw

@@ -1,0 +1,115 @@
+// The settings record `AppSettings` and its file `settings.json` in the application-data
+// directory. Nothing is cached: every user calls `read_settings` when it needs the settings.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_dirs.hpp"
+#include "core/json_record.hpp"
+#include "core/result.hpp"
+#include "settings/credential_store.hpp"
+
+namespace pw {
+
+inline constexpr std::string_view DEFAULT_GEMINI_MODEL = "gemini-3.1-flash-lite";
+inline constexpr std::string_view DEFAULT_BASE_SYSTEM_PROMPT =
+    "You are a manga translator who understands the story context and translates naturally for comic dialogue.";
+inline constexpr std::string_view DEFAULT_GEMINI_BASE_URL = "https://generativelanguage.googleapis.com/v1beta";
+inline constexpr std::string_view DEFAULT_VISION_THINKING_LEVEL = "low";
+
+struct AppSettings {
+  std::string ai_provider = "gemini";
+  std::optional<std::string> api_key;  // in memory only: the key from the credential store
+  std::string model{DEFAULT_GEMINI_MODEL};
+  std::string vision_model{DEFAULT_GEMINI_MODEL};
+  std::vector<std::string> custom_builtin_models;
+  std::vector<std::string> custom_vision_models;
+  std::string api_base_url{DEFAULT_GEMINI_BASE_URL};
+  std::optional<std::string> base_system_prompt{std::string(DEFAULT_BASE_SYSTEM_PROMPT)};
+  std::optional<std::string> output_dir;
+  std::optional<std::string> custom_system_prompt;
+  std::string target_language = "Thai";
+  std::string source_language = "English";
+  std::optional<std::string> ocr_text_note;
+  double temperature = 0.5;
+  std::string thinking_level = "off";
+  double vision_temperature = 0.5;
+  std::string vision_thinking_level{DEFAULT_VISION_THINKING_LEVEL};
+  double min_font_size = 14.0;
+  double max_font_size = 34.0;
+  double font_scale = 0.86;
+  double line_spacing = 0.92;
+  std::string text_weight = "bold";
+  bool group_text_blocks = true;
+  bool debug_bbox_overlay = true;
+  std::string grouping_aggressiveness = "balanced";
+  std::string text_fit_mode = "balanced";
+  std::string render_cleanup_mode = "text_inpaint";
+  double text_outline_width = 20.0;
+  std::string text_outline_color = "#ffffff";
+  std::optional<std::string> openai_api_key;       // older files: only moved to the store
+  std::optional<std::string> openai_model;         // older files: ignored
+  std::optional<std::string> openai_api_base_url;  // older files: ignored
+};
+
+// Every key may be missing (the default record's value); optional keys may be null.
+template <>
+struct json::Record<AppSettings> {
+  static constexpr std::string_view name = "AppSettings";
+  static constexpr auto fields = std::tuple{
+      json::field("ai_provider", &AppSettings::ai_provider, json::kDefaulted),
+      json::field("api_key", &AppSettings::api_key, json::kDefaulted),
+      json::field("model", &AppSettings::model, json::kDefaulted),
+      json::field("vision_model", &AppSettings::vision_model, json::kDefaulted),
+      json::field("custom_builtin_models", &AppSettings::custom_builtin_models, json::kDefaulted),
+      json::field("custom_vision_models", &AppSettings::custom_vision_models, json::kDefaulted),
+      json::field("api_base_url", &AppSettings::api_base_url, json::kDefaulted),
+      json::field("base_system_prompt", &AppSettings::base_system_prompt, json::kDefaulted),
+      json::field("output_dir", &AppSettings::output_dir, json::kDefaulted),
+      json::field("custom_system_prompt", &AppSettings::custom_system_prompt, json::kDefaulted),
+      json::field("target_language", &AppSettings::target_language, json::kDefaulted),
+      json::field("source_language", &AppSettings::source_language, json::kDefaulted),
+      json::field("ocr_text_note", &AppSettings::ocr_text_note, json::kDefaulted),
+      json::field("temperature", &AppSettings::temperature, json::kDefaulted),
+      json::field("thinking_level", &AppSettings::thinking_level, json::kDefaulted),
+      json::field("vision_temperature", &AppSettings::vision_temperature, json::kDefaulted),
+      json::field("vision_thinking_level", &AppSettings::vision_thinking_level, json::kDefaulted),
+      json::field("min_font_size", &AppSettings::min_font_size, json::kDefaulted),
+      json::field("max_font_size", &AppSettings::max_font_size, json::kDefaulted),
+      json::field("font_scale", &AppSettings::font_scale, json::kDefaulted),
+      json::field("line_spacing", &AppSettings::line_spacing, json::kDefaulted),
+      json::field("text_weight", &AppSettings::text_weight, json::kDefaulted),
+      json::field("group_text_blocks", &AppSettings::group_text_blocks, json::kDefaulted),
+      json::field("debug_bbox_overlay", &AppSettings::debug_bbox_overlay, json::kDefaulted),
+      json::field("grouping_aggressiveness", &AppSettings::grouping_aggressiveness, json::kDefaulted),
+      json::field("text_fit_mode", &AppSettings::text_fit_mode, json::kDefaulted),
+      json::field("render_cleanup_mode", &AppSettings::render_cleanup_mode, json::kDefaulted),
+      json::field("text_outline_width", &AppSettings::text_outline_width, json::kDefaulted),
+      json::field("text_outline_color", &AppSettings::text_outline_color, json::kDefaulted),
+      json::field("openai_api_key", &AppSettings::openai_api_key, json::kDefaulted),
+      json::field("openai_model", &AppSettings::openai_model, json::kDefaulted),
+      json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted),
+  };
+};
+
+// `settings.json` in the application-data directory; creates nothing.
+Result<std::filesystem::path> settings_path(const AppDirs& dirs);
+
+// The loaded, migrated and normalised settings with the key from the credential store. A key
+// found in the file is moved into the store and the file rewritten without it. No file
+// reads as the default record. Errors: the file system's or the JSON reader's text, unchanged.
+Result<AppSettings> read_settings(const AppDirs& dirs, CredentialStore& store);
+
+// The file form: all 32 keys in order, the key fields and `output_dir` null, two-space
+// indentation, no final line break.
+std::string settings_file_text(const AppSettings& settings);
+
+// Creates the folder and atomically replaces `settings.json` with `settings_file_text`, under
+// the settings-file lock. Errors: the file system's text.
+Status write_settings_file(const std::filesystem::path& path, const AppSettings& settings);
+
+}  // namespace pw

@@ -1,0 +1,151 @@
+#include "settings/settings_normalizers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "core/text.hpp"
+#include "settings/language_table.hpp"
+
+namespace pw {
+namespace {
+
+// The trimmed, lowercased text when it is one of `accepted`, else the fall-back.
+std::string enumerated(std::string_view text, std::initializer_list<std::string_view> accepted,
+                       std::string_view fallback) {
+  const std::string value = to_lower(trim(text));
+  if (std::ranges::find(accepted, value) != accepted.end()) return value;
+  return std::string(fallback);
+}
+
+bool is_retired_model(std::string_view model) { return model == "MiniMax-M3" || model == "gpt-4o-mini"; }
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+bool is_gemini_provider(std::string_view provider) {
+  const std::string value = to_lower(trim(provider));
+  return value == "gemini" || value == "google_gemini" || value == "google-gemini";
+}
+
+std::string normalized_base_prompt(const std::optional<std::string>& prompt) {
+  if (!prompt || is_blank(*prompt)) return std::string(DEFAULT_BASE_SYSTEM_PROMPT);
+  std::string text(trim(*prompt));
+  replace_all(text,
+              "If source text is unclear, keep the translation conservative, set needs_review to true, lower "
+              "confidence, and explain the uncertainty in notes.",
+              "If source text is unclear, keep the translation conservative and concise.");
+  replace_all(text, "Return machine-parseable JSON only in the schema required by the app.",
+              "Return machine-parseable output in the exact format requested by the current task.");
+  return text;
+}
+
+}  // namespace
+
+std::string normalize_gemini_model(std::string_view model) {
+  const std::string_view trimmed = trim(model);
+  if (trimmed.empty() || is_retired_model(trimmed)) return std::string(DEFAULT_GEMINI_MODEL);
+  return std::string(trimmed);
+}
+
+std::vector<std::string> normalize_custom_models(const std::vector<std::string>& models, std::string_view current) {
+  std::vector<std::string> kept;
+  const auto keep = [&](std::string_view model) {
+    const std::string_view trimmed = trim(model);
+    if (trimmed.empty() || trimmed == DEFAULT_GEMINI_MODEL || std::ranges::find(kept, trimmed) != kept.end()) return;
+    kept.emplace_back(trimmed);
+  };
+  for (const auto& model : models) keep(model);
+  keep(current);
+  return kept;
+}
+
+std::string normalize_thinking_level(std::string_view level) {
+  return enumerated(level, {"low", "medium", "high"}, "off");
+}
+
+std::string normalize_vision_thinking_level(std::string_view level) {
+  return enumerated(normalize_thinking_level(level), {"medium", "high"}, DEFAULT_VISION_THINKING_LEVEL);
+}
+
+std::string default_vision_thinking_level() { return std::string(DEFAULT_VISION_THINKING_LEVEL); }
+
+std::string normalize_text_fit_mode(std::string_view mode) {
+  return enumerated(mode, {"strict", "readable"}, "balanced");
+}
+
+std::string normalize_grouping_aggressiveness(std::string_view mode) {
+  return enumerated(mode, {"conservative", "aggressive"}, "balanced");
+}
+
+std::string normalize_render_cleanup_mode(std::string_view mode) {
+  return enumerated(mode, {"text_inpaint", "bubble_clean"}, "white_fill");
+}
+
+std::string normalize_hex_color(std::string_view color) {
+  std::string_view digits = trim(color);
+  while (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
+  const bool hex = digits.size() == 6 && std::ranges::all_of(digits, [](char c) {
+                     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+                   });
+  if (!hex) return "#ffffff";
+  return "#" + to_lower(digits);
+}
+
+std::string normalize_gemini_base_url(std::string_view url) {
+  std::string_view text = trim(url);
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  if (text.empty()) return std::string(DEFAULT_GEMINI_BASE_URL);
+  for (std::string_view suffix : {std::string_view("/chat/completions"), std::string_view("/openai")}) {
+    while (ends_with(text, suffix)) text.remove_suffix(suffix.size());
+  }
+  return std::string(text);
+}
+
+double normalize_temperature(double value) {
+  if (!std::isfinite(value)) return 0.5;
+  return std::clamp(std::round(value * 10.0), 0.0, 20.0) / 10.0;
+}
+
+AppSettings normalized_settings(AppSettings s) {
+  const bool gemini = is_gemini_provider(s.ai_provider);
+  s.ai_provider = "gemini";
+  if (!s.api_key || is_blank(*s.api_key)) {
+    s.api_key = std::nullopt;
+    if (s.openai_api_key && !is_blank(*s.openai_api_key)) s.api_key = std::string(trim(*s.openai_api_key));
+  }
+  s.model = gemini ? normalize_gemini_model(s.model) : std::string(DEFAULT_GEMINI_MODEL);
+  s.vision_model = normalize_gemini_model(s.vision_model);
+  s.custom_builtin_models = normalize_custom_models(s.custom_builtin_models, s.model);
+  s.custom_vision_models = normalize_custom_models(s.custom_vision_models, s.vision_model);
+  s.api_base_url = normalize_gemini_base_url(s.api_base_url);
+  s.base_system_prompt = normalized_base_prompt(s.base_system_prompt);
+  s.source_language = normalize_source_language(s.source_language);
+  s.target_language = normalize_target_language(s.target_language);
+  s.output_dir = std::nullopt;
+  s.temperature = normalize_temperature(s.temperature);
+  s.thinking_level = normalize_thinking_level(s.thinking_level);
+  s.vision_temperature = normalize_temperature(s.vision_temperature);
+  s.vision_thinking_level = normalize_vision_thinking_level(s.vision_thinking_level);
+  if (s.min_font_size <= 0) s.min_font_size = 14.0;
+  if (s.max_font_size <= 0) s.max_font_size = 34.0;
+  if (s.max_font_size < s.min_font_size) s.max_font_size = std::max(s.min_font_size, 34.0);
+  if (s.font_scale <= 0) s.font_scale = 0.86;
+  if (s.line_spacing <= 0) s.line_spacing = 0.92;
+  if (is_blank(s.text_weight)) s.text_weight = "bold";
+  s.grouping_aggressiveness = normalize_grouping_aggressiveness(s.grouping_aggressiveness);
+  s.text_fit_mode = normalize_text_fit_mode(s.text_fit_mode);
+  s.render_cleanup_mode = normalize_render_cleanup_mode(s.render_cleanup_mode);
+  s.text_outline_width = std::clamp(s.text_outline_width, 0.0, 40.0);
+  s.text_outline_color = normalize_hex_color(s.text_outline_color);
+  return s;
+}
+
+}  // namespace pw
