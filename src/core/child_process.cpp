@@ -1,0 +1,211 @@
+#include "core/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "core/files.hpp"
+
+extern char** environ;
+
+namespace pw {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Closes a descriptor on scope exit.
+struct OwnedFd {
+  int fd = -1;
+  OwnedFd() = default;
+  explicit OwnedFd(int f) : fd(f) {}
+  OwnedFd(OwnedFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+  }
+  ~OwnedFd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+struct Pipe {
+  OwnedFd read_end, write_end;
+};
+
+Result<Pipe> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  Pipe p;
+  p.read_end.fd = fds[0];
+  p.write_end.fd = fds[1];
+  return p;
+}
+
+// posix_spawn's attribute and file-action objects, destroyed on scope exit.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+};
+
+// The child starts with default signal dispositions and an empty mask, whatever this
+// process ignores or blocks (an ignored SIGPIPE would otherwise be inherited).
+void reset_signals(posix_spawnattr_t& attr) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+// Reads what is there; false at end of stream or on an error.
+bool read_some(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+// After the child ended: takes what is buffered without waiting for writers that are left.
+void drain(OwnedFd& fd, std::string& out) {
+  if (fd.fd < 0) return;
+  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+  std::size_t before;
+  do {
+    before = out.size();
+  } while (read_some(fd.fd, out) && out.size() != before);
+  fd.reset();
+}
+
+int poll_timeout_ms(const std::optional<SteadyClock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - SteadyClock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left + 1, 60'000));
+}
+
+// A descriptor that becomes readable when the child ends (-1 on kernels before 5.3).
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+void record_wait_status(int status, ProcessOutput& out) {
+  if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
+}
+
+// Collects both streams until the child has ended (or, without a process descriptor, until
+// both streams are closed), killing it at the deadline.
+void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd,
+             const std::optional<SteadyClock::time_point>& deadline, ProcessOutput& out) {
+  for (;;) {
+    pollfd fds[3];
+    std::string* sinks[3] = {};
+    OwnedFd* owners[3] = {};
+    nfds_t count = 0;
+    if (out_fd.fd >= 0) { fds[count] = {out_fd.fd, POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
+    if (err_fd.fd >= 0) { fds[count] = {err_fd.fd, POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
+    const bool watch_exit = pidfd >= 0;
+    if (watch_exit) fds[count++] = {pidfd, POLLIN, 0};
+    if (count == 0) return;
+    const int ready = ::poll(fds, count, out.timed_out ? -1 : poll_timeout_ms(deadline));
+    if (ready < 0 && errno != EINTR) return;
+    if (ready == 0 && !out.timed_out) {
+      ::kill(pid, SIGKILL);
+      out.timed_out = true;
+      if (!watch_exit) return;  // the streams may be held open by a grandchild
+      continue;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!read_some(owners[i]->fd, *sinks[i])) owners[i]->reset();
+    }
+    if (watch_exit && (fds[count - 1].revents & POLLIN)) {
+      drain(out_fd, out.stdout_bytes);
+      drain(err_fd, out.stderr_bytes);
+      return;
+    }
+  }
+}
+
+// Waits for the child to be reaped, killing it at the deadline.
+void wait_for_exit(pid_t pid, const std::optional<SteadyClock::time_point>& deadline, ProcessOutput& out) {
+  int status = 0;
+  for (;;) {
+    const int options = (deadline && !out.timed_out) ? WNOHANG : 0;
+    const pid_t done = ::waitpid(pid, &status, options);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return;
+    if (done == 0) {
+      if (SteadyClock::now() >= *deadline) {
+        ::kill(pid, SIGKILL);
+        out.timed_out = true;
+      } else {
+        ::usleep(5'000);
+      }
+    }
+  }
+  record_wait_status(status, out);
+}
+
+}  // namespace
+
+Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                  const ProcessOptions& options) {
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  Pipe out_pipe, err_pipe;
+  if (options.capture_output) {
+    out_pipe = TRY(make_pipe());
+    err_pipe = TRY(make_pipe());
+    posix_spawn_file_actions_adddup2(&setup.actions, out_pipe.write_end.fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, err_pipe.write_end.fd, STDERR_FILENO);
+  }
+  if (options.working_dir) posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_dir->c_str());
+  reset_signals(setup.attr);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  if (const int err = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ)) {
+    return fail(os_error_text(err));
+  }
+  out_pipe.write_end.reset();
+  err_pipe.write_end.reset();
+
+  std::optional<SteadyClock::time_point> deadline;
+  if (options.timeout) deadline = SteadyClock::now() + *options.timeout;
+  ProcessOutput out;
+  OwnedFd pidfd{open_pidfd(pid)};
+  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, deadline, out);
+  wait_for_exit(pid, deadline, out);
+  return out;
+}
+
+}  // namespace pw

@@ -1,0 +1,97 @@
+#include "library/download_tool.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "core/child_process.hpp"
+#include "core/files.hpp"
+#include "core/text.hpp"
+
+namespace pw {
+namespace {
+
+// The fixed part of both command lines. "--disable" (first, or curl ignores it) keeps a
+// user's .curlrc out; the safety options keep URLs literal (no globbing), the schemes to
+// http(s) also after redirects, and a file below 200 MB.
+std::vector<std::string> common_args(std::string_view max_time, std::string_view user_agent) {
+  return {"--disable",
+          "--fail", "--location", "--silent", "--show-error",
+          "--connect-timeout", "20",
+          "--max-time", std::string(max_time),
+          "--retry", "2",
+          "--user-agent", std::string(user_agent),
+          "--globoff",
+          "--proto", "=http,https",
+          "--proto-redir", "=http,https",
+          "--max-filesize", "200M"};
+}
+
+void append_url(std::vector<std::string>& args, std::string_view url) {
+  args.emplace_back("--url");
+  args.emplace_back(url);
+}
+
+std::string labelled_stderr(std::string_view label, const ProcessOutput& out) {
+  return fmt::format("{}: {}", label, trim(lossy_utf8(out.stderr_bytes)));
+}
+
+std::string could_not_run(std::string_view label, std::string_view error) {
+  return fmt::format("{}: could not run curl: {}", label, error);
+}
+
+std::filesystem::path temporary_path(std::filesystem::path destination) {
+  return destination.replace_extension("download");
+}
+
+}  // namespace
+
+std::vector<std::string> curl_text_args(std::string_view url) {
+  auto args = common_args("120", kToolUserAgent);
+  append_url(args, url);
+  return args;
+}
+
+std::vector<std::string> curl_download_args(std::string_view url, std::string_view user_agent,
+                                            const std::optional<std::string>& referer,
+                                            const std::filesystem::path& temp_path) {
+  auto args = common_args("180", user_agent);
+  if (referer) {
+    args.emplace_back("--referer");
+    args.push_back(*referer);
+  }
+  args.emplace_back("--output");
+  args.push_back(temp_path.native());
+  append_url(args, url);
+  return args;
+}
+
+Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label) {
+  auto run = run_process(tool.program, curl_text_args(url));
+  if (!run) return fail(could_not_run(label, run.error()));
+  if (!run->succeeded()) return fail(labelled_stderr(label, *run));
+  if (auto problem = utf8_error_description(run->stdout_bytes)) {
+    return fail(fmt::format("{}: response was not UTF-8: {}", label, *problem));
+  }
+  return std::move(run->stdout_bytes);
+}
+
+Status curl_download_inner(const DownloadTool& tool, std::string_view url, const std::filesystem::path& destination,
+                           std::string_view user_agent, std::string_view label,
+                           const std::optional<std::string>& referer) {
+  if (destination.has_parent_path()) TRY_STATUS(create_dirs(destination.parent_path()));
+  const auto temp = temporary_path(destination);
+  auto run = run_process(tool.program, curl_download_args(url, user_agent, referer, temp));
+  if (!run) return fail(could_not_run(label, run.error()));
+  if (!run->succeeded()) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return fail(labelled_stderr(label, *run));
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, destination, ec);
+  if (ec) return fail(fmt::format("{}: could not save file: {}", label, error_text(ec)));
+  return ok();
+}
+
+}  // namespace pw

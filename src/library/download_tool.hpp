@@ -1,0 +1,36 @@
+// Every network transfer of the imports: the curl program, started by absolute path. Failures
+// become one text that begins with the caller's label.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace pw {
+
+inline constexpr std::string_view kCurlProgram = "/usr/bin/curl";
+inline constexpr std::string_view kToolUserAgent = "PanelwrightMVP/0.1";
+
+struct DownloadTool {
+  std::filesystem::path program{kCurlProgram};
+};
+
+// The argument lists, exposed for tests. The URL always comes last, after "--url".
+std::vector<std::string> curl_text_args(std::string_view url);
+std::vector<std::string> curl_download_args(std::string_view url, std::string_view user_agent,
+                                            const std::optional<std::string>& referer,
+                                            const std::filesystem::path& temp_path);
+
+// The response body, unchanged; it must be UTF-8.
+Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label);
+
+// Downloads into "<destination stem>.download", then renames it over the destination.
+Status curl_download_inner(const DownloadTool& tool, std::string_view url, const std::filesystem::path& destination,
+                           std::string_view user_agent, std::string_view label,
+                           const std::optional<std::string>& referer = std::nullopt);
+
+}  // namespace pw

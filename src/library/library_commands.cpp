@@ -1,0 +1,134 @@
+#include "library/library_commands.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/files.hpp"
+#include "core/text.hpp"
+#include "library/chapter_paths.hpp"
+#include "library/chapter_store.hpp"
+#include "library/image_data_url.hpp"
+
+namespace pw {
+namespace {
+
+fs::path chapters_dir(const fs::path& root) { return root / "chapters"; }
+
+Result<fs::path> chapter_folder(const LibraryContext& context, std::string_view chapter_id) {
+  const fs::path root = TRY(data_root(context.dirs));
+  return chapter_dir(root, chapter_id);
+}
+
+Result<std::vector<fs::path>> chapter_folders(const fs::path& chapters) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  fs::directory_iterator it(chapters, ec);
+  if (ec) return fail(error_text(ec));
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return fail(error_text(ec));
+    std::error_code kind_ec;
+    if (fs::is_directory(it->path(), kind_ec)) folders.push_back(it->path());
+  }
+  if (ec) return fail(error_text(ec));
+  return folders;
+}
+
+Result<fs::path> canonical_path(const fs::path& path) {
+  std::error_code ec;
+  fs::path out = fs::canonical(path, ec);
+  if (ec) return fail(error_text(ec));
+  return out;
+}
+
+// Every component of `outer`, in order, then at least one more.
+bool strictly_inside(const fs::path& inner, const fs::path& outer) {
+  auto in = inner.begin();
+  for (const auto& component : outer) {
+    if (in == inner.end() || *in != component) return false;
+    ++in;
+  }
+  return in != inner.end();
+}
+
+Status open_folder_of(const LibraryContext& context, std::string_view chapter_id,
+                      fs::path (*folder_in)(const fs::path&)) {
+  const fs::path dir = TRY(chapter_folder(context, chapter_id));
+  return open_folder(context.opener, folder_in(dir));
+}
+
+}  // namespace
+
+ChapterListItem chapter_list_item(const ChapterMeta& chapter) {
+  const auto rendered = std::count_if(chapter.pages.begin(), chapter.pages.end(),
+                                      [](const MangaPage& p) { return p.status == PageStatus::Rendered; });
+  return ChapterListItem{chapter.chapter_id, chapter.title,      chapter.manga_title,
+                         chapter.source_url, chapter.page_count, static_cast<uint64_t>(rendered),
+                         chapter.status,     chapter.updated_at};
+}
+
+Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context) {
+  const fs::path root = TRY(data_root(context.dirs));
+  TRY_STATUS(create_dirs(chapters_dir(root)));
+  std::vector<ChapterListItem> rows;
+  for (const auto& folder : TRY(chapter_folders(chapters_dir(root)))) {
+    if (auto chapter = read_chapter(folder)) rows.push_back(chapter_list_item(*chapter));
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ChapterListItem& a, const ChapterListItem& b) { return a.updated_at > b.updated_at; });
+  return rows;
+}
+
+Result<ChapterMeta> load_chapter(const LibraryContext& context, std::string_view chapter_id) {
+  return read_chapter(TRY(chapter_folder(context, chapter_id)));
+}
+
+Status delete_chapter(const LibraryContext& context, std::string_view chapter_id) {
+  const fs::path root = TRY(data_root(context.dirs));
+  const fs::path chapters = TRY(canonical_path(chapters_dir(root)));
+  const fs::path folder = TRY(canonical_path(TRY(chapter_dir(root, chapter_id))));
+  if (!strictly_inside(folder, chapters)) return fail("Refusing to delete outside data/chapters");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (ec) return fail(error_text(ec));
+  return ok();
+}
+
+Result<std::string> get_page_image(const LibraryContext& context, std::string_view chapter_id, uint64_t page_index,
+                                   bool prefer_translated) {
+  const ChapterMeta chapter = TRY(load_chapter(context, chapter_id));
+  if (page_index >= chapter.pages.size()) return fail("Page index out of range");
+  const MangaPage& page = chapter.pages[page_index];
+  if (prefer_translated && page.translated_path && path_exists(*page.translated_path)) {
+    return image_data_url(*page.translated_path);
+  }
+  return image_data_url(page.original_path);
+}
+
+Status open_chapter_folder(const LibraryContext& context, std::string_view chapter_id) {
+  return open_folder_of(context, chapter_id, [](const fs::path& dir) { return dir; });
+}
+
+Status open_original_folder(const LibraryContext& context, std::string_view chapter_id) {
+  return open_folder_of(context, chapter_id, [](const fs::path& dir) {
+    return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir);
+  });
+}
+
+Status open_translated_folder(const LibraryContext& context, std::string_view chapter_id) {
+  return open_folder_of(context, chapter_id, [](const fs::path& dir) {
+    return existing_dir(dir, kRenderedImageDir, kLegacyRenderedImageDir);
+  });
+}
+
+Status open_external_url(const LibraryContext& context, std::string_view url) {
+  const std::string_view link = trim(url);
+  if (std::find(kAllowedLinks.begin(), kAllowedLinks.end(), link) == kAllowedLinks.end()) {
+    return fail("Unsupported link.");
+  }
+  auto run = run_opener(context.opener, link);
+  if (!run) return fail("Could not open link: " + run.error());
+  if (!run->succeeded) return fail("Could not open link.");
+  return ok();
+}
+
+}  // namespace pw

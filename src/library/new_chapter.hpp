@@ -1,0 +1,41 @@
+// What the imports share: required titles, a chapter folder that must not exist yet, and the
+// record of a freshly imported chapter.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "library/chapter_record.hpp"
+#include "library/library_context.hpp"
+
+namespace pw {
+
+struct ImportTitles {
+  std::string manga;    // trimmed
+  std::string chapter;  // trimmed
+};
+
+// "Manga title is required." / "Chapter title is required." for blank titles.
+Result<ImportTitles> required_titles(std::string_view manga_title, std::string_view chapter_title);
+
+// The chapter folder of the id; "Chapter id '<id>' already exists. ..." when anything is there.
+Result<std::filesystem::path> unused_chapter_dir(const LibraryContext& context, std::string_view chapter_id);
+
+struct ImportedChapter {
+  std::string chapter_id;
+  std::string source_url;
+  std::string title;
+  std::optional<std::string> manga_title;
+  std::string target_language;
+  std::string status;
+  std::vector<MangaPage> pages;
+};
+
+// The record: current page 0, both times now, no token usage.
+ChapterMeta imported_chapter_record(ImportedChapter imported, const std::string& now);
+
+}  // namespace pw

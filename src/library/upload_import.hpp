@@ -1,0 +1,29 @@
+// Import of local image files as a new chapter, and the chooser that picks them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "library/chapter_record.hpp"
+#include "library/file_chooser.hpp"
+#include "library/library_context.hpp"
+
+namespace pw {
+
+// The lowercased extension when it is png, jpg, jpeg or webp.
+Result<std::string> normalized_upload_extension(std::string_view path);
+
+// Orders paths by file name: runs of digits by value, the rest byte by byte, then the whole
+// names byte by byte; equal names keep their order.
+void sort_upload_paths(std::vector<std::string>& paths);
+
+Result<ChapterMeta> upload_files(const LibraryContext& context, std::string_view manga_title,
+                                 std::string_view chapter_title, std::vector<std::string> file_paths,
+                                 std::string_view target_language);
+
+// The chosen files' paths as text, in the chooser's order.
+Result<std::vector<std::string>> choose_upload_files(FileChooser& chooser);
+
+}  // namespace pw

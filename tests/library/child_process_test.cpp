@@ -1,0 +1,77 @@
+#include "core/child_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include "library_test_support.hpp"
+
+namespace pw {
+namespace {
+
+using namespace std::chrono_literals;
+
+Result<ProcessOutput> shell(const std::string& script, ProcessOptions options = {}) {
+  return run_process("/bin/sh", {"-c", script}, options);
+}
+
+TEST(ChildProcess, CollectsBothLargeStreamsAndTheExitCode) {
+  // More than a pipe buffer on each stream, stderr first: reading one stream at a time would hang.
+  auto out = shell("head -c 300000 /dev/zero >&2; head -c 200000 /dev/zero; printf end; exit 3");
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(out->exit_code, 3);
+  EXPECT_FALSE(out->succeeded());
+  EXPECT_EQ(out->stderr_bytes.size(), 300000u);
+  EXPECT_EQ(out->stdout_bytes.size(), 200003u);
+  EXPECT_TRUE(out->stdout_bytes.ends_with("end"));
+}
+
+TEST(ChildProcess, PassesArgumentsUnchangedWithoutAShell) {
+  auto out = run_process("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", ""});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_TRUE(out->succeeded());
+  EXPECT_EQ(out->stdout_bytes, "[a b][$HOME][*][]");
+}
+
+TEST(ChildProcess, StandardInputIsEmptyAndWorkingDirectoryIsSet) {
+  ProcessOptions options;
+  options.working_dir = "/tmp";
+  auto out = shell("cat; pwd", options);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(out->stdout_bytes, "/tmp\n");
+}
+
+TEST(ChildProcess, ReportsAProgramThatCannotStart) {
+  auto out = run_process("/nonexistent/program", {});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ChildProcess, ReportsTheSignalThatEndedTheChild) {
+  auto out = shell("kill -9 $$");
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_FALSE(out->exit_code);
+  EXPECT_EQ(out->signal, 9);
+}
+
+TEST(ChildProcess, KillsAChildPastItsTimeLimit) {
+  ProcessOptions options;
+  options.timeout = 200ms;
+  const auto start = std::chrono::steady_clock::now();
+  auto out = shell("printf early; sleep 20", options);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_TRUE(out->timed_out);
+  EXPECT_EQ(out->signal, 9);
+  EXPECT_EQ(out->stdout_bytes, "early");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST(ChildProcess, DoesNotWaitForAGrandchildHoldingTheStreams) {
+  const auto start = std::chrono::steady_clock::now();
+  auto out = shell("sleep 20 & printf done");
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_TRUE(out->succeeded());
+  EXPECT_EQ(out->stdout_bytes, "done");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+}  // namespace
+}  // namespace pw

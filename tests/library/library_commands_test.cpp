@@ -1,0 +1,194 @@
+#include "library/library_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/text.hpp"
+#include "library/chapter_store.hpp"
+#include "library/image_data_url.hpp"
+#include "library_test_support.hpp"
+
+namespace pw {
+namespace {
+
+using namespace testing_support;
+
+ChapterMeta chapter_record(std::string id, std::string updated_at, std::vector<PageStatus> states = {}) {
+  ChapterMeta chapter;
+  chapter.chapter_id = std::move(id);
+  chapter.source_url = "uploaded";
+  chapter.title = "Title " + chapter.chapter_id;
+  chapter.page_count = states.size();
+  chapter.status = "uploaded";
+  chapter.created_at = updated_at;
+  chapter.updated_at = std::move(updated_at);
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    chapter.pages.push_back(upload_page(i, "/nowhere/page.png"));
+    chapter.pages.back().status = states[i];
+  }
+  return chapter;
+}
+
+class LibraryCommandsTest : public ::testing::Test {
+ protected:
+  TempDir temp;
+  LibraryContext context = context_in(temp.path());
+
+  fs::path folder(const std::string& id) { return chapters_folder(context) / id; }
+  void store(const std::string& folder_name, const ChapterMeta& chapter) {
+    ASSERT_TRUE(save_chapter(folder(folder_name), chapter));
+  }
+  fs::path use_stand_in_opener(std::string_view body = "exit 0") {
+    context.opener.program = stand_in_program(temp.path() / "gio", body);
+    return context.opener.program;
+  }
+};
+
+TEST_F(LibraryCommandsTest, ListCreatesTheChaptersFolderAndSkipsWhatIsNoChapter) {
+  auto empty = list_chapters(context);
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_TRUE(empty->empty());
+  EXPECT_TRUE(fs::is_directory(chapters_folder(context)));
+
+  store("old", chapter_record("old", "2024-01-01T00:00:00+00:00"));
+  store("folder-name", chapter_record("stored-id", "2024-03-01T00:00:00+00:00",
+                                      {PageStatus::Rendered, PageStatus::Failed, PageStatus::Rendered}));
+  put_file(folder("no-record") / "a1340c" / "page_001.png", "x");
+  put_file(folder("broken") / "chapter.json", "{\"chapter_id\": 1}");
+  put_file(chapters_folder(context) / "stray.txt", "x");
+  store("linked-target-outside", chapter_record("via-link", "2024-02-01T00:00:00+00:00"));
+  fs::rename(folder("linked-target-outside"), temp.path() / "elsewhere");
+  fs::create_directory_symlink(temp.path() / "elsewhere", folder("link"));
+
+  auto rows = list_chapters(context);
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].chapter_id, "stored-id");
+  EXPECT_EQ((*rows)[1].chapter_id, "via-link");
+  EXPECT_EQ((*rows)[2].chapter_id, "old");
+  EXPECT_EQ(json::to_compact((*rows)[0]),
+            R"({"chapter_id":"stored-id","title":"Title stored-id","manga_title":null,"source_url":"uploaded",)"
+            R"("page_count":3,"rendered_count":2,"status":"uploaded","updated_at":"2024-03-01T00:00:00+00:00"})");
+}
+
+TEST_F(LibraryCommandsTest, ListShowsTheStoredPageCount) {
+  ChapterMeta chapter = chapter_record("c", "2024-01-01T00:00:00+00:00", {PageStatus::Rendered});
+  chapter.page_count = 7;
+  store("c", chapter);
+  auto rows = list_chapters(context);
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].page_count, 7u);
+  EXPECT_EQ((*rows)[0].rendered_count, 1u);
+}
+
+TEST_F(LibraryCommandsTest, LoadReadsTheRecordAndRefusesIdsThatAreNotAFolderName) {
+  store("c1", chapter_record("c1", "2024-01-01T00:00:00+00:00", {PageStatus::Pending}));
+  auto chapter = load_chapter(context, "c1");
+  ASSERT_TRUE(chapter) << chapter.error();
+  EXPECT_EQ(chapter->pages.size(), 1u);
+  EXPECT_EQ(load_chapter(context, "missing").error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(load_chapter(context, "..").error(), chapter_dir("/", "..").error());
+}
+
+TEST_F(LibraryCommandsTest, DeleteRemovesOnlyFoldersInsideTheChaptersFolder) {
+  store("keep", chapter_record("keep", "t"));
+  store("gone", chapter_record("gone", "t"));
+  ASSERT_TRUE(delete_chapter(context, "gone"));
+  EXPECT_FALSE(fs::exists(folder("gone")));
+
+  for (const char* id : {"", ".", "..", "a/../keep", "../chapters"}) {
+    auto refused = delete_chapter(context, id);
+    ASSERT_FALSE(refused) << id;
+    EXPECT_EQ(refused.error(), chapter_dir("/", id).error()) << id;
+  }
+  EXPECT_EQ(delete_chapter(context, "missing").error(), "No such file or directory (os error 2)");
+
+  // A link out of the folder, to a sibling whose name starts with "chapters", or to the folder itself.
+  const fs::path outside = temp.path() / "outside";
+  const fs::path sibling = app_data_root(context.dirs) / "chapters2" / "victim";
+  put_file(outside / "precious.txt", "x");
+  put_file(sibling / "precious.txt", "x");
+  fs::create_directory_symlink(outside, folder("out"));
+  fs::create_directory_symlink(sibling, folder("sibling"));
+  fs::create_directory_symlink(chapters_folder(context), folder("self"));
+  for (const char* id : {"out", "sibling", "self"}) {
+    EXPECT_EQ(delete_chapter(context, id).error(), "Refusing to delete outside data/chapters") << id;
+  }
+  EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+  EXPECT_TRUE(fs::exists(sibling / "precious.txt"));
+  EXPECT_TRUE(fs::exists(folder("keep") / "chapter.json"));
+}
+
+TEST_F(LibraryCommandsTest, PageImagePrefersTheRenderedImageWhenAskedAndPresent) {
+  store("c", chapter_record("c", "t", {PageStatus::Rendered, PageStatus::Downloaded}));
+  put_file(folder("c") / "a1340c" / "page_001.jpg", "src1");
+  put_file(folder("c") / "a1340c" / "page_002.webp", "src2");
+  put_file(folder("c") / "f83a7c" / "page_001.png", "out1");
+
+  EXPECT_EQ(get_page_image(context, "c", 0, true), "data:image/png;base64," + base64_encode("out1"));
+  EXPECT_EQ(get_page_image(context, "c", 0, false), "data:image/jpeg;base64," + base64_encode("src1"));
+  EXPECT_EQ(get_page_image(context, "c", 1, true), "data:image/webp;base64," + base64_encode("src2"));
+  EXPECT_EQ(get_page_image(context, "c", 2, false).error(), "Page index out of range");
+
+  fs::remove(folder("c") / "a1340c" / "page_002.webp");
+  auto missing = get_page_image(context, "c", 1, false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Could not read image /nowhere/page.png: No such file or directory (os error 2)")
+      << "the stored path stays when no source image is found";
+}
+
+TEST(ImageDataUrl, MimeTypeFollowsTheExactExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.jpg", "image/jpeg"}, {"a.jpeg", "image/jpeg"}, {"a.webp", "image/webp"}, {"a.png", "image/png"},
+      {"a.JPG", "image/png"},  {"a.WEBP", "image/png"},  {"noext", "image/png"},   {"dir.jpg/a.gif", "image/png"},
+      {".jpg", "image/png"},   {"a.\xff", "image/png"}};
+  for (const auto& [path, mime] : cases) EXPECT_EQ(image_mime_type(path), mime) << path;
+
+  TempDir temp;
+  put_file(temp.path() / "empty.png", "");
+  EXPECT_EQ(image_data_url(temp.path() / "empty.png"), "data:image/png;base64,");
+  put_file(temp.path() / "p.jpeg", "\xff\xd8\xff");
+  EXPECT_EQ(image_data_url(temp.path() / "p.jpeg"), "data:image/jpeg;base64,/9j/");
+}
+
+TEST_F(LibraryCommandsTest, FolderOpenersCreateAndOpenTheRightFolder) {
+  const fs::path gio = use_stand_in_opener();
+  fs::create_directories(folder("old") / "original");
+  ASSERT_TRUE(open_original_folder(context, "old"));
+  ASSERT_TRUE(open_translated_folder(context, "fresh"));
+  ASSERT_TRUE(open_chapter_folder(context, "fresh"));
+  EXPECT_TRUE(fs::is_directory(folder("fresh") / "f83a7c"));
+  EXPECT_EQ(recorded_args(gio), "open\n" + (folder("old") / "original").string() + "\nopen\n" +
+                                    (folder("fresh") / "f83a7c").string() + "\nopen\n" + folder("fresh").string() +
+                                    "\n");
+  EXPECT_FALSE(open_chapter_folder(context, "a/b"));
+}
+
+TEST_F(LibraryCommandsTest, FolderOpenerFailures) {
+  EXPECT_EQ(open_chapter_folder(context, "c").error(), "Could not open folder: No such file or directory (os error 2)");
+  use_stand_in_opener("exit 4");
+  EXPECT_EQ(open_original_folder(context, "c").error(), "Could not open folder in file manager");
+}
+
+TEST_F(LibraryCommandsTest, ExternalLinksMustBeExactlyOneOfTheAllowedOnes) {
+  const fs::path gio = use_stand_in_opener();
+  ASSERT_TRUE(open_external_url(context, "  https://panelwright.app/terms \n"));
+  ASSERT_TRUE(open_external_url(context, "mailto:support@panelwright.app"));
+  const std::string opened = "open\nhttps://panelwright.app/terms\nopen\nmailto:support@panelwright.app\n";
+  EXPECT_EQ(recorded_args(gio), opened);
+
+  for (const char* link : {"https://Panelwright.app/terms", "https://panelwright.app/terms/",
+                           "https://panelwright.app/terms?x=1", "file:///etc/passwd", ""}) {
+    EXPECT_EQ(open_external_url(context, link).error(), "Unsupported link.") << link;
+  }
+  EXPECT_EQ(recorded_args(gio), opened) << "nothing more was opened";
+
+  use_stand_in_opener("exit 1");
+  EXPECT_EQ(open_external_url(context, kAllowedLinks[0]).error(), "Could not open link.");
+  context.opener.program = temp.path() / "missing";
+  EXPECT_EQ(open_external_url(context, kAllowedLinks[0]).error(),
+            "Could not open link: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace pw
