@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!again || pw::json::to_compact(*again) != pw::json::to_compact(*chapter)) __builtin_trap();
   }
   if (auto ocr = pw::json::read<pw::OcrPayload>(text)) (void)pw::json::to_pretty(*ocr);
-  if (auto value = pw::json::parse(text)) (void)pw::json::to_compact(pw::json::to_json(*value));
+  if (auto value = pw::json::parse(text)) (void)pw::json::dump_compact(pw::json::to_json(*value));
   return 0;
 }

@@ -1,0 +1,55 @@
+#include "crop_rectangle.hpp"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace pw::helpers {
+namespace {
+
+constexpr double kMinimumPadding = 40;
+
+// Comparisons with NaN are false, so a NaN falls to the fallback in each of these.
+double at_least_one(double v) { return v >= 1 ? v : 1; }
+double non_negative_or_zero(double v) { return v >= 0 ? v : 0; }
+double below_or(double v, double limit) { return v < limit ? v : limit; }
+
+}  // namespace
+
+CropRect crop_rectangle(double x, double y, double w, double h, double ratio, double image_width,
+                        double image_height) {
+  const double w1 = at_least_one(w);
+  const double h1 = at_least_one(h);
+  const double side = std::max(w1, h1);
+  const double product = side * non_negative_or_zero(ratio);
+  const double pad = product >= kMinimumPadding ? product : kMinimumPadding;
+  const double left = non_negative_or_zero(x - pad);
+  const double top = non_negative_or_zero(y - pad);
+  const double right = below_or(x + w1 + pad, image_width);
+  const double bottom = below_or(y + h1 + pad, image_height);
+  return CropRect{std::floor(left), std::floor(top), at_least_one(std::ceil(right - left)),
+                  at_least_one(std::ceil(bottom - top))};
+}
+
+std::optional<Rect> clip_to_image(const CropRect& crop, int image_width, int image_height) {
+  const double left = std::max(crop.left, 0.0);
+  const double top = std::max(crop.top, 0.0);
+  const double right = std::min(crop.left + crop.width, static_cast<double>(image_width));
+  const double bottom = std::min(crop.top + crop.height, static_cast<double>(image_height));
+  if (!(right > left && bottom > top)) return std::nullopt;
+  return Rect{left, top, right - left, bottom - top};
+}
+
+std::optional<double> parse_number(const char* text) {
+  if (text == nullptr || *text == '\0' || std::isspace(static_cast<unsigned char>(*text))) return std::nullopt;
+  static const locale_t posix = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  char* end = nullptr;
+  const double value = strtod_l(text, &end, posix);
+  if (end == text || *end != '\0') return std::nullopt;
+  return value;
+}
+
+}  // namespace pw::helpers

@@ -1,0 +1,21 @@
+// Sizes beyond which the helpers refuse an image rather than exhaust memory or the recognizer.
+#pragma once
+
+namespace pw::helpers {
+
+struct ImageLimits {
+  double max_pixels;
+  double max_side;
+};
+
+// Tesseract keeps coordinates in 16 bits, so no side of an image it reads may pass 32767.
+inline constexpr ImageLimits kRecognitionLimits{150e6, 32767};
+inline constexpr ImageLimits kCropLimits{150e6, 1e6};
+
+bool within_limits(double width, double height, const ImageLimits& limits);
+
+// The largest whole factor up to `wanted` by which a width by height image can be enlarged
+// within the limits; 0 when even the image itself is beyond them.
+int largest_scale_within(double width, double height, int wanted, const ImageLimits& limits);
+
+}  // namespace pw::helpers

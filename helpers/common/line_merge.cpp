@@ -1,0 +1,31 @@
+#include "line_merge.hpp"
+
+#include <algorithm>
+
+#include "core/text.hpp"
+
+namespace pw::helpers {
+
+double overlap_of_smaller(const Rect& a, const Rect& b) {
+  const double w = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+  const double h = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+  if (w <= 0 || h <= 0) return 0;
+  const double smaller = std::min(a.width * a.height, b.width * b.height);
+  return smaller > 0 ? (w * h) / smaller : 0;
+}
+
+std::size_t letters_and_digits(std::string_view text) {
+  const std::u32string chars = utf8_to_utf32(text);
+  return static_cast<std::size_t>(std::ranges::count_if(chars, [](char32_t c) { return is_alphabetic(c) || is_numeric(c); }));
+}
+
+void add_unseen_lines(std::vector<ReadLine>& kept, const std::vector<ReadLine>& extra, double max_overlap) {
+  const std::size_t original = kept.size();
+  for (const ReadLine& line : extra) {
+    const bool seen = std::any_of(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(original),
+                                  [&](const ReadLine& k) { return overlap_of_smaller(k.box, line.box) > max_overlap; });
+    if (!seen) kept.push_back(line);
+  }
+}
+
+}  // namespace pw::helpers

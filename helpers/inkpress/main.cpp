@@ -1,0 +1,38 @@
+// inkpress: cleans the original text of a page and typesets its translation into it.
+// Success: exit 0 and the output files. Failure: one line on standard error and a non-zero exit.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inkpress/page_renderer.hpp"
+#include "inkpress/render_options.hpp"
+#include "pix_image.hpp"
+#include "quiet_stderr.hpp"
+
+namespace {
+
+int report(std::string message, int status) {
+  for (char& c : message) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() != pw::inkpress::kArgumentCount) return report(pw::inkpress::usage_line(), 2);
+  const auto job = pw::inkpress::parse_render_arguments(args);
+  if (!job) return report(job.error(), 1);
+  pw::helpers::silence_leptonica();
+  const pw::Status done = [&] {
+    // Leptonica, libpng, Fontconfig and GLib may print warnings; only our own line may reach the caller.
+    const pw::helpers::QuietStandardError quiet;
+    return pw::inkpress::run_render_job(*job);
+  }();
+  if (!done) return report(done.error(), 1);
+  return 0;
+}

@@ -1,0 +1,161 @@
+#include "inkpress/page_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/files.hpp"
+#include "inkpress/overlay.hpp"
+#include "inkpress/speech_bubble.hpp"
+#include "inkpress/text_area.hpp"
+#include "inkpress/text_mask.hpp"
+
+namespace pw::inkpress {
+namespace {
+
+constexpr double kMaxSizeOverMedian = 1.4;
+constexpr double kDarkBackground = 0.45;
+constexpr double kMinOutlineContrast = 0.2;
+
+double luminance(const Rgb& c) { return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0; }
+
+std::vector<PixelRect> member_boxes(const PageText& text, const TextGroup& group) {
+  std::vector<PixelRect> boxes;
+  for (std::size_t index : group.members) boxes.push_back(*text.blocks[index].box);
+  return boxes;
+}
+
+// Boxes of every block with text outside the group.
+std::vector<PixelRect> other_boxes(const PageText& text, const TextGroup& group) {
+  std::vector<PixelRect> boxes;
+  for (std::size_t i = 0; i < text.blocks.size(); ++i) {
+    const PageBlock& block = text.blocks[i];
+    if (block.has_text && block.box && std::ranges::find(group.members, i) == group.members.end()) {
+      boxes.push_back(*block.box);
+    }
+  }
+  return boxes;
+}
+
+// Black letters on light ground, white on dark, judged under where the text goes; an outline
+// of the letters' own colour would not show, so it then takes the other one. Colours do not
+// change the fit, so they are chosen after it.
+void choose_colours(TextStyle& style, const cv::Mat& cleaned, const PixelRect& drawn) {
+  const PixelRect under = intersected(drawn, bounds_of(cleaned));
+  if (under.empty()) return;
+  const cv::Scalar mean = cv::mean(cleaned(cv_rect(under)));
+  const double ground = (0.114 * mean[0] + 0.587 * mean[1] + 0.299 * mean[2]) / 255.0;
+  style.ink = ground < kDarkBackground ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+  if (std::abs(luminance(style.outline) - luminance(style.ink)) < kMinOutlineContrast) {
+    style.outline = style.ink == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+  }
+}
+
+// Sizes far above the page's median size are brought down to it, so one page keeps one voice.
+void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, const TextStyle& style, bool clip,
+                    const Typesetter& typesetter) {
+  std::vector<double> fitted;
+  for (const auto& group : groups) {
+    if (!group.text.overflow) fitted.push_back(group.text.size);
+  }
+  if (fitted.empty()) return;
+  std::ranges::nth_element(fitted, fitted.begin() + std::ptrdiff_t(fitted.size() / 2));
+  sizes.most = std::max(sizes.least, fitted[fitted.size() / 2] * kMaxSizeOverMedian);
+  for (auto& group : groups) {
+    if (group.text.size > sizes.most) group.text = typesetter.fit(group.text.text, group.text.area, sizes, style, clip);
+  }
+}
+
+void fit_all(std::vector<GroupRender>& groups, const PageText& text, const RenderOptions& options,
+             const cv::Mat& cleaned, const Typesetter& typesetter) {
+  const SizeRange sizes = font_sizes(options, text.width, text.height);
+  const bool clip = options.fit == FitMode::Strict;
+  const TextStyle style{options.weight, options.line_spacing, options.outline_width, options.outline_colour, {0, 0, 0}};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const TextGroup& group = text.groups[g];
+    const std::optional<PixelRect> bubble_area =
+        groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
+    const PixelRect area =
+        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(text, group));
+    groups[g].text = typesetter.fit(group.text, area, sizes, style, clip);
+  }
+  even_out_sizes(groups, sizes, style, clip, typesetter);
+  for (auto& group : groups) {
+    group.style = style;
+    choose_colours(group.style, cleaned, group.text.drawn);
+  }
+}
+
+}  // namespace
+
+RenderedPage clean_page(const PageImage& source, const PageText& text, const RenderOptions& options) {
+  RenderedPage page{source.copy(), std::vector<GroupRender>(text.groups.size())};
+  const cv::Mat original = source.pixels();
+  for (std::size_t g = 0; g < text.groups.size(); ++g) {
+    page.groups[g].bubble = find_speech_bubble(original, text.groups[g].box, other_boxes(text, text.groups[g]));
+  }
+  cv::Mat pixels = page.image.pixels();
+  for (std::size_t g = 0; g < text.groups.size(); ++g) {
+    GroupRender& group = page.groups[g];
+    group.cleanup = clean_text(pixels, options.cleanup, member_boxes(text, text.groups[g]),
+                               other_boxes(text, text.groups[g]), group.bubble);
+  }
+  page.image.changed();
+  return page;
+}
+
+void typeset_page(RenderedPage& page, const PageText& text, const RenderOptions& options,
+                  const Typesetter& typesetter) {
+  fit_all(page.groups, text, options, page.image.pixels(), typesetter);
+  cairo_t* cr = cairo_create(page.image.surface());
+  for (const auto& group : page.groups) typesetter.draw(cr, group.text, group.style);
+  cairo_destroy(cr);
+}
+
+RenderedPage render_page(const PageImage& source, const PageText& text, const RenderOptions& options,
+                         const Typesetter& typesetter) {
+  RenderedPage page = clean_page(source, text, options);
+  typeset_page(page, text, options, typesetter);
+  return page;
+}
+
+namespace {
+
+Status write_png(const std::filesystem::path& path, const PageImage& image) {
+  const std::string bytes = TRY(encode_png(image));
+  const auto written = [&]() -> Status {
+    if (path.has_parent_path()) TRY_STATUS(create_dirs(path.parent_path()));
+    return write_file_atomic(path, bytes);
+  }();
+  if (!written) return fail(fmt::format("Could not write {}: {}", path_text(path), written.error()));
+  return ok();
+}
+
+Result<OcrPayload> read_ocr(const std::filesystem::path& path) {
+  auto payload = [&]() -> Result<OcrPayload> { return json::read<OcrPayload>(TRY(read_text_file(path))); }();
+  if (!payload) return fail(fmt::format("Could not read OCR JSON {}: {}", path_text(path), payload.error()));
+  return payload;
+}
+
+Result<TranslationPayload> read_translation(const std::filesystem::path& path) {
+  auto payload = read_translation_payload(path);
+  if (!payload) return fail(fmt::format("Could not read translation JSON {}: {}", path_text(path), payload.error()));
+  return payload;
+}
+
+}  // namespace
+
+Status run_render_job(const RenderJob& job) {
+  const PageImage source = TRY(load_page_image(job.source));
+  const OcrPayload ocr = TRY(read_ocr(job.ocr_json));
+  const TranslationPayload translation = TRY(read_translation(job.translation_json));
+  const PageText text = page_text(ocr, translation, job.options, source.width(), source.height());
+  const Typesetter typesetter;
+  const RenderedPage rendered = render_page(source, text, job.options, typesetter);
+  TRY_STATUS(write_png(job.output, rendered.image));
+  if (!job.overlay.empty()) TRY_STATUS(write_png(job.overlay, draw_overlay(rendered, text)));
+  return ok();
+}
+
+}  // namespace pw::inkpress

@@ -1,0 +1,48 @@
+// Which blocks of a page are drawn, and how they are gathered into the groups that are typeset
+// together: pure logic over the OCR and translation records.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/translation_payload.hpp"
+#include "inkpress/page_rect.hpp"
+#include "inkpress/render_options.hpp"
+#include "pipeline/ocr_records.hpp"
+
+namespace pw::inkpress {
+
+// One OCR block as the renderer sees it.
+struct PageBlock {
+  std::string id;
+  std::optional<PixelRect> box;  // none: the box is unusable or off the page
+  bool has_text = false;         // non-blank OCR text
+  std::optional<std::string> translation;  // set when the block is drawn
+  bool drawn() const { return translation.has_value(); }
+};
+
+// Blocks typeset as one text: their translations joined in OCR order, in the union of their boxes.
+struct TextGroup {
+  std::vector<std::size_t> members;  // indices into PageText::blocks, in OCR order
+  std::string text;
+  PixelRect box;
+};
+
+struct PageText {
+  int width = 0;
+  int height = 0;
+  std::vector<PageBlock> blocks;
+  std::vector<TextGroup> groups;  // in the order of their first member
+};
+
+// A block is drawn when its OCR text and its translation are not blank and its box lies on the
+// page. Boxes are scaled to the image when the OCR file names another page size.
+PageText page_text(const OcrPayload& ocr, const TranslationPayload& translation, const RenderOptions& options,
+                   int image_width, int image_height);
+
+// Joins translations of one group: a space between them, none between two CJK characters.
+std::string join_translations(const std::vector<std::string>& parts);
+
+}  // namespace pw::inkpress

@@ -1,0 +1,147 @@
+#include "inkpress/speech_bubble.hpp"
+
+#include <opencv2/imgproc.hpp>
+
+#include "inkpress/text_mask.hpp"
+
+namespace pw::inkpress {
+namespace {
+
+constexpr double kMinFlatShare = 0.9;      // the band around the text must be this plain
+constexpr double kMinBackgroundShare = 0.55;  // of the inside; the rest is letters
+constexpr double kMaxTextRatio = 30;        // inside area over text area
+
+bool touches_edge(const cv::Mat1b& mask) {
+  const int last_row = mask.rows - 1;
+  const int last_col = mask.cols - 1;
+  return cv::countNonZero(mask.row(0)) || cv::countNonZero(mask.row(last_row)) || cv::countNonZero(mask.col(0)) ||
+         cv::countNonZero(mask.col(last_col));
+}
+
+// The background-like pixels connected to the band just outside the text.
+cv::Mat1b region_around(const cv::Mat1b& similar, const cv::Rect& text, int band) {
+  cv::Mat labels;
+  const int count = cv::connectedComponents(similar, labels, 4, CV_32S);
+  const cv::Rect window(0, 0, similar.cols, similar.rows);
+  const cv::Rect outer = cv::Rect(text.x - band, text.y - band, text.width + 2 * band, text.height + 2 * band) & window;
+  std::vector<std::uint8_t> seeded(std::size_t(count), 0);
+  for (int y = outer.y; y < outer.y + outer.height; ++y) {
+    const int* row = labels.ptr<int>(y);
+    for (int x = outer.x; x < outer.x + outer.width; ++x) {
+      if (!text.contains({x, y})) seeded[std::size_t(row[x])] = 1;
+    }
+  }
+  seeded[0] = 0;
+  cv::Mat1b region(similar.size(), 0);
+  for (int y = 0; y < region.rows; ++y) {
+    const int* row = labels.ptr<int>(y);
+    auto* out = region.ptr<std::uint8_t>(y);
+    for (int x = 0; x < region.cols; ++x) out[x] = seeded[std::size_t(row[x])] ? 255 : 0;
+  }
+  return region;
+}
+
+// The region with its holes (the letters) filled. The region must not touch the mask's edge.
+cv::Mat1b filled(const cv::Mat1b& region) {
+  cv::Mat1b flood = region.clone();
+  cv::floodFill(flood, cv::Point(0, 0), cv::Scalar(128), nullptr, cv::Scalar(0), cv::Scalar(0), 4);
+  cv::Mat1b inside;
+  cv::compare(flood, 128, inside, cv::CMP_NE);
+  return inside;
+}
+
+bool all_set(const cv::Mat& integral, const cv::Rect& r) {
+  const auto at = [&](int x, int y) { return integral.at<int>(y, x); };
+  const int sum = at(r.x + r.width, r.y + r.height) - at(r.x, r.y + r.height) - at(r.x + r.width, r.y) + at(r.x, r.y);
+  return sum == r.width * r.height;
+}
+
+// Grows a rectangle from the deepest point of the shape, keeping roughly the shape's aspect,
+// one pixel a side at a time while it stays inside.
+cv::Rect inscribed_rect(const cv::Mat1b& shape, double aspect) {
+  cv::Mat dist;
+  cv::distanceTransform(shape, dist, cv::DIST_L2, 3);
+  double deepest = 0;
+  cv::Point centre;
+  cv::minMaxLoc(dist, nullptr, &deepest, nullptr, &centre);
+  if (deepest <= 0) return {};
+  cv::Mat ones, integral;
+  cv::threshold(shape, ones, 0, 1, cv::THRESH_BINARY);
+  cv::integral(ones, integral, CV_32S);
+  const cv::Rect bounds(0, 0, shape.cols, shape.rows);
+  cv::Rect rect(centre.x, centre.y, 1, 1);
+  const auto try_grow = [&](cv::Rect grown) {
+    if ((grown & bounds) != grown || !all_set(integral, grown)) return false;
+    rect = grown;
+    return true;
+  };
+  const auto grow = [&](bool horizontal) {
+    const cv::Rect both = horizontal ? cv::Rect(rect.x - 1, rect.y, rect.width + 2, rect.height)
+                                     : cv::Rect(rect.x, rect.y - 1, rect.width, rect.height + 2);
+    const cv::Rect low = horizontal ? cv::Rect(rect.x - 1, rect.y, rect.width + 1, rect.height)
+                                    : cv::Rect(rect.x, rect.y - 1, rect.width, rect.height + 1);
+    const cv::Rect high = horizontal ? cv::Rect(rect.x, rect.y, rect.width + 1, rect.height)
+                                     : cv::Rect(rect.x, rect.y, rect.width, rect.height + 1);
+    return try_grow(both) || try_grow(low) || try_grow(high);
+  };
+  for (;;) {
+    const bool wider = rect.width < aspect * rect.height;
+    if (!grow(wider) && !grow(!wider)) break;
+  }
+  return rect;
+}
+
+PixelRect from_cv(const cv::Rect& r, const PixelRect& origin) { return {origin.x + r.x, origin.y + r.y, r.width, r.height}; }
+
+bool holds_other_text(const cv::Mat1b& inside, const PixelRect& bounds, std::span<const PixelRect> other_text) {
+  for (const auto& box : other_text) {
+    const int cx = int(box.centre_x()) - bounds.x;
+    const int cy = int(box.centre_y()) - bounds.y;
+    if (cx >= 0 && cy >= 0 && cx < inside.cols && cy < inside.rows && inside(cy, cx)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
+                                               std::span<const PixelRect> other_text) {
+  const int margin = text_margin(text_box);
+  const int band = std::max(4, margin);
+  const PixelRect around = padded(text_box, margin, margin);
+  const Background background = surrounding_background(page, around, band);
+  if (background.flat_share < kMinFlatShare) return std::nullopt;
+
+  const int reach = int(0.9 * std::max(text_box.w, text_box.h)) + 40;
+  const PixelRect window = intersected(padded(text_box, reach, reach), bounds_of(page));
+  cv::Mat1b similar;
+  cv::compare(colour_distance(page, window, background.colour), kBackgroundTolerance, similar, cv::CMP_LE);
+  const cv::Rect text_in_window(around.x - window.x, around.y - window.y, around.w, around.h);
+  const cv::Mat1b region = region_around(similar, text_in_window, band);
+  if (touches_edge(region)) return std::nullopt;
+
+  const cv::Mat1b inside_window = filled(region);
+  const cv::Rect inside_rect = cv::boundingRect(inside_window);
+  const std::int64_t inside_area = cv::countNonZero(inside_window);
+  if (inside_area == 0 || double(cv::countNonZero(region)) < kMinBackgroundShare * double(inside_area)) return std::nullopt;
+  if (double(inside_area) > kMaxTextRatio * double(text_box.area()) + 40'000.0 ||
+      inside_area * 2 > std::int64_t{page.cols} * page.rows) {
+    return std::nullopt;
+  }
+
+  SpeechBubble bubble;
+  bubble.bounds = from_cv(inside_rect, window);
+  bubble.inside = inside_window(inside_rect).clone();
+  bubble.colour = background.colour;
+  if (intersected(text_box, bubble.bounds).area() * 10 < text_box.area() * 9) return std::nullopt;
+  if (holds_other_text(bubble.inside, bubble.bounds, other_text)) return std::nullopt;
+
+  const int inset = std::max(3, int(std::lround(0.07 * std::min(bubble.bounds.w, bubble.bounds.h))));
+  cv::Mat1b shape;
+  cv::erode(bubble.inside, shape, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * inset + 1, 2 * inset + 1}), {-1, -1},
+            1, cv::BORDER_CONSTANT, cv::Scalar(0));
+  bubble.text_area = from_cv(inscribed_rect(shape, double(bubble.bounds.w) / bubble.bounds.h), bubble.bounds);
+  return bubble;
+}
+
+}  // namespace pw::inkpress

@@ -1,0 +1,27 @@
+// Finding the plain speech bubble around a text: the closed region of the background colour
+// that holds the text and nothing else that is written.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include <opencv2/core.hpp>
+
+#include "inkpress/page_rect.hpp"
+
+namespace pw::inkpress {
+
+struct SpeechBubble {
+  PixelRect bounds;        // of the inside
+  cv::Mat1b inside;        // bounds-sized: 255 inside the outline, letters included
+  cv::Vec3b colour;        // BGR of its plain background
+  PixelRect text_area;     // the largest upright rectangle around its middle, with a margin
+};
+
+// None when unsure: the surroundings of the text are not one flat colour, the region is not
+// closed nearby, is far larger than the text, is mostly not background, or holds another text
+// (`other_text`: boxes of the page's other blocks).
+std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
+                                               std::span<const PixelRect> other_text);
+
+}  // namespace pw::inkpress

@@ -1,0 +1,31 @@
+// Text recognition with Tesseract: one engine per run, loaded once with every model the
+// languages need, reused for every image (tile) of the run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "observations.hpp"
+
+struct Pix;
+
+namespace pw::helpers {
+
+class TesseractReader {
+ public:
+  // Fails with one line naming the missing package when a model is not installed.
+  static Result<std::unique_ptr<TesseractReader>> open(const std::vector<std::string>& locale_codes);
+  ~TesseractReader();
+
+  // The text lines of the image in reading order, each with its box as fractions of the image.
+  Result<std::vector<Observation>> read(Pix* image);
+
+ private:
+  struct Engine;
+  explicit TesseractReader(std::unique_ptr<Engine> engine);
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace pw::helpers

@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/files.hpp"
+#include "helper_run.hpp"
+#include "image_files.hpp"
+#include "pipeline/ocr_records.hpp"
+#include "support/temp_dir.hpp"
+
+namespace pw::testing {
+namespace {
+
+using test_pages::PageKind;
+using ::testing::HasSubstr;
+
+constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]\n";
+
+OcrPayload read_ocr(const std::filesystem::path& path) {
+  auto payload = json::read<OcrPayload>(read_text_file(path).value_or(""));
+  EXPECT_TRUE(payload.has_value()) << (payload ? "" : payload.error());
+  return payload.value_or(OcrPayload{});
+}
+
+// The block whose box matches the drawn line's box within `pixels` on every edge.
+const OcrBlock* block_at(const OcrPayload& payload, const BBox& drawn, double pixels) {
+  for (const OcrBlock& block : payload.blocks) {
+    const BBox& b = block.bbox;
+    if (std::abs(b.x - drawn.x) <= pixels && std::abs(b.y - drawn.y) <= pixels &&
+        std::abs(b.x + b.w - drawn.x - drawn.w) <= pixels && std::abs(b.y + b.h - drawn.y - drawn.h) <= pixels) {
+      return &block;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<test_pages::ScoredLine> scored(const OcrPayload& payload) {
+  std::vector<test_pages::ScoredLine> lines;
+  for (const OcrBlock& block : payload.blocks) lines.push_back({block.text, block.bbox});
+  return lines;
+}
+
+class Lexiscan : public TempDirTest {
+ protected:
+  ProcessOutput run(const std::vector<std::string>& args) { return run_helper("lexiscan", args); }
+  std::string out() const { return (root / "out.json").string(); }
+};
+
+TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{out()}}) {
+    const ProcessOutput result = run(args);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.stderr_bytes, kUsage);
+    EXPECT_EQ(result.stdout_bytes, "");
+  }
+}
+
+TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
+  write_file(root / "notes.png", "not an image");
+  write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120));
+  write_file(root / "huge.png", png_header_only(20000, 20000));  // 400 megapixels
+  write_file(root / "tall.png", png_header_only(40, 40000));     // a side Tesseract cannot take
+  for (const std::string name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png"}) {
+    const std::string path = (root / name).string();
+    const ProcessOutput result = run({path, out(), "default", "en-US"});
+    EXPECT_EQ(result.exit_code, 1) << name;
+    EXPECT_EQ(result.stderr_bytes, "Could not open image: " + path + "\n");
+    EXPECT_EQ(result.stdout_bytes, "");
+    EXPECT_FALSE(path_exists(out())) << name;
+  }
+}
+
+TEST_F(Lexiscan, TwoArgumentsReadTheWholeImageWithTheDefaultLanguages) {
+  const auto& page = generated_page(PageKind::Tiny);
+  const ProcessOutput result = run({page.image.string(), out()});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 1 mode: default languages: en-US,ja-JP\n");
+  EXPECT_EQ(result.stderr_bytes, "");
+  const OcrPayload payload = read_ocr(out());
+  EXPECT_EQ(payload.width, 100);
+  EXPECT_EQ(payload.height, 90);
+  ASSERT_EQ(payload.blocks.size(), 1u);
+  EXPECT_EQ(payload.blocks[0].id, "b001");
+  EXPECT_EQ(payload.blocks[0].text, "HELLO");
+  EXPECT_GT(payload.blocks[0].confidence, 0.5);
+  EXPECT_LE(payload.blocks[0].confidence, 1.0);
+  EXPECT_TRUE(block_at(payload, page.truth.lines[0].box, 3));
+}
+
+TEST_F(Lexiscan, TransparencyIsLaidOverWhite) {
+  Pix* page = pixRead(generated_page(PageKind::Tiny).image.c_str());
+  Pix* transparent = transparent_over_black(page);
+  ASSERT_TRUE(write_pix(transparent, root / "alpha.png", IFF_PNG));
+  pixDestroy(&page);
+  pixDestroy(&transparent);
+  for (const char* mode : {"default", "tile_2x3_up5"}) {
+    const ProcessOutput result = run({(root / "alpha.png").string(), out(), mode, "en-US"});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    const OcrPayload payload = read_ocr(out());
+    ASSERT_FALSE(payload.blocks.empty()) << mode;
+    EXPECT_EQ(payload.blocks[0].text, "HELLO") << mode;
+  }
+}
+
+TEST_F(Lexiscan, ModeIsExactAndProfileIsParsed) {
+  const std::string image = generated_page(PageKind::Tiny).image.string();
+  const struct {
+    std::vector<std::string> extra;
+    const char* summary;
+  } cases[] = {
+      {{"TILE_2X3_UP5"}, "OCR blocks: 1 mode: TILE_2X3_UP5 languages: en-US,ja-JP\n"},
+      {{"whatever", " ja-JP ,en-US,,ja-JP"}, "OCR blocks: 1 mode: whatever languages: ja-JP,en-US\n"},
+      {{"default", ", ,,", "ignored"}, "OCR blocks: 1 mode: default languages: en-US,ja-JP\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{image, out()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProcessOutput result = run(args);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    EXPECT_EQ(result.stdout_bytes, c.summary);
+  }
+}
+
+TEST_F(Lexiscan, TiledModeOnASmallImageReadsEveryLineSixTimes) {
+  const auto& page = generated_page(PageKind::Tiny);
+  const ProcessOutput result = run({page.image.string(), out(), "tile_2x3_up5", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 6 mode: tile_2x3_up5 languages: en-US\n");
+  const OcrPayload payload = read_ocr(out());
+  ASSERT_EQ(payload.blocks.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(payload.blocks[i].id, "b00" + std::to_string(i + 1));
+    EXPECT_EQ(payload.blocks[i].text, "HELLO");
+    // Boxes are mapped back from the five-times enlargement into page pixels.
+    EXPECT_TRUE(block_at(OcrPayload{100.0, 90.0, {payload.blocks[i]}}, page.truth.lines[0].box, 3));
+  }
+}
+
+TEST_F(Lexiscan, TiledModeFindsLinesLyingAcrossTheCuts) {
+  const auto& page = generated_page(PageKind::TileCut);
+  const ProcessOutput result = run({page.image.string(), out(), "tile_2x3_up5", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out());
+  EXPECT_EQ(payload.width, 1000);
+  // Lines lower than the overlap lie whole in one tile of each pair around a horizontal cut.
+  for (const char* text : {"Guards at the gate", "Bring the lantern", "Nobody followed us"}) {
+    const auto drawn = std::ranges::find(page.truth.lines, std::string(text), &test_pages::DrawnLine::text);
+    ASSERT_NE(drawn, page.truth.lines.end());
+    const OcrBlock* block = block_at(payload, drawn->box, 4);
+    ASSERT_TRUE(block) << text;
+    EXPECT_EQ(block->text, text);
+  }
+  std::string all;
+  for (const OcrBlock& block : payload.blocks) all += block.text + "\n";
+  for (const char* word : {"river", "closed", "Meet", "noon"}) EXPECT_THAT(all, HasSubstr(word));
+}
+
+TEST_F(Lexiscan, APageWithoutTextGivesAnEmptyBlockList) {
+  const ProcessOutput result = run({generated_page(PageKind::Blank).image.string(), out(), "default", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 0 mode: default languages: en-US\n");
+  EXPECT_EQ(read_text_file(out()).value(), R"({"width":1000.0,"height":1500.0,"blocks":[]})");
+}
+
+TEST_F(Lexiscan, CreatesMissingFoldersAndReplacesAnEarlierFile) {
+  const std::string image = generated_page(PageKind::Blank).image.string();
+  const auto nested = root / "a" / "b" / "page.json";
+  ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
+  write_file(nested, std::string(500, 'x'));
+  ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
+  EXPECT_EQ(read_text_file(nested).value(), R"({"width":1000.0,"height":1500.0,"blocks":[]})");
+}
+
+TEST_F(Lexiscan, OutputUnderAFileFailsWithOneLine) {
+  write_file(root / "file", "x");
+  const ProcessOutput result =
+      run({generated_page(PageKind::Blank).image.string(), (root / "file" / "out.json").string(), "default", "en-US"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.stderr_bytes, ::testing::MatchesRegex("Could not write OCR JSON: [^\n]+\n"));
+  EXPECT_EQ(result.stdout_bytes, "");
+}
+
+TEST_F(Lexiscan, LanguagesWithoutAModelFailTheRun) {
+  const std::string image = generated_page(PageKind::Tiny).image.string();
+  ProcessOutput result = run({image, out(), "default", "en-US,xx-YY"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.stderr_bytes, "Unsupported recognition language: xx-YY\n");
+  EXPECT_FALSE(path_exists(out()));
+
+  // A model that is not installed is named with its package, on one line and nothing else.
+  create_dirs(root / "tessdata");
+  std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", root / "tessdata/eng.traineddata");
+  for (const char* profile : {"en-US,ja-JP", "ja-JP,en-US"}) {
+    auto env = run_process("/usr/bin/env", {"TESSDATA_PREFIX=" + (root / "tessdata").string(),
+                                            helper_path("lexiscan").string(), image, out(), "default", profile});
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->exit_code, 1);
+    EXPECT_EQ(env->stderr_bytes,
+              "Tesseract language data not installed: jpn, jpn_vert (install tesseract-ocr-jpn "
+              "tesseract-ocr-jpn-vert)\n");
+    EXPECT_FALSE(path_exists(out()));
+  }
+}
+
+// Recognition of the generated pages: the drawn text is found at its place, loosely.
+struct PageCase {
+  PageKind kind;
+  const char* extension;
+  double max_error_rate;
+  double box_pixels = 5;  // Thai marks stacked two high may fall outside the recognizer's box
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << test_pages::kind_name(c.kind) << "." << c.extension;
+}
+
+// The output goes next to the shared generated page: a parameterised suite's name holds a "/",
+// which does not suit a per-test folder.
+class LexiscanPages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(LexiscanPages, FindsTheDrawnLinesWhereTheyWereDrawn) {
+  const auto& [kind, extension, max_error_rate, box_pixels] = GetParam();
+  const auto& page = generated_page(kind, extension);
+  const std::string out = page.image.string() + ".ocr.json";
+  const ProcessOutput result = run_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stderr_bytes, "");
+  const OcrPayload payload = read_ocr(out);
+  EXPECT_EQ(payload.width, page.truth.width);
+  EXPECT_EQ(payload.height, page.truth.height);
+  EXPECT_LE(test_pages::character_error_rate(page.truth, scored(payload)), max_error_rate);
+  for (const auto& line : page.truth.lines) EXPECT_TRUE(block_at(payload, line.box, box_pixels)) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, LexiscanPages,
+    ::testing::Values(PageCase{PageKind::English, "png", 0.03}, PageCase{PageKind::English, "jpg", 0.05},
+                      PageCase{PageKind::English, "webp", 0.05}, PageCase{PageKind::VerticalJapanese, "png", 0.1},
+                      PageCase{PageKind::VerticalJapanese, "webp", 0.15}, PageCase{PageKind::Thai, "png", 0.1, 8},
+                      PageCase{PageKind::Thai, "jpg", 0.15, 8}, PageCase{PageKind::DarkPanel, "png", 0.05}),
+    [](const auto& info) { return std::string(test_pages::kind_name(info.param.kind)) + "_" + info.param.extension; });
+
+}  // namespace
+}  // namespace pw::testing

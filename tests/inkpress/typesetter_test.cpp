@@ -1,0 +1,130 @@
+#include "inkpress/typesetter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "inkpress/font_choice.hpp"
+#include "inkpress_fixture.hpp"
+
+namespace pw::inkpress {
+namespace {
+
+using testing::shared_typesetter;
+
+const SizeRange kSizes{7, 12, 29};
+const TextStyle kStyle;
+
+std::string joined(const std::vector<std::string>& lines) {
+  return std::accumulate(lines.begin(), lines.end(), std::string());
+}
+
+TEST(Typesetter, EveryTargetLanguageShowsWithoutMissingGlyphs) {
+  const std::pair<std::string_view, std::string_view> samples[] = {
+      {"Japanese", "どこへ行くの？待ってよ！"},   {"English", "Where are you going?"},
+      {"Vietnamese", "Bạn đang đi đâu vậy?"},    {"Portuguese", "Aonde você vai? Não!"},
+      {"Spanish", "¿Adónde vas? ¡Espera!"},      {"French", "Où vas-tu ? « Ça va. »"},
+      {"German", "Wohin gehst du? Größer!"},     {"Italian", "Dove stai andando? Perché?"},
+      {"Russian", "Куда ты идёшь?"},             {"Indonesian", "Kamu mau ke mana?"},
+      {"Thai", "คุณจะไปไหนครับ"},                  {"Korean", "어디 가는 거야?"},
+      {"Chinese Simplified", "你要去哪里？"},     {"Chinese Traditional", "你要去哪裡？"},
+      {"Polish", "Dokąd idziesz? Źle!"},         {"Turkish", "Nereye gidiyorsun? Ağır iş!"},
+      {"Arabic", "إلى أين أنت ذاهب؟"},           {"Hindi", "तुम कहाँ जा रहे हो?"},
+      {"Ukrainian", "Куди ти йдеш? Її ґанок."},  {"Filipino / Tagalog", "Saan ka pupunta?"}};
+  for (const auto& [language, text] : samples) {
+    const FittedText fitted = shared_typesetter().fit(text, {0, 0, 300, 200}, kSizes, kStyle, false);
+    EXPECT_EQ(fitted.unknown_glyphs, 0) << language;
+    EXPECT_FALSE(fitted.overflow) << language;
+    EXPECT_EQ(joined(shared_typesetter().lines(fitted, kStyle)), text) << language;
+  }
+}
+
+TEST(Typesetter, LatinTextTakesTheLetteringFaceWhenItHasEveryCharacter) {
+  EXPECT_EQ(choose_font("Wait for me, Captain!").families, kLetteringFamily);
+  EXPECT_NE(choose_font("Bạn đang đi đâu vậy?").families, kLetteringFamily) << "Vietnamese needs Noto";
+  EXPECT_EQ(choose_font("待って").language, "ja");
+  EXPECT_EQ(choose_font("기다려").language, "ko");
+}
+
+TEST(Typesetter, ThaiBreaksOnlyBetweenWords) {
+  const std::vector<std::string> words{"ฉัน", "รัก", "แมว", "ของ", "เพื่อน", "มาก"};
+  std::vector<std::size_t> boundaries{0};
+  for (const auto& word : words) boundaries.push_back(boundaries.back() + word.size());
+  const FittedText fitted = shared_typesetter().fit(joined(words), {0, 0, 70, 400}, kSizes, kStyle, false);
+  const auto lines = shared_typesetter().lines(fitted, kStyle);
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_FALSE(fitted.break_words);
+  std::size_t start = 0;
+  for (const auto& line : lines) {
+    EXPECT_NE(std::ranges::find(boundaries, start), boundaries.end()) << "a line starts inside a word: " << line;
+    start += line.size();
+  }
+}
+
+TEST(Typesetter, JapaneseBreaksBetweenCharactersWithoutSpaces) {
+  const FittedText fitted =
+      shared_typesetter().fit("明日の朝に出発しようと思っています", {0, 0, 120, 140}, kSizes, kStyle, false);
+  EXPECT_GT(shared_typesetter().lines(fitted, kStyle).size(), 2u);
+  EXPECT_FALSE(fitted.overflow);
+  EXPECT_FALSE(fitted.break_words);
+}
+
+TEST(Typesetter, JapaneseAndChineseInATallAreaAreSetInColumns) {
+  const PixelRect tall{500, 100, 120, 300};
+  const std::pair<std::string_view, bool> cases[] = {
+      {"どこへ行くんだ？待ってくれよ！", true}, {"你要去哪里？等等我！", true}, {"어디 가는 거야? 기다려!", false},
+      {"Where are you going?", false}};
+  for (const auto& [text, vertical] : cases) {
+    const FittedText fitted = shared_typesetter().fit(text, tall, kSizes, kStyle, false);
+    EXPECT_EQ(fitted.vertical, vertical) << text;
+    EXPECT_EQ(fitted.unknown_glyphs, 0) << text;
+    EXPECT_FALSE(fitted.overflow) << text;
+    EXPECT_TRUE(contains(padded(tall, 3, 3), fitted.drawn)) << text;
+  }
+  const FittedText columns = shared_typesetter().fit("どこへ行くんだ？待ってくれよ！", tall, kSizes, kStyle, false);
+  EXPECT_GT(columns.drawn.h, columns.drawn.w);
+  EXPECT_FALSE(shared_typesetter().fit("どこへ行くんだ？", {500, 100, 300, 120}, kSizes, kStyle, false).vertical)
+      << "a wide area keeps lines";
+}
+
+TEST(Typesetter, MarkupInATranslationIsText) {
+  const std::string text = "<b>&amp; x</b> & <i>";
+  const FittedText fitted = shared_typesetter().fit(text, {0, 0, 400, 100}, kSizes, kStyle, false);
+  EXPECT_EQ(joined(shared_typesetter().lines(fitted, kStyle)), text);
+}
+
+TEST(Typesetter, PicksTheLargestSizeThatFitsAndBalancesTheLines) {
+  const PixelRect area{100, 100, 200, 60};
+  const FittedText fitted = shared_typesetter().fit("Then we leave at dawn, all of us.", area, kSizes, kStyle, false);
+  EXPECT_FALSE(fitted.overflow);
+  EXPECT_LT(fitted.size, kSizes.most);
+  EXPECT_TRUE(contains(padded(area, 3, 3), fitted.drawn)) << "all but anti-aliasing inside";
+  const FittedText bigger = shared_typesetter().fit("Then we leave at dawn, all of us.", area,
+                                                    {fitted.size + 1, fitted.size + 1, fitted.size + 1}, kStyle, false);
+  EXPECT_TRUE(bigger.overflow) << "a larger size would not fit";
+  EXPECT_FALSE(bigger.break_words) << "words break only when one is wider than the area";
+  EXPECT_LT(fitted.wrap_width, area.w) << "lines balanced narrower than the area";
+  EXPECT_NEAR(fitted.drawn.centre_x(), area.centre_x(), 2);
+  EXPECT_NEAR(fitted.drawn.centre_y(), area.centre_y(), 2);
+}
+
+TEST(Typesetter, StrictGoesSmallerAndStaysInsideOthersOverflowAtTheLeastSize) {
+  const std::string text = "This is far too much text for such a small box, really.";
+  const PixelRect area{0, 0, 100, 30};
+  const FittedText strict = shared_typesetter().fit(text, area, kSizes, kStyle, true);
+  EXPECT_LT(strict.size, kSizes.least);
+  EXPECT_TRUE(contains(area, strict.drawn));
+  const FittedText balanced = shared_typesetter().fit(text, area, kSizes, kStyle, false);
+  EXPECT_EQ(balanced.size, kSizes.least);
+  EXPECT_TRUE(balanced.overflow);
+}
+
+TEST(Typesetter, AWordWiderThanTheAreaBreaksOnlyAtTheLeastSize) {
+  const FittedText fitted = shared_typesetter().fit("Aaaaaaaaaaaaaaaaaaaargh!", {0, 0, 80, 300}, kSizes, kStyle, false);
+  EXPECT_EQ(fitted.size, kSizes.least);
+  EXPECT_TRUE(fitted.break_words);
+  EXPECT_FALSE(fitted.overflow);
+}
+
+}  // namespace
+}  // namespace pw::inkpress
