@@ -117,10 +117,15 @@ void record_wait_status(int status, ProcessOutput& out) {
   else if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
 }
 
+bool over_limit(const std::optional<std::size_t>& max_bytes, const ProcessOutput& out) {
+  return max_bytes && (out.stdout_bytes.size() > *max_bytes || out.stderr_bytes.size() > *max_bytes);
+}
+
 // Collects both streams until the child has ended (or, without a process descriptor, until
-// both streams are closed), killing it at the deadline.
+// both streams are closed), killing it at the deadline or when a stream passes its limit.
 void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd,
-             const std::optional<SteadyClock::time_point>& deadline, ProcessOutput& out) {
+             const std::optional<SteadyClock::time_point>& deadline, const std::optional<std::size_t>& max_bytes,
+             ProcessOutput& out) {
   for (;;) {
     pollfd fds[3];
     std::string* sinks[3] = {};
@@ -142,6 +147,12 @@ void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd,
     for (nfds_t i = 0; i < count; ++i) {
       if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       if (!read_some(owners[i]->fd, *sinks[i])) owners[i]->reset();
+    }
+    if (!out.output_limit_reached && over_limit(max_bytes, out)) {
+      ::kill(pid, SIGKILL);
+      out.output_limit_reached = true;
+      out_fd.reset();
+      err_fd.reset();
     }
     if (watch_exit && (fds[count - 1].revents & POLLIN)) {
       drain(out_fd, out.stdout_bytes);
@@ -203,7 +214,7 @@ Result<ProcessOutput> run_process(const std::filesystem::path& program, const st
   if (options.timeout) deadline = SteadyClock::now() + *options.timeout;
   ProcessOutput out;
   OwnedFd pidfd{open_pidfd(pid)};
-  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, deadline, out);
+  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, deadline, options.max_output_bytes, out);
   wait_for_exit(pid, deadline, out);
   return out;
 }

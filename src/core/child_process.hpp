@@ -21,6 +21,8 @@ struct ProcessOptions {
   bool capture_output = true;
   // Kill the child (SIGKILL) when it runs longer; no limit when absent.
   std::optional<std::chrono::milliseconds> timeout;
+  // Kill the child (SIGKILL) once either captured stream holds more bytes; no limit when absent.
+  std::optional<std::size_t> max_output_bytes;
   // The child's working directory; this process's when absent.
   std::optional<std::filesystem::path> working_dir;
 };
@@ -29,6 +31,7 @@ struct ProcessOutput {
   std::optional<int> exit_code;  // set when the child exited normally
   std::optional<int> signal;     // set when a signal ended it
   bool timed_out = false;        // killed because the time limit passed
+  bool output_limit_reached = false;  // killed because a stream passed `max_output_bytes`
   std::string stdout_bytes;
   std::string stderr_bytes;
 

@@ -67,8 +67,11 @@ std::vector<std::string> curl_download_args(std::string_view url, std::string_vi
 }
 
 Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label) {
-  auto run = run_process(tool.program, curl_text_args(url));
+  ProcessOptions options;
+  options.max_output_bytes = tool.max_text_bytes;
+  auto run = run_process(tool.program, curl_text_args(url), options);
   if (!run) return fail(could_not_run(label, run.error()));
+  if (run->output_limit_reached) return fail(fmt::format("{}: response too large", label));
   if (!run->succeeded()) return fail(labelled_stderr(label, *run));
   if (auto problem = utf8_error_description(run->stdout_bytes)) {
     return fail(fmt::format("{}: response was not UTF-8: {}", label, *problem));

@@ -2,6 +2,7 @@
 // become one text that begins with the caller's label.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ inline constexpr std::string_view kToolUserAgent = "PanelwrightMVP/0.1";
 
 struct DownloadTool {
   std::filesystem::path program{kCurlProgram};
+  // curl's "--max-filesize" is not enforced on a reply of unknown length (chunked), so the
+  // text fetch bounds the body it holds itself.
+  std::size_t max_text_bytes = std::size_t{200} << 20;
 };
 
 // The argument lists, exposed for tests. The URL always comes last, after "--url".
@@ -25,7 +29,7 @@ std::vector<std::string> curl_download_args(std::string_view url, std::string_vi
                                             const std::optional<std::string>& referer,
                                             const std::filesystem::path& temp_path);
 
-// The response body, unchanged; it must be UTF-8.
+// The response body, unchanged; it must be UTF-8 and at most `max_text_bytes` long.
 Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label);
 
 // Downloads into "<destination stem>.download", then renames it over the destination.

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -34,6 +35,7 @@ class FakeWebSite {
     std::string body;
     std::string content_type = "application/octet-stream";
     std::string location;  // for redirects
+    bool chunked = false;  // sent in chunks, without a length
   };
 
   FakeWebSite() {
@@ -62,6 +64,11 @@ class FakeWebSite {
              int status = 200) {
     std::lock_guard lock(mutex_);
     replies_[path] = Reply{status, std::move(body), std::move(content_type), {}};
+  }
+  // Sends the body in chunks without announcing its length, as a streaming server does.
+  void serve_chunked(const std::string& path, std::string body, std::string content_type = "text/html") {
+    std::lock_guard lock(mutex_);
+    replies_[path] = Reply{200, std::move(body), std::move(content_type), {}, true};
   }
   void fail(const std::string& path, int status) { serve(path, "failure", "text/plain", status); }
   void redirect(const std::string& path, std::string location) {
@@ -96,6 +103,16 @@ class FakeWebSite {
     }
     res.status = it->second.status;
     if (!it->second.location.empty()) res.set_header("Location", it->second.location);
+    if (it->second.chunked) {
+      res.set_chunked_content_provider(
+          it->second.content_type, [body = it->second.body](std::size_t offset, httplib::DataSink& sink) {
+            const std::size_t n = std::min<std::size_t>(4096, body.size() - offset);
+            sink.write(body.data() + offset, n);
+            if (offset + n == body.size()) sink.done();
+            return true;
+          });
+      return;
+    }
     res.set_content(it->second.body, it->second.content_type.c_str());
   }
 

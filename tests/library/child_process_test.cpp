@@ -64,6 +64,24 @@ TEST(ChildProcess, KillsAChildPastItsTimeLimit) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+TEST(ChildProcess, KillsAChildWhoseOutputPassesTheLimit) {
+  ProcessOptions options;
+  options.max_output_bytes = 1000;
+  for (const char* script : {"head -c 10000000 /dev/zero; sleep 20", "head -c 10000000 /dev/zero >&2; sleep 20"}) {
+    const auto start = std::chrono::steady_clock::now();
+    auto out = shell(script, options);
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_TRUE(out->output_limit_reached) << script;
+    EXPECT_EQ(out->signal, 9) << script;
+    EXPECT_LT(out->stdout_bytes.size() + out->stderr_bytes.size(), 1'000'000u) << script;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << script;
+  }
+  auto within = shell("printf 12345", options);
+  ASSERT_TRUE(within) << within.error();
+  EXPECT_FALSE(within->output_limit_reached);
+  EXPECT_EQ(within->stdout_bytes, "12345");
+}
+
 TEST(ChildProcess, DoesNotWaitForAGrandchildHoldingTheStreams) {
   const auto start = std::chrono::steady_clock::now();
   auto out = shell("sleep 20 & printf done");

@@ -71,6 +71,16 @@ TEST_F(DownloadToolTest, TextFailuresCarryTheLabel) {
   EXPECT_EQ(curl_text(silent, site.url("/page"), "L").error(), "L: ");
 }
 
+TEST_F(DownloadToolTest, TextBodyIsBoundedAlsoWithoutAnAnnouncedLength) {
+  site.serve_chunked("/stream", std::string(100000, 'x'));
+  curl.max_text_bytes = 1000;
+  EXPECT_EQ(curl_text(curl, site.url("/stream"), "L").error(), "L: response too large");
+  curl.max_text_bytes = 100000;
+  auto whole = curl_text(curl, site.url("/stream"), "L");
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->size(), 100000u);
+}
+
 TEST_F(DownloadToolTest, RefusesOtherSchemesAlsoAfterARedirect) {
   put_file(temp.path() / "secret.txt", "secret");
   const std::string local = "file://" + (temp.path() / "secret.txt").string();
