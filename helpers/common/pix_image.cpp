@@ -2,10 +2,26 @@
 
 #include <leptonica/allheaders.h>
 
+#include <cstdint>
+
 #include "core/files.hpp"
 #include "quiet_stderr.hpp"
 
 namespace pw::helpers {
+namespace {
+
+// Page images are compressed files far below this; a larger file, a pipe or a device is refused
+// before it is read into memory.
+constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t{1} << 30;
+
+bool is_image_sized_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size > 0 && size <= kMaxImageFileBytes;
+}
+
+}  // namespace
 
 void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
 
@@ -15,6 +31,7 @@ void silence_leptonica() {
 }
 
 std::expected<PixPtr, LoadError> load_image(const std::filesystem::path& path, const ImageLimits& limits) {
+  if (!is_image_sized_file(path)) return std::unexpected(LoadError::Unreadable);
   auto bytes = read_file_bytes(path);
   if (!bytes || bytes->empty()) return std::unexpected(LoadError::Unreadable);
   const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());

@@ -25,15 +25,49 @@ cv::Scalar opaque(const cv::Vec3b& bgr) { return {double(bgr[0]), double(bgr[1])
 
 int line_thickness(const PixelRect& box) { return std::min(box.w, box.h); }
 
+// Where marks of a line may still lie beyond its OCR box: Thai tone marks stacked over a vowel
+// fall outside the recognizer's box.
+PixelRect mark_reach(const cv::Mat& page, const PixelRect& box) {
+  const int reach = text_margin(box) + std::max(3, int(std::lround(0.3 * line_thickness(box))));
+  return intersected(padded(box, reach, reach), bounds_of(page));
+}
+
+// Drops the pieces of `letters` (a mask of `area`) that lie beyond `core` and touch the box of
+// another block: those are that block's letters.
+void drop_neighbours_letters(cv::Mat1b& letters, const PixelRect& area, const PixelRect& core,
+                             std::span<const PixelRect> other_text) {
+  cv::Mat1i labels;
+  const int count = cv::connectedComponents(letters, labels, 8, CV_32S);
+  std::vector<std::uint8_t> in_core(std::size_t(count), 0), in_other(std::size_t(count), 0);
+  const auto mark = [&](const PixelRect& rect, std::vector<std::uint8_t>& seen) {
+    const PixelRect local = intersected({rect.x - area.x, rect.y - area.y, rect.w, rect.h}, {0, 0, area.w, area.h});
+    for (int y = local.y; y < local.bottom(); ++y) {
+      for (int x = local.x; x < local.right(); ++x) seen[std::size_t(labels(y, x))] = 1;
+    }
+  };
+  mark(core, in_core);
+  for (const PixelRect& other : other_text) mark(other, in_other);
+  for (int y = 0; y < letters.rows; ++y) {
+    for (int x = 0; x < letters.cols; ++x) {
+      const auto label = std::size_t(labels(y, x));
+      if (label != 0 && in_other[label] && !in_core[label]) letters(y, x) = 0;
+    }
+  }
+}
+
 // Plain ground: the letters grown over their anti-aliased edges and over faint pixels close to
-// them (JPEG ringing) take the ground's colour.
-void fill_letters(cv::Mat& page, const PixelRect& area, const Background& background) {
-  const cv::Mat1b letters = letter_mask(page, area, background, 1);
+// them (JPEG ringing) take the ground's colour. Gives the area that may have changed.
+PixelRect fill_letters(cv::Mat& page, const PixelRect& box, const Background& background,
+                       std::span<const PixelRect> other_text) {
+  const PixelRect area = mark_reach(page, box);
+  cv::Mat1b letters = letter_mask(page, area, background, 1);
+  drop_neighbours_letters(letters, area, with_margin(page, box), other_text);
   cv::Mat1b near, edges, faint;
   cv::dilate(letters, near, disc(4));
   cv::dilate(letters, edges, disc(2));
   cv::compare(colour_distance(page, area, background.colour), kFaintTolerance, faint, cv::CMP_GT);
   page(cv_rect(area)).setTo(opaque(background.colour), edges | (near & faint));
+  return area;
 }
 
 void inpaint_area(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask) {
@@ -111,8 +145,8 @@ void cover_letters(cv::Mat& page, const PixelRect& box, const PixelRect& area, c
   inpaint_area(page, area, mask);
 }
 
-void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<const PixelRect> text_boxes,
-                   Cleanup& cleanup) {
+void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<const PixelRect> other_text,
+                   std::span<const PixelRect> text_boxes, Cleanup& cleanup) {
   PixelRect group;
   for (const auto& box : boxes) group = united(group, box);
   const int margin = text_margin(group);
@@ -120,8 +154,11 @@ void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<co
   for (const auto& box : boxes) {
     const PixelRect area = with_margin(page, box);
     if (area.empty()) continue;
-    if (background.flat()) fill_letters(page, area, background);
-    else cover_letters(page, box, area, background, text_boxes);
+    if (background.flat()) {
+      cleanup.areas.push_back(fill_letters(page, box, background, other_text));
+      continue;
+    }
+    cover_letters(page, box, area, background, text_boxes);
     cleanup.areas.push_back(area);
   }
 }
@@ -154,10 +191,10 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
         cleanup.used_bubble = true;
       }
       // Letters that touch the outline stay outside the bubble's inside: erase them too.
-      erase_letters(page, boxes, text_boxes, cleanup);
+      erase_letters(page, boxes, other_text, text_boxes, cleanup);
       break;
     case CleanupMode::TextInpaint:
-      erase_letters(page, boxes, text_boxes, cleanup);
+      erase_letters(page, boxes, other_text, text_boxes, cleanup);
       break;
   }
   return cleanup;

@@ -22,7 +22,7 @@ struct Cleanup {
 // blocks, `bubble` the bubble found around the group.
 //   white_fill: each box with its margin painted white;
 //   text_inpaint: within each box and margin only the letters: on a plain background they take
-//     its colour; on screentone or artwork they and their outline's halo are covered with the
+//     its colour, with the marks of the line that lie a little beyond its box; on screentone or artwork they and their outline's halo are covered with the
 //     texture of a patch beside them that holds no text, or inpainted where there is none;
 //   bubble_clean: the inside of the bubble painted its colour, or text_inpaint without one.
 Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> boxes,

@@ -63,13 +63,17 @@ TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
   write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120));
   write_file(root / "huge.png", png_header_only(20000, 20000));  // 400 megapixels
   write_file(root / "tall.png", png_header_only(40, 40000));     // a side Tesseract cannot take
-  for (const std::string name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png"}) {
-    const std::string path = (root / name).string();
+  create_dirs(root / "folder.png");
+  std::vector<std::string> paths{"/dev/zero"};  // endless: refused, not read into memory
+  for (const char* name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png", "folder.png"}) {
+    paths.push_back((root / name).string());
+  }
+  for (const std::string& path : paths) {
     const ProcessOutput result = run({path, out(), "default", "en-US"});
-    EXPECT_EQ(result.exit_code, 1) << name;
+    EXPECT_EQ(result.exit_code, 1) << path;
     EXPECT_EQ(result.stderr_bytes, "Could not open image: " + path + "\n");
     EXPECT_EQ(result.stdout_bytes, "");
-    EXPECT_FALSE(path_exists(out())) << name;
+    EXPECT_FALSE(path_exists(out())) << path;
   }
 }
 

@@ -120,6 +120,7 @@ TEST_F(Snipframe, ImageFailures) {
   write_file(root / "huge.png", png_header_only(20000, 20000));
   const auto path = [&](const char* name) { return (root / name).string(); };
   expect_failure({path("missing.png"), out(), "1", "2", "3", "4"}, "Could not open image: " + path("missing.png"));
+  expect_failure({"/dev/zero", out(), "1", "2", "3", "4"}, "Could not open image: /dev/zero");
   expect_failure({path("notes.png"), out(), "1", "2", "3", "4"}, "Could not open image: " + path("notes.png"));
   expect_failure({path("huge.png"), out(), "1", "2", "3", "4"}, "Could not open image: " + path("huge.png"));
   expect_failure({path("cut.png"), out(), "1", "2", "3", "4"}, "Could not decode image: " + path("cut.png"));

@@ -117,6 +117,25 @@ TEST_F(RenderPage, InpaintAndBubbleCleanLeaveNoOriginalLetters) {
   EXPECT_EQ(rendered.page.groups[0].style.outline, (Rgb{0, 0, 0})) << "a white outline would not show";
 }
 
+TEST_F(RenderPage, InpaintErasesMarksStackedAboveTheRecognisedBox) {
+  // The recognizer's box of "เจอกันพรุ่งนี้" leaves out the tone mark stacked over its last vowel.
+  Sample thai = generated(PageKind::Thai, root);
+  BBox& recognised = thai.ocr.blocks[6].bbox;
+  recognised.y += 6;
+  recognised.h -= 6;
+  const PixelRect drawn = *pixel_rect(thai.truth.lines[6].box, thai.image.width(), thai.image.height());
+  for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
+    const RenderOptions options = with_cleanup(mode);
+    const PageText text = page_text(thai.ocr, translation_payload({{"b007", "See you"}}), options,
+                                    thai.image.width(), thai.image.height());
+    const RenderedPage cleaned = clean_page(thai.image, text, options);
+    const auto light = [](const cv::Vec4b& p) { return p[0] > 200; };
+    EXPECT_EQ(stray_pixels(cleaned, padded(drawn, 1, 1), light), 0) << int(mode);
+    const cv::Mat1b changed = changed_pixels(thai.image, cleaned.image);
+    EXPECT_EQ(cv::countNonZero(outside(changed, touched_areas(cleaned))), 0) << int(mode);
+  }
+}
+
 TEST_F(RenderPage, InpaintOnScreentoneAndHatchingRestoresTheTextureUnderTheLetters) {
   const Sample english = generated(PageKind::English, root);
   PageImage lettered = english.image.copy();
