@@ -19,12 +19,6 @@ bool is_numbered_block_id(std::string_view id) {
          std::ranges::all_of(id.substr(1), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string one_line(std::string_view text) {
-  std::string out(trim(text));
-  std::ranges::replace(out, '\n', ' ');
-  return out;
-}
-
 struct CompactLine {
   std::string_view id;
   std::string_view text;
@@ -44,6 +38,12 @@ Result<CompactLine> split_compact_line(std::string_view line, std::string_view l
 
 }  // namespace
 
+std::string single_line_text(std::string_view text) {
+  std::string out(trim(text));
+  std::ranges::replace(out, '\n', ' ');
+  return out;
+}
+
 std::string compact_translation_text(std::span<const OcrBlock> blocks, std::span<const TranslationBlock> translations,
                                      uint64_t page_index) {
   std::unordered_map<std::string_view, std::string_view> by_id;
@@ -54,7 +54,7 @@ std::string compact_translation_text(std::span<const OcrBlock> blocks, std::span
     if (is_blank(block.text)) continue;
     const auto found = by_id.find(block.id);
     if (found == by_id.end()) continue;
-    text += fmt::format("{}: {}\n", trim(block.id), one_line(found->second));
+    text += fmt::format("{}: {}\n", trim(block.id), single_line_text(found->second));
   }
   return text;
 }

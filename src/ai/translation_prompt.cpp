@@ -1,10 +1,9 @@
 #include "ai/translation_prompt.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "ai/box_groups.hpp"
+#include "ai/compact_translation.hpp"
 #include "core/text.hpp"
 
 namespace pw {
@@ -56,12 +55,6 @@ std::string_view trimmed_or(const std::optional<std::string>& text, std::string_
   return trim(*text);
 }
 
-std::string one_line(std::string_view text) {
-  std::string out(trim(text));
-  std::replace(out.begin(), out.end(), '\n', ' ');
-  return out;
-}
-
 }  // namespace
 
 std::string pipeline_guardrail(std::string_view target_language) {
@@ -78,7 +71,7 @@ std::string prompt_block_lines(std::span<const OcrBlock> blocks) {
   for (const auto& block : blocks) {
     if (is_blank(block.text)) continue;
     if (!out.empty()) out += '\n';
-    out += fmt::format("{}: {}", trim(block.id), one_line(block.text));
+    out += fmt::format("{}: {}", trim(block.id), single_line_text(block.text));
   }
   return out;
 }

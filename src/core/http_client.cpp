@@ -64,9 +64,25 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+struct ReplyBody {
+  std::string bytes;
+  std::size_t limit = 0;
+  bool too_large = false;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto& body = *static_cast<ReplyBody*>(user);
+  if (size * count > body.limit - body.bytes.size()) {
+    body.too_large = true;
+    return 0;  // stops the transfer
+  }
+  body.bytes.append(data, size * count);
   return size * count;
+}
+
+// A line break would end the header early and let its value write further headers.
+bool is_unsafe_header_text(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 struct SlistDeleter {
@@ -112,6 +128,12 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   for (const auto& header : request.headers) {
+    if (is_unsafe_header_text(header.name) || is_unsafe_header_text(header.value)) {
+      return std::unexpected(HttpError{HttpError::Stage::Send,
+                                       fmt::format("error building request for url ({})", shown_url),
+                                       {fmt::format("header `{}` holds a line break or NUL character",
+                                                    lossy_utf8(header.name))}});
+    }
     const std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
     if (!grown) return std::unexpected(HttpError{HttpError::Stage::Send, "error building request", {"out of memory"}});
@@ -120,7 +142,7 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
   }
 
   ReplyHead head;
-  std::string raw_body;
+  ReplyBody raw_body{.limit = request.max_body_bytes};
   char detail[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -137,11 +159,13 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw_body);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-  if (request.body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+  // A POST without a body still posts (an empty one); any other method with a body is named.
+  if (request.body || request.method == "POST") {
+    const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view("");
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
   }
-  if (request.method != "GET" && request.method != "POST") {
+  if (request.method != "POST" && (request.method != "GET" || request.body)) {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
@@ -150,16 +174,19 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
     long os_errno = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_errno);
     if (head.complete) {
+      auto causes = raw_body.too_large
+                        ? std::vector<std::string>{fmt::format("response body larger than {} bytes", raw_body.limit)}
+                        : curl_causes(code, detail, os_errno);
       return std::unexpected(HttpError{HttpError::Stage::ReadBody,
                                        fmt::format("error reading response body from url ({})", shown_url),
-                                       curl_causes(code, detail, os_errno)});
+                                       std::move(causes)});
     }
     return std::unexpected(HttpError{HttpError::Stage::Send,
                                      fmt::format("error sending request for url ({})", shown_url),
                                      curl_causes(code, detail, os_errno)});
   }
   return HttpResponse{head.status, head.content_type,
-                      decode_http_text(raw_body, content_type_charset(head.content_type))};
+                      decode_http_text(raw_body.bytes, content_type_charset(head.content_type))};
 }
 
 std::string format_http_error(std::string_view prefix, const HttpError& error) {

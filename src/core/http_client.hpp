@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -30,11 +31,15 @@ struct HttpHeader {
   std::string value;
 };
 
+// A reply body larger than this fails the read instead of filling memory.
+inline constexpr std::size_t kMaxHttpBodyBytes = 64 * 1024 * 1024;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
-  std::vector<HttpHeader> headers;
+  std::vector<HttpHeader> headers;  // a name or value with CR, LF or NUL is refused, never sent
   std::optional<std::string> body;
+  std::size_t max_body_bytes = kMaxHttpBodyBytes;
 };
 
 struct HttpResponse {

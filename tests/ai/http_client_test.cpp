@@ -34,6 +34,19 @@ TEST(HttpClient, SendsOneHttp11RequestWithTheFixedUserAgent) {
   EXPECT_EQ(request.body, "{\"a\":1}");
 }
 
+TEST(HttpClient, PostWithoutABodyIsStillAPost) {
+  FakeGeminiServer server;
+  server.push(GeminiReply::raw(200, "ok"));
+  auto client = http_client();
+  ASSERT_TRUE(client.has_value());
+  auto response = client->send({.method = "POST", .url = server.origin() + "/empty"});
+  ASSERT_TRUE(response.has_value()) << response.error().text;
+  EXPECT_EQ(response->status, 200);
+  ASSERT_EQ(server.request_count(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "POST");
+  EXPECT_EQ(server.requests()[0].body, "");
+}
+
 TEST(HttpClient, DoesNotFollowRedirects) {
   FakeGeminiServer server;
   GeminiReply redirect = GeminiReply::raw(302, "");
@@ -119,6 +132,41 @@ TEST(HttpClient, FailuresAfterTheHeadersAreBodyReadErrors) {
   ASSERT_FALSE(cut.has_value());
   EXPECT_EQ(cut.error().stage, HttpError::Stage::ReadBody);
   EXPECT_EQ(cut.error().text, "error reading response body from url (" + server.origin() + "/cut)");
+}
+
+TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
+  FakeGeminiServer server;
+  const HttpHeader bad_headers[] = {{"X-Key", "secret\r\nX-Injected: 1"},
+                                    {"X-Key", "secret\nmore"},
+                                    {"X-Key", std::string("secret\0tail", 11)},
+                                    {"X-Key\r\nX-Injected", "1"}};
+  for (const auto& header : bad_headers) {
+    auto client = http_client();
+    ASSERT_TRUE(client.has_value());
+    auto response = client->send({.method = "POST", .url = server.origin() + "/h?q=1", .headers = {header}, .body = ""});
+    ASSERT_FALSE(response.has_value()) << header.value;
+    EXPECT_EQ(response.error().stage, HttpError::Stage::Send);
+    EXPECT_EQ(response.error().text, "error building request for url (" + server.origin() + "/h)");
+    EXPECT_EQ(format_http_error("P", response.error()).find("secret"), std::string::npos);
+  }
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST(HttpClient, BodyOverTheLimitFailsTheRead) {
+  FakeGeminiServer server;
+  server.push(GeminiReply::raw(200, std::string(1000, 'x')));
+  server.push(GeminiReply::raw(200, std::string(1000, 'x')));
+  auto client = http_client();
+  ASSERT_TRUE(client.has_value());
+  auto over = client->send({.method = "POST", .url = server.origin() + "/big", .body = "", .max_body_bytes = 999});
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().stage, HttpError::Stage::ReadBody);
+  EXPECT_EQ(over.error().causes, std::vector<std::string>{"response body larger than 999 bytes"});
+
+  auto client_again = http_client();
+  auto exact = client_again->send({.method = "POST", .url = server.origin() + "/big", .body = "", .max_body_bytes = 1000});
+  ASSERT_TRUE(exact.has_value()) << exact.error().text;
+  EXPECT_EQ(exact->body.size(), 1000u);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAreSpoken) {
