@@ -39,37 +39,42 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp, std::
   return len;
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
+// Walks the text: on_valid(code point, offset, length) for each well-formed sequence,
+// on_invalid(offset, length) for each maximal invalid one; a callback returning false stops.
+template <class OnValid, class OnInvalid>
+bool walk_utf8(std::string_view s, OnValid on_valid, OnInvalid on_invalid) {
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
+  while (i < s.size()) {
     char32_t cp;
     std::size_t bad;
-    const std::size_t n = utf8_sequence(bytes, i, cp, bad);
-    if (n == 0) return false;
-    i += n;
+    const std::size_t n = utf8_sequence(s, i, cp, bad);
+    if (n == 0 ? !on_invalid(i, bad) : !on_valid(cp, i, n)) return false;
+    i += n == 0 ? bad : n;
   }
   return true;
 }
 
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  return walk_utf8(bytes, [](char32_t, std::size_t, std::size_t) { return true; },
+                   [](std::size_t, std::size_t) { return false; });
+}
+
 std::optional<std::string> utf8_error_description(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp;
-    std::size_t bad;
-    const std::size_t n = utf8_sequence(bytes, i, cp, bad);
-    if (n == 0) {
-      const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-      if (lead >= 0xC2 && lead <= 0xF4 && i + bad == bytes.size()) {  // a valid start cut off by the end
-        return "incomplete utf-8 byte sequence from index " + std::to_string(i);
-      }
-      return "invalid utf-8 sequence of " + std::to_string(bad) + " bytes from index " + std::to_string(i);
-    }
-    i += n;
-  }
-  return std::nullopt;
+  std::optional<std::string> description;
+  walk_utf8(
+      bytes, [](char32_t, std::size_t, std::size_t) { return true; },
+      [&](std::size_t at, std::size_t bad) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+        if (lead >= 0xC2 && lead <= 0xF4 && at + bad == bytes.size()) {  // a valid start cut off by the end
+          description = "incomplete utf-8 byte sequence from index " + std::to_string(at);
+        } else {
+          description = "invalid utf-8 sequence of " + std::to_string(bad) + " bytes from index " + std::to_string(at);
+        }
+        return false;
+      });
+  return description;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -94,38 +99,32 @@ std::string lossy_utf8(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + 8);
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp;
-    std::size_t bad;
-    const std::size_t n = utf8_sequence(bytes, i, cp, bad);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(bytes.substr(i, n));
-      i += n;
-    }
-  }
+  walk_utf8(
+      bytes,
+      [&](char32_t, std::size_t at, std::size_t n) {
+        out.append(bytes.substr(at, n));
+        return true;
+      },
+      [&](std::size_t, std::size_t) {
+        out += "\xEF\xBF\xBD";
+        return true;
+      });
   return out;
 }
 
 std::u32string utf8_to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char32_t cp;
-    std::size_t bad;
-    const std::size_t n = utf8_sequence(text, i, cp, bad);
-    if (n == 0) {
-      out += U'\uFFFD';
-      i += bad;
-    } else {
-      out += cp;
-      i += n;
-    }
-  }
+  walk_utf8(
+      text,
+      [&](char32_t cp, std::size_t, std::size_t) {
+        out += cp;
+        return true;
+      },
+      [&](std::size_t, std::size_t) {
+        out += U'\uFFFD';
+        return true;
+      });
   return out;
 }
 
