@@ -13,6 +13,7 @@
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "fixtures/test_pages.hpp"
+#include "support/temp_dir.hpp"
 
 namespace pw::testing {
 
@@ -34,10 +35,9 @@ struct GeneratedPage {
 // Pages drawn once per test program and shared by its tests, in a folder removed at exit.
 inline const GeneratedPage& generated_page(test_pages::PageKind kind, const std::string& extension = "png") {
   struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("pw-helper-pages-" + std::to_string(::getpid()));
+    TempDir temp{"pw-helper-pages"};
+    const std::filesystem::path& path = temp.path();
     std::map<std::string, GeneratedPage> pages;
-    ~Folder() { std::filesystem::remove_all(path); }
   };
   static Folder folder;
   const std::string name = std::string(test_pages::kind_name(kind)) + "." + extension;

@@ -11,28 +11,13 @@
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/library_context.hpp"
+#include "support/temp_dir.hpp"
 
 namespace pw::testing_support {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "pw-library-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using pw::testing::TempDir;
 
 // A fixed clock: 2024-05-06T07:08:09.250+00:00.
 inline SystemTime fixed_time() {

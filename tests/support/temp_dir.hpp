@@ -1,7 +1,8 @@
-// A fresh folder per test under the system's temporary directory, removed afterwards.
+// Temporary folders for tests: a unique folder under the system's temporary directory,
+// removed with everything in it when the owner goes.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,18 +11,32 @@
 
 namespace pw::testing {
 
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "pw") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fixture with a fresh folder `root` per test.
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("pw-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-  }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void SetUp() override { ASSERT_FALSE(root.empty()) << "could not create a temporary folder"; }
 
-  std::filesystem::path root;
+  TempDir temp_{"pw-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  std::filesystem::path root = temp_.path();
 };
 
 }  // namespace pw::testing
