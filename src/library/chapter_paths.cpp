@@ -40,26 +40,30 @@ Status create_chapter_dirs(const fs::path& chapter_dir) {
 
 std::string page_stem(uint64_t index) { return fmt::format("page_{:03}", index + 1); }
 
+fs::path page_file(const fs::path& folder, uint64_t index, std::string_view suffix) {
+  return folder / (page_stem(index) + std::string(suffix));
+}
+
 fs::path source_image_dir(const fs::path& dir) { return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir); }
 
 fs::path ocr_in_path(const fs::path& dir, uint64_t index) {
-  return existing_dir(dir, kOcrDir, kLegacyOcrDir) / (page_stem(index) + ".json");
+  return page_file(existing_dir(dir, kOcrDir, kLegacyOcrDir), index, ".json");
 }
 
 fs::path compact_ocr_path(const fs::path& dir, uint64_t index) {
-  return dir / kCompactOcrDir / (page_stem(index) + ".txt");
+  return page_file(dir / kCompactOcrDir, index, ".txt");
 }
 
 fs::path compact_translation_path(const fs::path& dir, uint64_t index) {
-  return dir / kCompactTranslationDir / (page_stem(index) + ".txt");
+  return page_file(dir / kCompactTranslationDir, index, ".txt");
 }
 
 fs::path translation_full_write_path(const fs::path& dir, uint64_t index) {
-  return dir / kFullTranslationDir / (page_stem(index) + ".json");
+  return page_file(dir / kFullTranslationDir, index, ".json");
 }
 
 fs::path legacy_translation_path(const fs::path& dir, uint64_t index) {
-  return dir / kLegacyTranslationDir / (page_stem(index) + ".json");
+  return page_file(dir / kLegacyTranslationDir, index, ".json");
 }
 
 fs::path translation_full_path(const fs::path& dir, uint64_t index) {
@@ -71,19 +75,19 @@ fs::path translation_full_path(const fs::path& dir, uint64_t index) {
 }
 
 fs::path quality_path(const fs::path& dir, uint64_t index) {
-  return dir / kFullTranslationDir / (page_stem(index) + ".quality.json");
+  return page_file(dir / kFullTranslationDir, index, ".quality.json");
 }
 
 fs::path bbox_debug_path(const fs::path& dir, uint64_t index) {
-  return dir / kFullTranslationDir / (page_stem(index) + ".bbox.png");
+  return page_file(dir / kFullTranslationDir, index, ".bbox.png");
 }
 
 fs::path vision_fix_backup_path(const fs::path& dir, uint64_t index) {
-  return dir / kFullTranslationDir / (page_stem(index) + ".visionfix.bak.json");
+  return page_file(dir / kFullTranslationDir, index, ".visionfix.bak.json");
 }
 
 fs::path translated_image_path(const fs::path& dir, uint64_t index) {
-  return dir / kRenderedImageDir / (page_stem(index) + ".png");
+  return page_file(dir / kRenderedImageDir, index, ".png");
 }
 
 namespace {

@@ -50,6 +50,8 @@ Status create_chapter_dirs(const fs::path& chapter_dir);
 
 // "page_" and index + 1, zero-padded to three digits.
 std::string page_stem(uint64_t index);
+// `folder`/page_NNN + suffix (".json", ".quality.json", "." + an image extension, ...).
+fs::path page_file(const fs::path& folder, uint64_t index, std::string_view suffix);
 
 fs::path source_image_dir(const fs::path& chapter_dir);
 fs::path ocr_in_path(const fs::path& chapter_dir, uint64_t index);

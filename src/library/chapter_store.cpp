@@ -43,9 +43,8 @@ void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
 void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
   const fs::path source_dir = source_image_dir(chapter_dir);
   for (auto& page : pages) {
-    const std::string stem = page_stem(page.index);
     for (auto extension : kSourceImageExtensions) {
-      if (auto found = existing_path_text(source_dir / (stem + "." + std::string(extension)))) {
+      if (auto found = existing_path_text(page_file(source_dir, page.index, "." + std::string(extension)))) {
         page.original_path = std::move(*found);
         break;
       }
