@@ -43,7 +43,7 @@ Result<std::vector<MangaPage>> download_pages(const LibraryContext& context, con
   std::vector<MangaPage> pages;
   for (std::size_t i = 0; i < at_home.chapter.data.size(); ++i) {
     const std::string& file_name = at_home.chapter.data[i];
-    const fs::path destination = images / (page_stem(i) + "." + page_extension(file_name));
+    const fs::path destination = page_file(images, i, "." + page_extension(file_name));
     if (!path_exists(destination)) {
       const std::string url = fmt::format("{}/data/{}/{}", at_home.baseUrl, at_home.chapter.hash, file_name);
       TRY_STATUS(curl_download_inner(context.download, url, destination, kToolUserAgent,

@@ -1,6 +1,7 @@
 #include "library/upload_import.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -64,7 +65,7 @@ Result<std::vector<MangaPage>> copy_pages(const fs::path& dir, const std::vector
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (!path_exists(paths[i])) return fail("File not found: " + paths[i]);
     const std::string extension = TRY(normalized_upload_extension(paths[i]));
-    const fs::path destination = dir / kSourceImageDir / (page_stem(i) + "." + extension);
+    const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
     TRY_STATUS(copy_page_file(paths[i], destination));
     pages.push_back(upload_page(i, destination));
   }

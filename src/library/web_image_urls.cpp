@@ -46,10 +46,9 @@ std::string_view first_candidate(std::string_view value) {
   }
 }
 
-std::optional<std::string> absolute_candidate(std::string_view value, std::string_view page_url) {
+std::optional<std::string> absolute_candidate(std::string_view value, const std::optional<HttpUrl>& base) {
   if (value.starts_with("//")) return "https:" + std::string(value);
   if (value.starts_with("http://") || value.starts_with("https://")) return std::string(value);
-  const auto base = parse_http_url(page_url);
   if (!base) return std::nullopt;
   const auto resolved = resolve_http_url(value, *base);
   if (!resolved) return std::nullopt;
@@ -57,11 +56,11 @@ std::optional<std::string> absolute_candidate(std::string_view value, std::strin
 }
 
 // The page image URL an attribute value stands for, if any.
-std::optional<std::string> image_candidate(std::string_view raw_value, std::string_view page_url) {
+std::optional<std::string> image_candidate(std::string_view raw_value, const std::optional<HttpUrl>& base) {
   const std::string decoded = decode_html_attribute_value(raw_value);
   const std::string_view value = trim(first_candidate(decoded));
   if (value.empty() || value.starts_with("data:") || value.starts_with("javascript:")) return std::nullopt;
-  auto candidate = absolute_candidate(value, page_url);
+  auto candidate = absolute_candidate(value, base);
   if (!candidate || !web_image_extension(*candidate) || has_blocked_word(to_lower(*candidate))) return std::nullopt;
   return candidate;
 }
@@ -109,10 +108,11 @@ bool has_blocked_word(std::string_view lowered_url) {
 
 std::vector<std::string> extract_web_image_urls(std::string_view page_url, std::string_view html) {
   static const Regex pattern = *Regex::compile(kImageAttributePattern);
+  const std::optional<HttpUrl> base = parse_http_url(page_url);
   std::vector<std::string> urls;
   std::unordered_set<std::string> seen;
   pattern.for_each_match(html, [&](const RegexMatch& match) {
-    auto candidate = image_candidate(*match.group(1), page_url);
+    auto candidate = image_candidate(*match.group(1), base);
     if (candidate && seen.insert(*candidate).second) urls.push_back(std::move(*candidate));
   });
   sort_by_page_number(urls);

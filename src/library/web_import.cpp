@@ -23,7 +23,7 @@ Result<std::vector<MangaPage>> download_images(const LibraryContext& context, co
   std::vector<MangaPage> pages;
   for (std::size_t i = 0; i < image_urls.size(); ++i) {
     const std::string extension = web_image_extension(image_urls[i]).value_or("jpg");
-    const fs::path destination = dir / kSourceImageDir / (page_stem(i) + "." + extension);
+    const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
     TRY_STATUS(curl_download_inner(context.download, image_urls[i], destination, kBrowserUserAgent,
                                    "Web image download failed", page_url));
     pages.push_back(upload_page(i, destination));

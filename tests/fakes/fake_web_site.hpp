@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,6 +45,8 @@ class FakeWebSite {
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
+    // Without a socket the accept loop never runs and the wait below would not end.
+    if (port_ < 0) throw std::runtime_error("fake web site: cannot bind a port on 127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() does nothing before the accept loop runs, so wait for it.
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
