@@ -6,7 +6,6 @@
 //   cer_pct: the character error rate of an English translation read back from the rendered
 //     page, each recognised line scored against the bubble it lies in, goal under 5 %.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include <map>
 
 #include "../tests/fixtures/page_truth.hpp"
+#include "../tests/support/temp_dir.hpp"
 #include "ai/box_groups.hpp"
 #include "ai/translation_payload.hpp"
 #include "core/child_process.hpp"
@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pw::test_pages::line_id;
 using pw::test_pages::PageKind;
 
 const fs::path kInkpress = fs::path(PANELWRIGHT_HELPER_DIR) / "inkpress";
@@ -42,10 +43,10 @@ struct Page {
   pw::test_pages::TestPage truth;
 };
 
-fs::path scratch() {
-  static const fs::path folder = fs::temp_directory_path() / ("inkpress-bench-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  return folder;
+// Pages, translations and outputs, in a folder removed at exit.
+const fs::path& scratch() {
+  static const pw::testing::TempDir folder{"inkpress-bench"};
+  return folder.path();
 }
 
 [[noreturn]] void stop(const std::string& why) {
@@ -66,14 +67,12 @@ const Page& page_of(PageKind kind, const std::string& format = "png") {
   return pages[{kind, format}] = std::move(page);
 }
 
-std::string block_id(std::size_t index) { return "b" + std::string(index < 9 ? "00" : "0") + std::to_string(index + 1); }
-
 // One translation per drawn line: `text_of` gives it from the block's id.
 template <class TextOf>
 fs::path translation_file(const Page& page, const std::string& name, TextOf text_of) {
   pw::TranslationPayload payload;
   for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
-    payload.translations.push_back({block_id(i), page.truth.lines[i].text, std::nullopt, text_of(block_id(i)), 1.0,
+    payload.translations.push_back({line_id(i), page.truth.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0,
                                     false, ""});
   }
   const fs::path path = scratch() / (name + ".translation.json");
@@ -104,13 +103,8 @@ bool render(benchmark::State& state, const Page& page, const fs::path& translati
 
 std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const fs::path& image) {
   const fs::path json = image.string() + ".ocr.json";
-  std::vector<pw::test_pages::ScoredLine> lines;
-  if (!run(state, kLexiscan, {image.string(), json.string(), "default", "en-US"})) return lines;
-  auto file = pw::json::read<pw::OcrPayload>(pw::read_text_file(json).value_or("{}"));
-  if (file) {
-    for (const pw::OcrBlock& block : file->blocks) lines.push_back({block.text, block.bbox});
-  }
-  return lines;
+  if (!run(state, kLexiscan, {image.string(), json.string(), "default", "en-US"})) return {};
+  return pw::test_pages::recognised_lines(pw::read_text_file(json).value_or(""));
 }
 
 std::size_t visible_characters(std::string_view text) {
@@ -143,7 +137,7 @@ double residue_share(const Page& page, const std::vector<pw::test_pages::ScoredL
 pw::test_pages::TestPage translation_truth(const Page& page) {
   std::vector<pw::OcrBlock> blocks;
   for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
-    blocks.push_back({block_id(i), page.truth.lines[i].text, 1.0, page.truth.lines[i].box});
+    blocks.push_back({line_id(i), page.truth.lines[i].text, 1.0, page.truth.lines[i].box});
   }
   std::vector<std::vector<std::size_t>> groups = pw::group_boxes(blocks);
   for (std::size_t i = 0; i < blocks.size(); ++i) {

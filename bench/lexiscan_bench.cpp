@@ -3,7 +3,6 @@
 // error rate `cer` against the text the page generator drew (whole-image reads only: tiled
 // reads repeat the lines of overlapping tiles by design).
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "../tests/fixtures/page_truth.hpp"
+#include "../tests/support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 
@@ -41,18 +41,13 @@ struct Page {
 
 // Pages drawn on first use, in a folder removed at exit.
 const Page& page_of(PageKind kind) {
-  struct Folder {
-    fs::path path = fs::temp_directory_path() / ("lexiscan-bench-" + std::to_string(::getpid()));
-    ~Folder() { fs::remove_all(path); }
-  };
-  static const Folder scratch;
+  static const pw::testing::TempDir scratch{"lexiscan-bench"};
   static std::map<PageKind, Page> pages;
-  const fs::path& folder = scratch.path;
+  const fs::path& folder = scratch.path();
   if (auto found = pages.find(kind); found != pages.end()) return found->second;
   const std::string name(pw::test_pages::kind_name(kind));
   const fs::path image = folder / (name + ".png");
   const fs::path truth = folder / (name + ".truth.json");
-  fs::create_directories(folder);
   auto made = pw::run_process(kPageGenerator, {name, image.string(), truth.string()});
   if (!made || !made->succeeded()) {
     std::fprintf(stderr, "could not run %s\n", kPageGenerator.c_str());
@@ -76,15 +71,6 @@ double children_cpu_seconds() {
 void run_or_fail(benchmark::State& state, const fs::path& program, const std::vector<std::string>& args) {
   auto out = pw::run_process(program, args);
   if (!out || !out->succeeded()) state.SkipWithError((program.filename().string() + " failed").c_str());
-}
-
-std::vector<pw::test_pages::ScoredLine> lexiscan_lines(const fs::path& json) {
-  std::vector<pw::test_pages::ScoredLine> lines;
-  auto file = pw::json::read<pw::OcrPayload>(pw::read_text_file(json).value_or("{}"));
-  if (file) {
-    for (const pw::OcrBlock& block : file->blocks) lines.push_back({block.text, block.bbox});
-  }
-  return lines;
 }
 
 // Lines of tesseract's TSV output: level 4 rows give a line's box, level 5 rows its words.
@@ -119,7 +105,8 @@ void BM_lexiscan(benchmark::State& state, PageKind kind, const char* mode) {
   for (auto _ : state) run_or_fail(state, kLexiscan, {page.image.string(), output.string(), mode, page.truth.language_profile});
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
   if (std::string_view(mode) == "default") {
-    state.counters["cer"] = pw::test_pages::character_error_rate(page.truth, lexiscan_lines(output));
+    const auto read = pw::test_pages::recognised_lines(pw::read_text_file(output).value_or(""));
+    state.counters["cer"] = pw::test_pages::character_error_rate(page.truth, read);
   }
 }
 

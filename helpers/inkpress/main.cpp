@@ -1,6 +1,7 @@
 // inkpress: cleans the original text of a page and typesets its translation into it.
 // Success: exit 0 and the output files. Failure: one line on standard error and a non-zero exit.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,14 @@ int main(int argc, char** argv) {
   const auto job = pw::inkpress::parse_render_arguments(args);
   if (!job) return report(job.error(), 1);
   pw::helpers::silence_leptonica();
-  const pw::Status done = [&] {
+  const pw::Status done = [&]() -> pw::Status {
     // Leptonica, libpng, Fontconfig and GLib may print warnings; only our own line may reach the caller.
     const pw::helpers::QuietStandardError quiet;
-    return pw::inkpress::run_render_job(*job);
+    try {
+      return pw::inkpress::run_render_job(*job);
+    } catch (const std::exception& e) {  // OpenCV reports its failures, running out of memory among them, by throwing
+      return pw::fail(std::string("Could not render the page: ") + e.what());
+    }
   }();
   if (!done) return report(done.error(), 1);
   return 0;

@@ -138,8 +138,7 @@ std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelR
 
   const int inset = std::max(3, int(std::lround(0.07 * std::min(bubble.bounds.w, bubble.bounds.h))));
   cv::Mat1b shape;
-  cv::erode(bubble.inside, shape, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * inset + 1, 2 * inset + 1}), {-1, -1},
-            1, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::erode(bubble.inside, shape, disc(inset), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
   bubble.text_area = from_cv(inscribed_rect(shape, double(bubble.bounds.w) / bubble.bounds.h), bubble.bounds);
   return bubble;
 }

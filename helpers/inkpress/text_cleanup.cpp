@@ -14,8 +14,6 @@ constexpr int kFaintTolerance = 12;  // JPEG ringing and soft edges near letters
 // Surroundings that differ less than this on average (channels summed) hold the same texture.
 constexpr double kTextureMismatch = 30;
 
-cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }
-
 PixelRect with_margin(const cv::Mat& page, const PixelRect& box) {
   const int margin = text_margin(box);
   return intersected(padded(box, margin, margin), bounds_of(page));

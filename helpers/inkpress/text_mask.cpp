@@ -40,8 +40,6 @@ int distance(const cv::Vec4b& p, const cv::Vec3b& c) {
 
 }  // namespace
 
-double Background::luminance() const { return (0.114 * colour[0] + 0.587 * colour[1] + 0.299 * colour[2]) / 255.0; }
-
 Background surrounding_background(const cv::Mat& page, const PixelRect& area, int band) {
   const PixelRect inner = intersected(area, bounds_of(page));
   PixelRect outer = intersected(padded(area, band, band), bounds_of(page));
@@ -106,6 +104,8 @@ cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Backgrou
   }
   return mask;
 }
+
+cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }
 
 int text_margin(const PixelRect& box) {
   return std::clamp(int(std::lround(0.12 * std::min(box.w, box.h))), 3, 12);

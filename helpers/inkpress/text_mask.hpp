@@ -20,7 +20,6 @@ struct Background {
   // Plain: one colour all round (a bubble, a caption box, a blank panel). Screentone, hatching
   // and artwork stay well below: their dots and strokes take a sixth of the band or more.
   bool flat() const { return flat_share >= 0.93; }
-  double luminance() const;  // 0 black .. 1 white
 };
 
 // The band `band` pixels wide just outside `area`, within the page. A band that lies wholly off
@@ -37,6 +36,9 @@ cv::Mat1b colour_distance(const cv::Mat& page, const PixelRect& area, const Pixe
 // border or hatching passing by). On a background that is not flat, pieces lower than
 // `min_height` (screentone dots) are not letters either.
 cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height);
+
+// A round structuring element `radius` pixels about its centre, for growing and shrinking masks.
+cv::Mat disc(int radius);
 
 // Margin around an OCR box that still belongs to its text: anti-aliasing and boxes that sit
 // a little tight.

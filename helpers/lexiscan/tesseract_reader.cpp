@@ -9,16 +9,12 @@
 #include "cjk_spacing.hpp"
 #include "core/text.hpp"
 #include "line_merge.hpp"
+#include "pix_image.hpp"
 #include "quiet_stderr.hpp"
 #include "tesseract_models.hpp"
 
 namespace pw::helpers {
 namespace {
-
-struct PixRelease {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using OwnedPix = std::unique_ptr<Pix, PixRelease>;
 
 // Marks larger than this share of the image's shorter side are no glyphs.
 constexpr int kLargestGlyphDivisor = 12;
@@ -78,7 +74,7 @@ void for_each_mark(Pix* binary, Visit visit) {
   for (int i = 0; i < boxaGetCount(boxes); ++i) {
     l_int32 x = 0, y = 0, w = 0, h = 0;
     boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-    OwnedPix part(pixaGetPix(parts, i, L_CLONE));
+    PixPtr part(pixaGetPix(parts, i, L_CLONE));
     visit(part.get(), x, y, w, h);
   }
   boxaDestroy(&boxes);
@@ -87,14 +83,14 @@ void for_each_mark(Pix* binary, Visit visit) {
 
 // A grey copy with the thin outlines of bubbles and panels painted out (with their anti-aliased
 // rim), so the page layout finds the text inside them.
-OwnedPix recognition_copy(Pix* image) {
-  OwnedPix gray(pixConvertTo8(image, 0));
-  OwnedPix binary(pixThresholdToBinary(gray.get(), 128));
+PixPtr recognition_copy(Pix* image) {
+  PixPtr gray(pixConvertTo8(image, 0));
+  PixPtr binary(pixThresholdToBinary(gray.get(), 128));
   const int largest = std::max(60, std::min(pixGetWidth(image), pixGetHeight(image)) / kLargestGlyphDivisor);
   for_each_mark(binary.get(), [&](Pix* part, int x, int y, int w, int h) {
     if ((w < largest && h < largest) || ink_density(part, w, h) >= kOutlineDensity) return;
-    OwnedPix framed(pixAddBorder(part, 2, 0));
-    OwnedPix rim(pixDilateBrick(nullptr, framed.get(), 5, 5));
+    PixPtr framed(pixAddBorder(part, 2, 0));
+    PixPtr rim(pixDilateBrick(nullptr, framed.get(), 5, 5));
     pixPaintThroughMask(gray.get(), rim.get(), x - 2, y - 2, 255);
   });
   return gray;
@@ -102,8 +98,8 @@ OwnedPix recognition_copy(Pix* image) {
 
 // The glyph-sized ink that no read line covers; screentone dots, hatching and large shapes are
 // left out. Null when nothing is left.
-OwnedPix leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
-  OwnedPix binary(pixThresholdToBinary(copy, 128));
+PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
+  PixPtr binary(pixThresholdToBinary(copy, 128));
   for (const ReadLine& line : lines) {
     Box* box = boxCreate(static_cast<int>(line.box.left) - 2, static_cast<int>(line.box.top) - 2,
                          static_cast<int>(line.box.width) + 4, static_cast<int>(line.box.height) + 4);
@@ -113,7 +109,7 @@ OwnedPix leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
   const int side = std::min(pixGetWidth(copy), pixGetHeight(copy));
   const int smallest = std::max(6, side / 150);
   const int largest = side / 4;
-  OwnedPix kept(pixCreateTemplate(binary.get()));
+  PixPtr kept(pixCreateTemplate(binary.get()));
   int count = 0;
   for_each_mark(binary.get(), [&](Pix* part, int x, int y, int w, int h) {
     const int longer = std::max(w, h);
@@ -205,7 +201,7 @@ struct TesseractReader::Engine {
 
   // Sparse-text reading of what the layout left, keeping only confident lines with letters.
   std::vector<ReadLine> read_leftovers(Pix* copy, const std::vector<ReadLine>& lines) {
-    OwnedPix rest = leftover_ink(copy, lines);
+    PixPtr rest = leftover_ink(copy, lines);
     if (!rest) return {};
     api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     api.SetImage(rest.get());
@@ -244,7 +240,7 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
 
 Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   QuietStandardError quiet;
-  OwnedPix copy = recognition_copy(image);
+  PixPtr copy = recognition_copy(image);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   engine_->api.SetImage(copy.get());
   std::vector<ReadLine> lines;

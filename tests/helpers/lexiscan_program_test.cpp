@@ -37,12 +37,6 @@ const OcrBlock* block_at(const OcrPayload& payload, const BBox& drawn, double pi
   return nullptr;
 }
 
-std::vector<test_pages::ScoredLine> scored(const OcrPayload& payload) {
-  std::vector<test_pages::ScoredLine> lines;
-  for (const OcrBlock& block : payload.blocks) lines.push_back({block.text, block.bbox});
-  return lines;
-}
-
 class Lexiscan : public TempDirTest {
  protected:
   ProcessOutput run(const std::vector<std::string>& args) { return run_helper("lexiscan", args); }
@@ -235,7 +229,7 @@ TEST_P(LexiscanPages, FindsTheDrawnLinesWhereTheyWereDrawn) {
   const OcrPayload payload = read_ocr(out);
   EXPECT_EQ(payload.width, page.truth.width);
   EXPECT_EQ(payload.height, page.truth.height);
-  EXPECT_LE(test_pages::character_error_rate(page.truth, scored(payload)), max_error_rate);
+  EXPECT_LE(test_pages::character_error_rate(page.truth, test_pages::scored_lines(payload)), max_error_rate);
   for (const auto& line : page.truth.lines) EXPECT_TRUE(block_at(payload, line.box, box_pixels)) << line.text;
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
 #include <opencv2/core.hpp>
 
 #include "fixtures/test_pages.hpp"
@@ -28,7 +27,7 @@ inline TranslationPayload translation_payload(const Translations& pairs) {
 inline OcrPayload ocr_of(const test_pages::TestPage& page) {
   OcrPayload ocr{double(page.width), double(page.height), {}};
   for (std::size_t i = 0; i < page.lines.size(); ++i) {
-    ocr.blocks.push_back({fmt::format("b{:03}", i + 1), page.lines[i].text, 1.0, page.lines[i].box});
+    ocr.blocks.push_back({test_pages::line_id(i), page.lines[i].text, 1.0, page.lines[i].box});
   }
   return ocr;
 }
