@@ -123,7 +123,13 @@ int main(int argc, char** argv) {
   // doubling the CPU a page costs for little gain, and starve when several helpers run at once.
   omp_set_max_active_levels(0);
   silence_leptonica();
-  const auto result = run(std::vector<std::string>(argv + 1, argv + argc));
+  const auto result = [&]() -> std::expected<std::string, Failure> {
+    try {
+      return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {  // running out of memory inside Tesseract
+      return std::unexpected(Failure{1, std::string("Text recognition failed: ") + e.what()});
+    }
+  }();
   if (!result) {
     std::fprintf(stderr, "%s\n", result.error().message.c_str());
     return result.error().status;

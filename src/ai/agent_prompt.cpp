@@ -76,7 +76,7 @@ std::string_view stored_or_none(const std::optional<std::string>& text) {
 std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& settings, const fs::path& chapter_dir,
                               std::string_view target_language) {
   return fmt::format(
-      fmt::runtime(kAgentPromptTemplate), target_language, chapter.manga_title.value_or("(unknown)"), chapter.title,
+      kAgentPromptTemplate, target_language, chapter.manga_title.value_or("(unknown)"), chapter.title,
       chapter.chapter_id, chapter.source_url, chapter.page_count, path_text(chapter_dir),
       path_text(chapter_dir / kCompactOcrDir), path_text(chapter_dir / kCompactTranslationDir),
       path_text(chapter_dir / kRenderedImageDir), settings.source_language, stored_or_none(settings.ocr_text_note),

@@ -104,10 +104,6 @@ Result<json::Value> exchange(const AiConfig& config, const json::Json& body, con
   return std::move(*reply);
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-  return fmt::format("{}", fmt::join(items, separator));
-}
-
 }  // namespace
 
 std::string gemini_generate_content_url(std::string_view base_url, std::string_view model) {
@@ -207,8 +203,8 @@ Result<AiTranslationResult> parse_gemini_native_response(const json::Value& repl
   if (!translations) return fail(fmt::format("{}; content: {}", translations.error(), text));
   const auto extra = compact_extra_ids(blocks, *translations);
   if (!extra.empty()) {
-    return fail(fmt::format(
-        "Google Gemini native compact response returned unknown block ids not present in OCR: {}", joined(extra, ", ")));
+    return fail(fmt::format("Google Gemini native compact response returned unknown block ids not present in OCR: {}",
+                            fmt::join(extra, ", ")));
   }
   return AiTranslationResult{compact_translation_payload(blocks, std::move(*translations)),
                              gemini_token_usage(reply, config.model)};

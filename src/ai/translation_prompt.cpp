@@ -93,7 +93,7 @@ TranslationPrompt translation_prompt_parts(const AiConfig& config, std::string_v
   std::string system = fmt::format("{}\n\n{}\n\nExtra user prompt:\n{}\n\n{}", config.system_prompt, PROGRAM_GUARDRAIL,
                                     trimmed_or(config.custom_system_prompt, kNoExtraPrompt),
                                     pipeline_guardrail(target_language));
-  std::string user = fmt::format(fmt::runtime(kUserPromptTemplate), target_language, config.source_language,
+  std::string user = fmt::format(kUserPromptTemplate, target_language, config.source_language,
                                  trimmed_or(config.ocr_text_note, kNoOcrNote), task.value_or(kDefaultTranslationTask),
                                  prompt_group_section(blocks), prompt_block_lines(blocks));
   return {std::move(system), std::move(user)};

@@ -102,6 +102,8 @@ std::vector<std::string> curl_causes(CURLcode code, const char* detail, long os_
 struct HttpClient::Handle {
   CURL* curl = nullptr;
   HttpTimeouts timeouts;
+  // libcurl may write into the error buffer until the handle is cleaned up, so it lives here.
+  char error_detail[CURL_ERROR_SIZE] = {};
   ~Handle() {
     if (curl) curl_easy_cleanup(curl);
   }
@@ -143,7 +145,8 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
 
   ReplyHead head;
   ReplyBody raw_body{.limit = request.max_body_bytes};
-  char detail[CURL_ERROR_SIZE] = {};
+  char* detail = handle_->error_detail;
+  detail[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");  // a URL without a scheme is never sent in the clear

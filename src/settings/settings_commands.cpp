@@ -113,8 +113,7 @@ AppSettings merged_settings(const AppSettings& stored, const SettingsInput& inpu
   return s;
 }
 
-Result<SettingsResponse> settings_response(const AppDirs& dirs, const Environment& environment,
-                                           CredentialStore& store) {
+Result<SettingsResponse> get_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store) {
   const AppSettings settings = TRY(read_settings(dirs, store));
   const EnvFileValues env_file = load_env(dirs);
   const fs::path root = TRY(data_root(dirs));
@@ -125,10 +124,6 @@ Result<SettingsResponse> settings_response(const AppDirs& dirs, const Environmen
   return response;
 }
 
-Result<SettingsResponse> get_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store) {
-  return settings_response(dirs, environment, store);
-}
-
 Result<SettingsResponse> save_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store,
                                        const SettingsInput& input) {
   const AppSettings stored = TRY(read_settings(dirs, store));
@@ -136,7 +131,7 @@ Result<SettingsResponse> save_settings(const AppDirs& dirs, const Environment& e
   if (auto new_key = trimmed_or_absent(input.api_key)) TRY_STATUS(store.save_api_key(*new_key));
   const fs::path path = TRY(settings_path(dirs));
   TRY_STATUS(write_settings_file(path, merged));
-  return settings_response(dirs, environment, store);
+  return get_settings(dirs, environment, store);
 }
 
 }  // namespace pw

@@ -164,9 +164,6 @@ AppSettings merged_settings(const AppSettings& stored, const SettingsInput& inpu
 
 // The settings as read now, the key only masked with its source, and the two paths.
 // `environment` is the process environment behind the `.env` file.
-Result<SettingsResponse> settings_response(const AppDirs& dirs, const Environment& environment,
-                                           CredentialStore& store);
-
 Result<SettingsResponse> get_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store);
 
 // Stores a new key first (its failure fails the command and nothing is written), then

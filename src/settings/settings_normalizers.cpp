@@ -20,10 +20,6 @@ std::string enumerated(std::string_view text, std::initializer_list<std::string_
 
 bool is_retired_model(std::string_view model) { return model == "MiniMax-M3" || model == "gpt-4o-mini"; }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -104,7 +100,7 @@ std::string normalize_gemini_base_url(std::string_view url) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   if (text.empty()) return std::string(DEFAULT_GEMINI_BASE_URL);
   for (std::string_view suffix : {std::string_view("/chat/completions"), std::string_view("/openai")}) {
-    while (ends_with(text, suffix)) text.remove_suffix(suffix.size());
+    while (text.ends_with(suffix)) text.remove_suffix(suffix.size());
   }
   return std::string(text);
 }
