@@ -15,10 +15,10 @@
 
 #include "../tests/fixtures/page_truth.hpp"
 #include "../tests/support/temp_dir.hpp"
-#include "ai/box_groups.hpp"
-#include "ai/translation_payload.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "records/box_groups.hpp"
+#include "records/translation_payload.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read, origin at the bottom-left and y growing upwards; the page wants pixels from the top-left.
 #pragma once
 
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 #include "rect.hpp"
 
 namespace pw::helpers {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "box_mapping.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 

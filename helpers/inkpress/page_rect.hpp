@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::inkpress {
 

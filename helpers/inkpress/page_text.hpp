@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/translation_payload.hpp"
 #include "inkpress/page_rect.hpp"
 #include "inkpress/render_options.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace pw::inkpress {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ai/box_groups.hpp"
 #include "core/result.hpp"
+#include "records/box_groups.hpp"
 
 namespace pw::inkpress {
 

@@ -11,7 +11,7 @@
 #include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "core/time.hpp"
-#include "library/chapter_record.hpp"
+#include "records/chapter_record.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/credential_store.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "ai/translation_payload.hpp"
 #include "core/result.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace pw {
 

@@ -17,13 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "ai/translation_payload.hpp"
 #include "core/http_client.hpp"
 #include "core/json_record.hpp"
 #include "core/json_value.hpp"
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
+#include "records/token_usage.hpp"
+#include "records/translation_payload.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ai/compact_translation.hpp"
-#include "ai/translation_payload.hpp"
 #include "core/result.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace pw {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "ai/box_groups.hpp"
 #include "ai/compact_translation.hpp"
 #include "core/text.hpp"
+#include "records/box_groups.hpp"
 
 namespace pw {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

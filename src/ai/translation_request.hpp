@@ -8,7 +8,7 @@
 #include "ai/gemini_client.hpp"
 #include "core/http_client.hpp"
 #include "core/result.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

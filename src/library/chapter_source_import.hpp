@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
 #include "library/library_context.hpp"
 #include "library/mangadex_records.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

@@ -11,8 +11,8 @@
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
 #include "library/library_context.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
 #include "library/library_context.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
 #include "library/file_chooser.hpp"
 #include "library/library_context.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

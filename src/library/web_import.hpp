@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "library/chapter_record.hpp"
 #include "library/library_context.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/box_groups.hpp"
 #include "ai_test_config.hpp"
 #include "core/text.hpp"
+#include "records/box_groups.hpp"
 
 namespace pw {
 namespace {

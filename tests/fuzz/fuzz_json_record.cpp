@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/text.hpp"
-#include "library/chapter_record.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/chapter_record.hpp"
+#include "records/ocr_records.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include "core/files.hpp"
 #include "helper_run.hpp"
 #include "image_files.hpp"
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::testing {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "pipeline/ocr_records.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw {
 

@@ -1,5 +1,5 @@
-// The chapter record `chapter.json`: `ChapterMeta`, its pages `MangaPage`, the page state
-// `PageStatus` and the token counts `AiTokenUsage`.
+// The chapter record `chapter.json`: `ChapterMeta`, its pages `MangaPage` and the page state
+// `PageStatus`.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "records/token_usage.hpp"
 
 namespace pw {
 
 enum class PageStatus { Pending, Downloaded, OcrDone, Translated, Rendered, Failed };
-
-struct AiTokenUsage {
-  std::string provider;
-  std::string model;
-  std::optional<uint64_t> prompt_tokens;
-  std::optional<uint64_t> completion_tokens;
-  std::optional<uint64_t> thinking_tokens;
-  std::optional<uint64_t> total_tokens;
-};
 
 struct MangaPage {
   uint64_t index = 0;
@@ -57,27 +49,10 @@ struct ChapterMeta {
 // A freshly imported page: "downloaded", the given source image, nothing else.
 MangaPage upload_page(uint64_t index, const std::filesystem::path& source_image);
 
-// Sums two usages: counts present in both are added, a count present in one is kept; the
-// first one's provider and model stay.
-std::optional<AiTokenUsage> merge_token_usage(std::optional<AiTokenUsage> first, std::optional<AiTokenUsage> second);
-
 template <>
 struct json::EnumNames<PageStatus> {
   static constexpr std::array<std::string_view, 6> names{"pending",    "downloaded", "ocr_done",
                                                          "translated", "rendered",   "failed"};
-};
-
-template <>
-struct json::Record<AiTokenUsage> {
-  static constexpr std::string_view name = "AiTokenUsage";
-  static constexpr auto fields = std::tuple{
-      json::field("provider", &AiTokenUsage::provider),
-      json::field("model", &AiTokenUsage::model),
-      json::field("prompt_tokens", &AiTokenUsage::prompt_tokens),
-      json::field("completion_tokens", &AiTokenUsage::completion_tokens),
-      json::field("thinking_tokens", &AiTokenUsage::thinking_tokens),
-      json::field("total_tokens", &AiTokenUsage::total_tokens),
-  };
 };
 
 template <>

@@ -1,17 +1,6 @@
-#include "library/chapter_record.hpp"
-
-#include "core/files.hpp"
+#include "records/token_usage.hpp"
 
 namespace pw {
-
-MangaPage upload_page(uint64_t index, const std::filesystem::path& source_image) {
-  MangaPage page;
-  page.index = index;
-  page.original_path = path_text(source_image);
-  page.status = PageStatus::Downloaded;
-  return page;
-}
-
 namespace {
 
 std::optional<uint64_t> add_counts(std::optional<uint64_t> a, std::optional<uint64_t> b) {

@@ -1,4 +1,4 @@
-#include "ai/box_groups.hpp"
+#include "records/box_groups.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ai/translation_payload.hpp"
+#include "records/translation_payload.hpp"
 
 #include "core/files.hpp"
 

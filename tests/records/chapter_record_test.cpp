@@ -1,4 +1,4 @@
-#include "library/chapter_record.hpp"
+#include "records/chapter_record.hpp"
 
 #include <gtest/gtest.h>
 

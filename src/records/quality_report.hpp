@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/json_record.hpp"
-#include "library/chapter_record.hpp"
+#include "records/token_usage.hpp"
 
 namespace pw {
 
