@@ -19,7 +19,7 @@ Status check_block(const OcrBlock& block) {
                                                         {block.bbox.w, "bbox w"},
                                                         {block.bbox.h, "bbox h"}};
   for (const auto& [value, member] : values) {
-    TRY_STATUS(check_finite(value, fmt::format("the {} of block {}", member, block.id)));
+    TRY(check_finite(value, fmt::format("the {} of block {}", member, block.id)));
   }
   return ok();
 }
@@ -33,9 +33,9 @@ void renumber_blocks(std::vector<OcrBlock>& blocks) {
 }
 
 Result<std::string> encode_ocr_file(const OcrFile& file) {
-  TRY_STATUS(check_finite(file.width, "the page width"));
-  TRY_STATUS(check_finite(file.height, "the page height"));
-  for (const OcrBlock& block : file.blocks) TRY_STATUS(check_block(block));
+  TRY(check_finite(file.width, "the page width"));
+  TRY(check_finite(file.height, "the page height"));
+  for (const OcrBlock& block : file.blocks) TRY(check_block(block));
   return json::to_compact(file);
 }
 

@@ -8,7 +8,7 @@ Status write_output_file(const std::filesystem::path& path, std::string_view byt
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   if (ec) return fail(error_text(ec));
-  TRY_STATUS(create_dirs(absolute.parent_path()));
+  TRY(create_dirs(absolute.parent_path()));
   return write_file(path, bytes);
 }
 

@@ -124,24 +124,16 @@ namespace {
 
 Status write_png(const std::filesystem::path& path, const PageImage& image) {
   const std::string bytes = TRY(encode_png(image));
-  const auto written = [&]() -> Status {
-    if (path.has_parent_path()) TRY_STATUS(create_dirs(path.parent_path()));
-    return write_file_atomic(path, bytes);
-  }();
-  if (!written) return fail(fmt::format("Could not write {}: {}", path_text(path), written.error()));
-  return ok();
+  if (path.has_parent_path()) TRY(with_context(create_dirs(path.parent_path()), "Could not write {}", path_text(path)));
+  return with_context(write_file_atomic(path, bytes), "Could not write {}", path_text(path));
 }
 
 Result<OcrPayload> read_ocr(const std::filesystem::path& path) {
-  auto payload = [&]() -> Result<OcrPayload> { return json::read<OcrPayload>(TRY(read_text_file(path))); }();
-  if (!payload) return fail(fmt::format("Could not read OCR JSON {}: {}", path_text(path), payload.error()));
-  return payload;
+  return with_context(read_ocr_payload(path), "Could not read OCR JSON {}", path_text(path));
 }
 
 Result<TranslationPayload> read_translation(const std::filesystem::path& path) {
-  auto payload = read_translation_payload(path);
-  if (!payload) return fail(fmt::format("Could not read translation JSON {}: {}", path_text(path), payload.error()));
-  return payload;
+  return with_context(read_translation_payload(path), "Could not read translation JSON {}", path_text(path));
 }
 
 }  // namespace
@@ -153,8 +145,8 @@ Status run_render_job(const RenderJob& job) {
   const PageText text = page_text(ocr, translation, job.options, source.width(), source.height());
   const Typesetter typesetter;
   const RenderedPage rendered = render_page(source, text, job.options, typesetter);
-  TRY_STATUS(write_png(job.output, rendered.image));
-  if (!job.overlay.empty()) TRY_STATUS(write_png(job.overlay, draw_overlay(rendered, text)));
+  TRY(write_png(job.output, rendered.image));
+  if (!job.overlay.empty()) TRY(write_png(job.overlay, draw_overlay(rendered, text)));
   return ok();
 }
 

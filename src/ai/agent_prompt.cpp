@@ -93,17 +93,17 @@ Result<AgentPromptResult> create_agent_prompt(const AppDirs& dirs, CredentialSto
 
   const fs::path manual_dir = dir / kManualDir;
   for (const fs::path& folder : {manual_dir, dir / kCompactOcrDir, dir / kCompactTranslationDir}) {
-    TRY_STATUS(create_dirs(folder));
+    TRY(create_dirs(folder));
   }
 
   chapter.target_language = std::string(target_language);
   chapter.status = "manual_prompt_ready";
   chapter.updated_at = format_rfc3339(clock());
-  TRY_STATUS(save_chapter(dir, chapter));
+  TRY(save_chapter(dir, chapter));
 
   std::string prompt = agent_prompt_text(chapter, settings, dir, target_language);
   const fs::path prompt_path = manual_dir / kAgentPromptFile;
-  TRY_STATUS(write_file(prompt_path, prompt));
+  TRY(write_file(prompt_path, prompt));
   return AgentPromptResult{std::move(chapter), path_text(prompt_path), std::move(prompt), "Agent prompt created."};
 }
 

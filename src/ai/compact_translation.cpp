@@ -62,7 +62,7 @@ std::string compact_translation_text(std::span<const OcrBlock> blocks, std::span
 Status write_compact_translation(const std::filesystem::path& path, std::span<const OcrBlock> blocks,
                                  std::span<const TranslationBlock> translations, uint64_t page_index) {
   const std::string text = compact_translation_text(blocks, translations, page_index);
-  TRY_STATUS(create_dirs(path.parent_path()));
+  TRY(create_dirs(path.parent_path()));
   return write_file_atomic(path, text);
 }
 
@@ -87,9 +87,8 @@ Result<CompactTranslations> parse_compact_translation_text(std::string_view text
 
 Result<CompactTranslations> parse_compact_translation(const std::filesystem::path& path) {
   const std::string label = path_text(path);
-  auto text = read_text_file(path);
-  if (!text) return fail(fmt::format("Could not read compact translation {}: {}", label, text.error()));
-  return parse_compact_translation_text(*text, label);
+  const std::string text = TRY(with_context(read_text_file(path), "Could not read compact translation {}", label));
+  return parse_compact_translation_text(text, label);
 }
 
 }  // namespace pw

@@ -84,7 +84,7 @@ std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_v
 
 Result<json::Value> exchange(const AiConfig& config, const json::Json& body, const HttpTimeouts& timeouts) {
   const std::string url = gemini_generate_content_url(config.base_url, config.model);
-  TRY_STATUS(check_gemini_url_transport(url));
+  TRY(check_gemini_url_transport(url));
   auto client = TRY(http_client(timeouts));
   HttpRequest request{.method = "POST",
                       .url = url,
@@ -99,9 +99,7 @@ Result<json::Value> exchange(const AiConfig& config, const json::Json& body, con
   if (response->status < 200 || response->status > 299) {
     return fail(format_gemini_native_error(response->status, response->body));
   }
-  auto reply = json::parse(response->body);
-  if (!reply) return fail(fmt::format("Google Gemini native response JSON parse failed: {}", reply.error()));
-  return std::move(*reply);
+  return with_context(json::parse(response->body), "Google Gemini native response JSON parse failed");
 }
 
 }  // namespace

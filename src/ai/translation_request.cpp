@@ -16,8 +16,7 @@ Result<AiTranslationResult> request_gemini_native_translation(const AiConfig& co
   if (!reply && gemini_error_may_be_thinking_config(reply.error())) {
     reply = send_gemini_native_request(config, gemini_native_body(config, prompt.system, prompt.user, false), timeouts);
   }
-  if (!reply) return fail(std::move(reply).error());
-  return parse_gemini_native_response(*reply, config, blocks);
+  return parse_gemini_native_response(TRY(std::move(reply)), config, blocks);
 }
 
 }  // namespace
@@ -26,9 +25,8 @@ Result<AiTranslationResult> request_translation_payload(const AiConfig& config, 
                                                         std::span<const OcrBlock> blocks,
                                                         std::optional<std::string_view> task,
                                                         const HttpTimeouts& timeouts) {
-  auto result = request_gemini_native_translation(config, target_language, blocks, task, timeouts);
-  if (!result) return fail(fmt::format("Built-in model {} failed: {}", config.model, result.error()));
-  return result;
+  return with_context(request_gemini_native_translation(config, target_language, blocks, task, timeouts),
+                      "Built-in model {} failed", config.model);
 }
 
 }  // namespace pw

@@ -115,7 +115,7 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 Result<HttpClient> http_client(HttpTimeouts timeouts) {
-  TRY_STATUS(global_init());
+  TRY(global_init());
   auto handle = std::make_unique<HttpClient::Handle>();
   handle->curl = curl_easy_init();
   if (!handle->curl) return fail("failed to create an HTTP client (libcurl could not allocate a handle)");

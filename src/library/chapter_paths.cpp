@@ -11,7 +11,7 @@ fs::path app_data_root(const AppDirs& dirs) { return dirs.app_data_dir / "data";
 
 Result<fs::path> data_root(const AppDirs& dirs) {
   const fs::path root = app_data_root(dirs);
-  TRY_STATUS(create_dirs(root / "chapters"));
+  TRY(create_dirs(root / "chapters"));
   return root;
 }
 
@@ -34,7 +34,7 @@ fs::path existing_dir(const fs::path& chapter_dir, std::string_view current, std
 }
 
 Status create_chapter_dirs(const fs::path& chapter_dir) {
-  for (auto name : kChapterSubdirs) TRY_STATUS(create_dirs(chapter_dir / name));
+  for (auto name : kChapterSubdirs) TRY(create_dirs(chapter_dir / name));
   return ok();
 }
 

@@ -28,10 +28,9 @@ std::string page_extension(std::string_view file_name) {
 Result<AtHomeResponse> fetch_at_home(const LibraryContext& context, std::string_view chapter_id) {
   const std::string url = fmt::format("{}/at-home/server/{}", context.mangadex_api_base_url, chapter_id);
   const std::string reply = TRY(curl_text(context.download, url, "MangaDex at-home request failed"));
-  auto at_home = json::read<AtHomeResponse>(reply);
-  if (!at_home) return fail("MangaDex at-home JSON parse failed: " + at_home.error());
-  if (!usable_image_server_url(at_home->baseUrl)) {
-    return fail("MangaDex at-home reply names an unusable image server: " + lossy_utf8(at_home->baseUrl));
+  AtHomeResponse at_home = TRY(with_context(json::read<AtHomeResponse>(reply), "MangaDex at-home JSON parse failed"));
+  if (!usable_image_server_url(at_home.baseUrl)) {
+    return fail("MangaDex at-home reply names an unusable image server: " + lossy_utf8(at_home.baseUrl));
   }
   return at_home;
 }
@@ -46,7 +45,7 @@ Result<std::vector<MangaPage>> download_pages(const LibraryContext& context, con
     const fs::path destination = page_file(images, i, "." + page_extension(file_name));
     if (!path_exists(destination)) {
       const std::string url = fmt::format("{}/data/{}/{}", at_home.baseUrl, at_home.chapter.hash, file_name);
-      TRY_STATUS(curl_download_inner(context.download, url, destination, kToolUserAgent,
+      TRY(curl_download_inner(context.download, url, destination, kToolUserAgent,
                                      "MangaDex image download failed"));
     }
     pages.push_back(upload_page(i, destination));
@@ -112,7 +111,7 @@ Result<ChapterMeta> download_chapter(const LibraryContext& context, std::string_
   const std::string chapter_id = TRY(parse_chapter_id(url));
   const fs::path root = TRY(data_root(context.dirs));
   const fs::path dir = TRY(chapter_dir(root, chapter_id));
-  TRY_STATUS(create_chapter_dirs(dir));
+  TRY(create_chapter_dirs(dir));
   const AtHomeResponse at_home = TRY(fetch_at_home(context, chapter_id));
   const auto metadata = fetch_chapter_metadata(context, chapter_id);
   std::vector<MangaPage> pages = TRY(download_pages(context, dir, at_home));
@@ -121,7 +120,7 @@ Result<ChapterMeta> download_chapter(const LibraryContext& context, std::string_
       {chapter_id, std::string(url), chapter_title(metadata, chapter_id), manga_title(metadata),
        std::string(target_language), "downloaded", std::move(pages)},
       context.now_text());
-  TRY_STATUS(save_chapter(dir, chapter));
+  TRY(save_chapter(dir, chapter));
   return chapter;
 }
 

@@ -28,7 +28,7 @@ Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
 }
 
 Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
-  TRY_STATUS(create_dirs(chapter_dir));
+  TRY(create_dirs(chapter_dir));
   ChapterMeta copy = chapter;
   refresh_chapter(chapter_dir, copy);
   return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));

@@ -82,7 +82,7 @@ Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, st
 Status curl_download_inner(const DownloadTool& tool, std::string_view url, const std::filesystem::path& destination,
                            std::string_view user_agent, std::string_view label,
                            const std::optional<std::string>& referer) {
-  if (destination.has_parent_path()) TRY_STATUS(create_dirs(destination.parent_path()));
+  if (destination.has_parent_path()) TRY(create_dirs(destination.parent_path()));
   const auto temp = temporary_path(destination);
   auto run = run_process(tool.program, curl_download_args(url, user_agent, referer, temp));
   if (!run) return fail(could_not_run(label, run.error()));

@@ -15,9 +15,8 @@ std::string_view image_mime_type(const std::filesystem::path& path) {
 }
 
 Result<std::string> image_data_url(const std::filesystem::path& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return fail(fmt::format("Could not read image {}: {}", path_text(path), bytes.error()));
-  return fmt::format("data:{};base64,{}", image_mime_type(path), base64_encode(*bytes));
+  const std::string bytes = TRY(with_context(read_file_bytes(path), "Could not read image {}", path_text(path)));
+  return fmt::format("data:{};base64,{}", image_mime_type(path), base64_encode(bytes));
 }
 
 }  // namespace pw

@@ -68,7 +68,7 @@ ChapterListItem chapter_list_item(const ChapterMeta& chapter) {
 
 Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context) {
   const fs::path root = TRY(data_root(context.dirs));
-  TRY_STATUS(create_dirs(chapters_dir(root)));
+  TRY(create_dirs(chapters_dir(root)));
   std::vector<ChapterListItem> rows;
   for (const auto& folder : TRY(chapter_folders(chapters_dir(root)))) {
     if (auto chapter = read_chapter(folder)) rows.push_back(chapter_list_item(*chapter));
@@ -125,9 +125,8 @@ Status open_external_url(const LibraryContext& context, std::string_view url) {
   if (std::find(kAllowedLinks.begin(), kAllowedLinks.end(), link) == kAllowedLinks.end()) {
     return fail("Unsupported link.");
   }
-  auto run = run_opener(context.opener, link);
-  if (!run) return fail("Could not open link: " + run.error());
-  if (!run->succeeded) return fail("Could not open link.");
+  const OpenerRun run = TRY(with_context(run_opener(context.opener, link), "Could not open link"));
+  if (!run.succeeded) return fail("Could not open link.");
   return ok();
 }
 

@@ -14,10 +14,9 @@ Result<OpenerRun> run_opener(const SystemOpener& opener, std::string_view target
 }
 
 Status open_folder(const SystemOpener& opener, const std::filesystem::path& folder) {
-  TRY_STATUS(create_dirs(folder));
-  auto run = run_opener(opener, folder.native());
-  if (!run) return fail("Could not open folder: " + run.error());
-  if (!run->succeeded) return fail("Could not open folder in file manager");
+  TRY(create_dirs(folder));
+  const OpenerRun run = TRY(with_context(run_opener(opener, folder.native()), "Could not open folder"));
+  if (!run.succeeded) return fail("Could not open folder in file manager");
   return ok();
 }
 

@@ -66,7 +66,7 @@ Result<std::vector<MangaPage>> copy_pages(const fs::path& dir, const std::vector
     if (!path_exists(paths[i])) return fail("File not found: " + paths[i]);
     const std::string extension = TRY(normalized_upload_extension(paths[i]));
     const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
-    TRY_STATUS(copy_page_file(paths[i], destination));
+    TRY(copy_page_file(paths[i], destination));
     pages.push_back(upload_page(i, destination));
   }
   return pages;
@@ -97,7 +97,7 @@ Result<ChapterMeta> upload_files(const LibraryContext& context, std::string_view
   if (file_paths.empty()) return fail("Choose at least one image file.");
   const std::string chapter_id = upload_chapter_id(titles.manga, titles.chapter);
   const fs::path dir = TRY(unused_chapter_dir(context, chapter_id));
-  TRY_STATUS(create_chapter_dirs(dir));
+  TRY(create_chapter_dirs(dir));
   sort_upload_paths(file_paths);
   std::vector<MangaPage> pages = TRY(copy_pages(dir, file_paths));
 
@@ -105,15 +105,14 @@ Result<ChapterMeta> upload_files(const LibraryContext& context, std::string_view
       imported_chapter_record({chapter_id, "uploaded", std::move(titles.chapter), std::move(titles.manga),
                                std::string(target_language), "uploaded", std::move(pages)},
                               context.now_text());
-  TRY_STATUS(save_chapter(dir, chapter));
+  TRY(save_chapter(dir, chapter));
   return chapter;
 }
 
 Result<std::vector<std::string>> choose_upload_files(FileChooser& chooser) {
-  auto chosen = chooser.choose_image_files();
-  if (!chosen) return fail("Could not open file picker: " + chosen.error());
+  const auto chosen = TRY(with_context(chooser.choose_image_files(), "Could not open file picker"));
   std::vector<std::string> paths;
-  for (const auto& path : *chosen) {
+  for (const auto& path : chosen) {
     if (!path.empty()) paths.push_back(path_text(path));
   }
   return paths;

@@ -24,7 +24,7 @@ Result<std::vector<MangaPage>> download_images(const LibraryContext& context, co
   for (std::size_t i = 0; i < image_urls.size(); ++i) {
     const std::string extension = web_image_extension(image_urls[i]).value_or("jpg");
     const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
-    TRY_STATUS(curl_download_inner(context.download, image_urls[i], destination, kBrowserUserAgent,
+    TRY(curl_download_inner(context.download, image_urls[i], destination, kBrowserUserAgent,
                                    "Web image download failed", page_url));
     pages.push_back(upload_page(i, destination));
   }
@@ -37,21 +37,21 @@ Result<ChapterMeta> import_web_chapter(const LibraryContext& context, std::strin
                                        std::string_view manga_title, std::string_view chapter_title,
                                        std::string_view target_language) {
   const std::string page_url(trim(url));
-  TRY_STATUS(check_page_url(page_url));
+  TRY(check_page_url(page_url));
   ImportTitles titles = TRY(required_titles(manga_title, chapter_title));
   const std::string chapter_id = "web_" + upload_chapter_id(titles.manga, titles.chapter, "web_");
   const fs::path dir = TRY(unused_chapter_dir(context, chapter_id));
   const std::string html = TRY(curl_text(context.download, page_url, "Web page request failed"));
   const std::vector<std::string> image_urls = extract_web_image_urls(page_url, html);
   if (image_urls.size() < 2) return fail("Could not find enough manga page images from this URL.");
-  TRY_STATUS(create_chapter_dirs(dir));
+  TRY(create_chapter_dirs(dir));
   std::vector<MangaPage> pages = TRY(download_images(context, dir, image_urls, page_url));
 
   ChapterMeta chapter = imported_chapter_record({chapter_id, page_url, std::move(titles.chapter),
                                                  std::move(titles.manga), std::string(target_language),
                                                  "web_imported", std::move(pages)},
                                                 context.now_text());
-  TRY_STATUS(save_chapter(dir, chapter));
+  TRY(save_chapter(dir, chapter));
   return chapter;
 }
 

@@ -3,11 +3,13 @@
 // absent or null), written with `width` and `height` only when present.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "core/result.hpp"
 
 namespace pw {
 
@@ -56,5 +58,9 @@ struct json::Record<OcrPayload> {
                                             json::field("height", &OcrPayload::height, json::kOmitNone),
                                             json::field("blocks", &OcrPayload::blocks)};
 };
+
+// Reads an OCR JSON file. Errors: the file system's text, or the JSON reader's text with its
+// line and column; no prefix.
+Result<OcrPayload> read_ocr_payload(const std::filesystem::path& path);
 
 }  // namespace pw

@@ -10,7 +10,7 @@ Result<TranslationPayload> read_translation_payload(const std::filesystem::path&
 }
 
 Status write_translation_payload(const std::filesystem::path& path, const TranslationPayload& payload) {
-  TRY_STATUS(create_dirs(path.parent_path()));
+  TRY(create_dirs(path.parent_path()));
   return write_file_atomic(path, json::to_pretty(payload));
 }
 

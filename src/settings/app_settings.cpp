@@ -79,7 +79,7 @@ std::string settings_file_text(const AppSettings& settings) {
 Status write_settings_file(const fs::path& path, const AppSettings& settings) {
   const std::string text = settings_file_text(settings);
   std::lock_guard lock(settings_file_mutex);
-  TRY_STATUS(create_dirs(path.parent_path()));
+  TRY(create_dirs(path.parent_path()));
   return write_file_atomic(path, text);
 }
 

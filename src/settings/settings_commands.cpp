@@ -128,9 +128,9 @@ Result<SettingsResponse> save_settings(const AppDirs& dirs, const Environment& e
                                        const SettingsInput& input) {
   const AppSettings stored = TRY(read_settings(dirs, store));
   const AppSettings merged = merged_settings(stored, input);
-  if (auto new_key = trimmed_or_absent(input.api_key)) TRY_STATUS(store.save_api_key(*new_key));
+  if (auto new_key = trimmed_or_absent(input.api_key)) TRY(store.save_api_key(*new_key));
   const fs::path path = TRY(settings_path(dirs));
-  TRY_STATUS(write_settings_file(path, merged));
+  TRY(write_settings_file(path, merged));
   return get_settings(dirs, environment, store);
 }
 

@@ -53,11 +53,11 @@ TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
 }
 
 TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
-  write_file(root / "notes.png", "not an image");
-  write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120));
-  write_file(root / "huge.png", png_header_only(20000, 20000));  // 400 megapixels
-  write_file(root / "tall.png", png_header_only(40, 40000));     // a side Tesseract cannot take
-  create_dirs(root / "folder.png");
+  ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
+  ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
+  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // 400 megapixels
+  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // a side Tesseract cannot take
+  ASSERT_TRUE(create_dirs(root / "folder.png"));
   std::vector<std::string> paths{"/dev/zero"};  // endless: refused, not read into memory
   for (const char* name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png", "folder.png"}) {
     paths.push_back((root / name).string());
@@ -167,13 +167,13 @@ TEST_F(Lexiscan, CreatesMissingFoldersAndReplacesAnEarlierFile) {
   const std::string image = generated_page(PageKind::Blank).image.string();
   const auto nested = root / "a" / "b" / "page.json";
   ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
-  write_file(nested, std::string(500, 'x'));
+  ASSERT_TRUE(write_file(nested, std::string(500, 'x')));
   ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
   EXPECT_EQ(read_text_file(nested).value(), R"({"width":1000.0,"height":1500.0,"blocks":[]})");
 }
 
 TEST_F(Lexiscan, OutputUnderAFileFailsWithOneLine) {
-  write_file(root / "file", "x");
+  ASSERT_TRUE(write_file(root / "file", "x"));
   const ProcessOutput result =
       run({generated_page(PageKind::Blank).image.string(), (root / "file" / "out.json").string(), "default", "en-US"});
   EXPECT_EQ(result.exit_code, 1);
@@ -189,7 +189,7 @@ TEST_F(Lexiscan, LanguagesWithoutAModelFailTheRun) {
   EXPECT_FALSE(path_exists(out()));
 
   // A model that is not installed is named with its package, on one line and nothing else.
-  create_dirs(root / "tessdata");
+  ASSERT_TRUE(create_dirs(root / "tessdata"));
   std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", root / "tessdata/eng.traineddata");
   for (const char* profile : {"en-US,ja-JP", "ja-JP,en-US"}) {
     auto env = run_process("/usr/bin/env", {"TESSDATA_PREFIX=" + (root / "tessdata").string(),

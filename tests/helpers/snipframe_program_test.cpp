@@ -115,9 +115,9 @@ TEST_F(Snipframe, NumbersAreCheckedBeforeTheImage) {
 }
 
 TEST_F(Snipframe, ImageFailures) {
-  write_file(root / "notes.png", "not an image");
-  write_file(root / "cut.png", read_file_bytes(page()).value().substr(0, 200));
-  write_file(root / "huge.png", png_header_only(20000, 20000));
+  ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
+  ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(page()).value().substr(0, 200)));
+  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));
   const auto path = [&](const char* name) { return (root / name).string(); };
   expect_failure({path("missing.png"), out(), "1", "2", "3", "4"}, "Could not open image: " + path("missing.png"));
   expect_failure({"/dev/zero", out(), "1", "2", "3", "4"}, "Could not open image: /dev/zero");
@@ -132,7 +132,7 @@ TEST_F(Snipframe, OutputFolders) {
   ASSERT_EQ(run({page(), nested.string(), "100", "200", "300", "50"}).exit_code, 0);
   expect_crop(nested.string(), {34, 134, 432, 182});
 
-  write_file(root / "file", "x");
+  ASSERT_TRUE(write_file(root / "file", "x"));
   const ProcessOutput result = run({page(), (root / "file" / "crop.png").string(), "100", "200", "300", "50"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_THAT(result.stderr_bytes, MatchesRegex("Could not write crop: [^\n]+\n"));
