@@ -133,10 +133,7 @@ describe("stored interface language", () => {
   });
 
   it("ignores a storage that throws", () => {
-    vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
-      throw new Error("denied");
-    });
-    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+    vi.spyOn(window, "localStorage", "get").mockImplementation(() => {
       throw new Error("denied");
     });
     expect(storedLocale()).toBe("en");
