@@ -12,6 +12,28 @@ import { visionOverlayMarkup } from "../vision/vision_card";
 
 const MANUAL_MISSING_TIP = "Missing compact manual translation";
 
+/** Width / height of the image shown last, so a re-render draws its frame at once. */
+let lastAspect: { image: string; aspect: number } | null = null;
+
+function aspectStyle(image: string): string {
+  const aspect = lastAspect?.image === image ? lastAspect.aspect : NaN;
+  return Number.isFinite(aspect) && aspect > 0 ? ` style="--page-aspect: ${aspect}"` : "";
+}
+
+function trackPageAspect(root: HTMLElement): void {
+  const image = root.querySelector<HTMLImageElement>(".page-image");
+  const frame = image?.parentElement;
+  if (!image || !frame) return;
+  const record = () => {
+    if (!image.naturalWidth || !image.naturalHeight) return;
+    const aspect = image.naturalWidth / image.naturalHeight;
+    lastAspect = { image: image.getAttribute("src") ?? "", aspect };
+    frame.style.setProperty("--page-aspect", String(aspect));
+  };
+  if (image.complete) record();
+  else image.addEventListener("load", record, { once: true });
+}
+
 function chipTitle(page: MangaPage): string {
   const base = page.manual_translation_missing ? MANUAL_MISSING_TIP : String(page.status);
   return page.error ? `${base}: ${page.error}` : base;
@@ -34,7 +56,7 @@ function pageStrip(chapter: ChapterMeta): string {
 
 function pageContent(): string {
   if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
-  return `<div class="page-frame"><img class="page-image" src="${escapeHtml(appState.currentImage)}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
+  return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${escapeHtml(appState.currentImage)}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
 }
 
 function arrows(): string {
@@ -56,6 +78,7 @@ export const readerView: ViewModule = {
       ${chapter ? pageStrip(chapter) : ""}
     </main>`;
   },
+  bindControls: trackPageAspect,
   actions: {
     "prev-page": () => stepPage(-1),
     "next-page": () => stepPage(1),
