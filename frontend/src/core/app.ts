@@ -3,7 +3,6 @@
 import { appState, type AppState, type ViewName } from "./state";
 import { captureScroll, restoreScroll, trackScroll } from "./scroll_memory";
 import { updateFitHeight } from "./fit_height";
-import { bindActions } from "./dispatch";
 import type { UiModule, UiRegistry } from "./ui_module";
 import { localeText } from "../i18n/locale";
 
@@ -43,7 +42,6 @@ export function renderApp(): void {
   const capture = captureScroll();
   root.innerHTML = pageMarkup(registry);
   for (const module of uiModules()) module.bindControls?.(root);
-  bindActions(root);
   trackScroll(root);
   restoreScroll(capture);
   updateFitHeight();

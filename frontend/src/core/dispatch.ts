@@ -1,4 +1,5 @@
-// Click dispatch through the data-action attribute.
+// Click dispatch through the data-action attribute. One listener on the root serves every
+// element the render loop draws, so a render attaches no click listeners of its own.
 
 import { uiModules } from "./app";
 import type { ActionContext, ActionHandler } from "./ui_module";
@@ -17,8 +18,9 @@ function contextOf(element: HTMLElement): ActionContext {
 }
 
 export async function dispatchAction(element: HTMLElement, event: Event): Promise<void> {
-  // A click inside a dialog bubbles to its backdrop; only a click on the backdrop itself closes it.
+  // A click inside a dialog reaches its backdrop; only a click on the backdrop itself closes it.
   if (element.classList.contains("modal-backdrop") && event.target !== element) return;
+  if (element.matches(":disabled")) return;
   const handler = findHandler(element.dataset.action ?? "");
   if (!handler) return;
   try {
@@ -28,8 +30,12 @@ export async function dispatchAction(element: HTMLElement, event: Event): Promis
   }
 }
 
-export function bindActions(root: HTMLElement): void {
-  for (const element of root.querySelectorAll<HTMLElement>("[data-action]")) {
-    element.addEventListener("click", (event) => void dispatchAction(element, event));
-  }
+export function listenForActions(root: HTMLElement): () => void {
+  const onClick = (event: MouseEvent) => {
+    const target = event.target instanceof Element ? event.target : null;
+    const element = target?.closest<HTMLElement>("[data-action]");
+    if (element && root.contains(element)) void dispatchAction(element, event);
+  };
+  root.addEventListener("click", onClick);
+  return () => root.removeEventListener("click", onClick);
 }

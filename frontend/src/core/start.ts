@@ -1,6 +1,7 @@
 // Start-up: render the empty reader, subscribe to progress, then load settings and library.
 
 import { installUi, renderApp } from "./app";
+import { listenForActions } from "./dispatch";
 import { handleArrowKey } from "./keyboard";
 import { updateFitHeight } from "./fit_height";
 import { listenTaskProgress } from "./progress_events";
@@ -10,8 +11,10 @@ import { refreshLibrary } from "../reader/library_refresh";
 
 /** Returns a function that detaches the document and window listeners (for tests). */
 export function startApp(ui: UiRegistry): () => void {
-  if (!document.getElementById("app")) throw new Error("App root missing");
+  const root = document.getElementById("app");
+  if (!root) throw new Error("App root missing");
   installUi(ui);
+  const stopActions = listenForActions(root);
   document.addEventListener("keydown", handleArrowKey);
   window.addEventListener("resize", updateFitHeight);
   renderApp();
@@ -25,6 +28,7 @@ export function startApp(ui: UiRegistry): () => void {
   void refreshLibrary().catch(() => {});
   return () => {
     unlisten();
+    stopActions();
     document.removeEventListener("keydown", handleArrowKey);
     window.removeEventListener("resize", updateFitHeight);
   };

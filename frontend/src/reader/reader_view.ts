@@ -9,6 +9,7 @@ import type { ViewModule } from "../core/ui_module";
 import { progressView } from "./progress_view";
 import { loadPageImage, stepPage, stepTarget } from "./page_navigation";
 import { visionOverlayMarkup } from "../vision/vision_card";
+import { pageImageUrl, pageImageUrlFailed } from "./page_image_url";
 
 const MANUAL_MISSING_TIP = "Missing compact manual translation";
 
@@ -20,14 +21,20 @@ function aspectStyle(image: string): string {
   return Number.isFinite(aspect) && aspect > 0 ? ` style="--page-aspect: ${aspect}"` : "";
 }
 
-function trackPageAspect(root: HTMLElement): void {
+function watchPageImage(root: HTMLElement): void {
   const image = root.querySelector<HTMLImageElement>(".page-image");
   const frame = image?.parentElement;
-  if (!image || !frame) return;
+  const source = appState.currentImage;
+  if (!image || !frame || !source) return;
+  image.addEventListener("error", () => {
+    if (!image.src.startsWith("blob:")) return;
+    pageImageUrlFailed();
+    image.src = source;
+  });
   const record = () => {
     if (!image.naturalWidth || !image.naturalHeight) return;
     const aspect = image.naturalWidth / image.naturalHeight;
-    lastAspect = { image: image.getAttribute("src") ?? "", aspect };
+    lastAspect = { image: source, aspect };
     frame.style.setProperty("--page-aspect", String(aspect));
   };
   if (image.complete) record();
@@ -56,7 +63,8 @@ function pageStrip(chapter: ChapterMeta): string {
 
 function pageContent(): string {
   if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
-  return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${escapeHtml(appState.currentImage)}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
+  const source = escapeHtml(pageImageUrl(appState.currentImage));
+  return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${source}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
 }
 
 function arrows(): string {
@@ -78,7 +86,7 @@ export const readerView: ViewModule = {
       ${chapter ? pageStrip(chapter) : ""}
     </main>`;
   },
-  bindControls: trackPageAspect,
+  bindControls: watchPageImage,
   actions: {
     "prev-page": () => stepPage(-1),
     "next-page": () => stepPage(1),

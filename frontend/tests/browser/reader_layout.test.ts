@@ -5,8 +5,8 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, openApp, type StubFixtures } from "./support/app_page";
-import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage } from "./support/fixtures";
+import { launchChromium, openApp, type StubFixtures } from "./support/app_page.mjs";
+import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage } from "./support/fixtures.mjs";
 
 const SHOTS = join(import.meta.dirname, "../../test-results/screenshots");
 

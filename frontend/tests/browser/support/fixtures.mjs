@@ -1,6 +1,10 @@
 // Chapters, settings and page images for the browser tests and the benchmark.
 
-export function pageImage(pageNumber: number, width = 1000, height = 1500): string {
+import { randomBytes } from "node:crypto";
+import { deflateSync } from "node:zlib";
+
+/** An SVG page as a data URL. @param {number} pageNumber */
+export function pageImage(pageNumber, width = 1000, height = 1500) {
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">
   <rect width="100%" height="100%" fill="#fbfaf7"/>
   <rect x="40" y="40" width="${width - 80}" height="${height * 0.42}" fill="none" stroke="#222" stroke-width="6"/>
@@ -14,7 +18,8 @@ export function pageImage(pageNumber: number, width = 1000, height = 1500): stri
 
 const STATUSES = ["rendered", "translated", "ocr_done", "failed", "pending", "downloaded"];
 
-export function chapterFixture(pageCount: number, title = "Lantern Harbor - Chapter 44") {
+/** @param {number} pageCount */
+export function chapterFixture(pageCount, title = "Lantern Harbor - Chapter 44") {
   return {
     chapter_id: "lantern-harbor-44",
     source_url: "https://mangadex.org/chapter/5b0c9d3e-1111-4222-8333-944445555666",
@@ -43,7 +48,8 @@ export function chapterFixture(pageCount: number, title = "Lantern Harbor - Chap
   };
 }
 
-export function libraryFixture(count: number) {
+/** @param {number} count */
+export function libraryFixture(count) {
   return Array.from({ length: count }, (_, i) => ({
     chapter_id: `chapter-${i}`,
     title: `Chapter ${(i % 40) + 1}`,
@@ -71,3 +77,44 @@ export const SETTINGS_WITH_KEY = {
 
 /** A chapter reference download_chapter takes. */
 export const CHAPTER_URL = "https://mangadex.org/chapter/5b0c9d3e-1111-4222-8333-944445555666";
+
+/**
+ * A grey page of noise as a PNG data URL, about as large as a scanned page (the noise keeps
+ * it from compressing).
+ * @param {number} width @param {number} height
+ */
+export function scannedPageImage(width = 760, height = 1100) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  /** @param {Buffer} bytes */
+  const crc32 = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  /** @param {string} type @param {Buffer} data */
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, "ascii");
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 0, 0, 0, 0], 8);
+  const raw = randomBytes((width + 1) * height);
+  for (let i = 0; i < raw.length; i++) raw[i] = i % (width + 1) === 0 ? 0 : 160 + (raw[i] >>> 2);
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", ihdr),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+  return `data:image/png;base64,${png.toString("base64")}`;
+}

@@ -4,40 +4,42 @@
 
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium } from "playwright-core";
 
 export const APP_ORIGIN = "http://app.localhost";
 const DIST = join(import.meta.dirname, "../../../dist");
 
-const MIME: Record<string, string> = {
+/** @type {Record<string, string>} */
+const MIME = {
   ".html": "text/html",
   ".js": "text/javascript",
   ".css": "text/css",
   ".png": "image/png",
 };
 
-export function launchChromium(): Promise<Browser> {
+/** @returns {Promise<import("playwright-core").Browser>} */
+export function launchChromium() {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--font-render-hinting=none"],
   });
 }
 
-/** What the stubbed commands reply; a command without an entry never replies. */
-export interface StubFixtures {
-  settings?: unknown;
-  library?: unknown[];
-  chapter?: unknown;
-  /** Data URLs by page index (used modulo their count). */
-  pageImages?: string[];
-  /** Reply to process_page: "render" answers at once with the page rendered; "pending" never answers. */
-  processPage?: "render" | "pending";
-}
+/**
+ * What the stubbed commands reply; a command without an entry never replies. pageImages are
+ * data URLs by page index (used modulo their count); processPage "render" answers at once with
+ * the page rendered, "pending" never answers.
+ * @typedef {{ settings?: unknown, library?: unknown[], chapter?: any, pageImages?: string[], processPage?: "render" | "pending" }} StubFixtures
+ */
 
-function installStub(fixtures: StubFixtures): void {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  const clone = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
-  const reply = (cmd: string, args: Record<string, any>): unknown => {
+/** Runs in the page before its scripts. @param {StubFixtures} fixtures */
+function installStub(fixtures) {
+  /** @type {{ cmd: string, args: Record<string, any> }[]} */
+  const calls = [];
+  /** @type {(value: any) => any} */
+  const clone = (value) => JSON.parse(JSON.stringify(value));
+  /** @type {(cmd: string, args: Record<string, any>) => unknown} */
+  const reply = (cmd, args) => {
     switch (cmd) {
       case "get_settings":
         return fixtures.settings;
@@ -52,7 +54,7 @@ function installStub(fixtures: StubFixtures): void {
       }
       case "process_page": {
         if (fixtures.processPage !== "render") return undefined;
-        const chapter = clone(fixtures.chapter) as any;
+        const chapter = clone(fixtures.chapter);
         chapter.pages[args.pageIndex].status = "rendered";
         const images = fixtures.pageImages ?? [""];
         return {
@@ -66,11 +68,12 @@ function installStub(fixtures: StubFixtures): void {
         return undefined;
     }
   };
-  (window as any).__stubCalls = calls;
-  (window as any).webkit = {
+  /** @type {any} */ (window).__stubCalls = calls;
+  /** @type {any} */ (window).webkit = {
     messageHandlers: {
       ipc: {
-        postMessage(message: { cmd: string; args: Record<string, unknown> }) {
+        /** @param {{ cmd: string, args: Record<string, any> }} message */
+        postMessage(message) {
           calls.push(message);
           const value = reply(message.cmd, message.args);
           return value === undefined ? new Promise(() => {}) : Promise.resolve(clone(value));
@@ -80,11 +83,13 @@ function installStub(fixtures: StubFixtures): void {
   };
 }
 
-export async function openApp(
-  browser: Browser,
-  viewport: { width: number; height: number },
-  fixtures: StubFixtures = {},
-): Promise<Page> {
+/**
+ * @param {import("playwright-core").Browser} browser
+ * @param {{ width: number, height: number }} viewport
+ * @param {StubFixtures} [fixtures]
+ * @returns {Promise<import("playwright-core").Page>}
+ */
+export async function openApp(browser, viewport, fixtures = {}) {
   const page = await browser.newPage({ viewport });
   await page.route("**/*", async (route) => {
     const url = new URL(route.request().url());
