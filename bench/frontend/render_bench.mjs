@@ -9,7 +9,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 import { launchChromium, openApp } from "../../frontend/tests/browser/support/app_page.mjs";
-import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, scannedPageImage } from "../../frontend/tests/browser/support/fixtures.mjs";
+import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, scannedPageImage, PROGRESS_EVENT } from "../../frontend/tests/browser/support/fixtures.mjs";
 
 const WARM_UP = 30;
 const RUNS = 300;
@@ -19,21 +19,10 @@ const DIST = join(import.meta.dirname, "../../frontend/dist");
  * Runs in the page: times each operation `runs` times, the operations taking turns so that a
  * busy machine slows them alike; each run is followed by a forced style and layout pass.
  */
-function timeInPage({ operations, warmUp, runs }) {
+function timeInPage({ operations, warmUp, runs, event }) {
   const app = document.getElementById("app");
   let tick = 0;
-  const progress = () => ({
-    active: true,
-    chapterId: "lantern-harbor-44",
-    pageIndex: 7,
-    pageCount: 300,
-    stage: "translate",
-    stageLabel: "Translating",
-    pageWeightPercent: 35,
-    overallPercent: 12,
-    indeterminate: true,
-    message: `Gemini is translating. This step can take a while. (${tick++})`,
-  });
+  const progress = () => ({ ...event, message: `${event.message} (${tick++})` });
   const markup = app.innerHTML.replace(/ src="[^"]*"/, "");
   const run = {
     render: () => document.querySelector('[data-action="fit-height"]').click(),
@@ -98,7 +87,7 @@ try {
   console.log(`Chromium ${browser.version()}, 1920x1080, library of 500 chapters, open chapter of ${chips} pages, job running`);
   console.log(`page image: a PNG data URL of ${(pageImage.length / 1e6).toFixed(2)} MB`);
   console.log(`${RUNS} timed runs after ${WARM_UP} warm-up runs each; +layout includes the forced style and layout pass`);
-  const samples = await page.evaluate(timeInPage, { operations: ["render", "progress", "innerHTML"], warmUp: WARM_UP, runs: RUNS });
+  const samples = await page.evaluate(timeInPage, { operations: ["render", "progress", "innerHTML"], warmUp: WARM_UP, runs: RUNS, event: PROGRESS_EVENT });
   row("full renderApp (fit-height click)", samples.render);
   row("re-render by one progress event", samples.progress);
   row("reference: innerHTML, markup no src", samples.innerHTML);

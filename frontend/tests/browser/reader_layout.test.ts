@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium, openApp, type StubFixtures } from "./support/app_page.mjs";
-import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage } from "./support/fixtures.mjs";
+import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage, PROGRESS_EVENT } from "./support/fixtures.mjs";
 
 const SHOTS = join(import.meta.dirname, "../../test-results/screenshots");
 
@@ -53,20 +53,7 @@ function fitHeight(page: Page): Promise<number> {
 }
 
 function emitProgress(page: Page, message: string): Promise<void> {
-  return page.evaluate((text) => {
-    window.__panelwrightEvent!("task-progress", {
-      active: true,
-      chapterId: "lantern-harbor-44",
-      pageIndex: 1,
-      pageCount: 300,
-      stage: "translate",
-      stageLabel: "Translating",
-      pageWeightPercent: 35,
-      overallPercent: 12,
-      indeterminate: true,
-      message: text,
-    });
-  }, message);
+  return page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, message });
 }
 
 describe("reader layout", () => {

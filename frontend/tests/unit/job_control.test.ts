@@ -232,6 +232,8 @@ describe("single-page commands", () => {
     expect(app.state.status).toBe("Retrying page 2...");
     expect(document.querySelector<HTMLButtonElement>('[data-action="start"]')!.disabled).toBe(true);
     expect(document.querySelector('[data-action="stop"]')).not.toBeNull();
+    await clickAction("retry-all");
+    expect(app.state.status).toBe("Retrying page 2...");
     const call = await bridge.pending("process_page");
     expect(call.args.pageIndex).toBe(1);
     call.resolve(pageReply(chapter, 1));

@@ -118,3 +118,17 @@ export function scannedPageImage(width = 760, height = 1100) {
   ]);
   return `data:image/png;base64,${png.toString("base64")}`;
 }
+
+/** A "task-progress" payload for the fixture chapter. */
+export const PROGRESS_EVENT = {
+  active: true,
+  chapterId: "lantern-harbor-44",
+  pageIndex: 1,
+  pageCount: 300,
+  stage: "translate",
+  stageLabel: "Translating",
+  pageWeightPercent: 35,
+  overallPercent: 12,
+  indeterminate: true,
+  message: "Gemini is translating. This step can take a while.",
+};
