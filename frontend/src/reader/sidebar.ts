@@ -14,6 +14,9 @@ import { visionCardMarkup } from "../vision/vision_card";
 
 const NOTES_SHOWN = 5;
 
+/** The progress bar's last drawn percentage: a new bar starts there and eases to its own. */
+let drawnPercent: number | null = null;
+
 function tab(view: string, key: string, wide = false): string {
   const classes = ["tab", wide ? "tab-wide" : "", appState.view === view ? "active" : ""].filter(Boolean).join(" ");
   return `<button class="${classes}" data-action="view-${view}">${uiText(key)}</button>`;
@@ -49,7 +52,7 @@ function progressPanel(): string {
       <div class="progress-row progress-head"><strong>${escapeHtml(view.pageLabel)}</strong><span>${view.percent}%</span></div>
       <div class="progress-row"><span class="stage-label"><i class="stage-dot"></i>${escapeHtml(view.stageLabel)}</span>
         <span>${view.done}/${view.total} ${uiText("sidebar.finished")}</span></div>
-      <div class="progress-bar"><div class="progress-fill" style="width: ${view.percent}%"></div></div>
+      <div class="progress-bar"><div class="progress-fill" style="width: ${drawnPercent ?? view.percent}%" data-percent="${view.percent}"></div></div>
       ${tokenParagraph(tokenLine(appState.currentChapter?.token_usage))}
       <p class="progress-message">${escapeHtml(view.message)}</p>
     </section>`;
@@ -136,6 +139,16 @@ function bindUrlInput(root: HTMLElement): void {
   });
 }
 
+function easeProgressFill(root: HTMLElement): void {
+  const fill = root.querySelector<HTMLElement>(".progress-fill");
+  if (!fill) return;
+  const percent = Number(fill.dataset.percent);
+  drawnPercent = percent;
+  if (fill.style.width === `${percent}%`) return;
+  void fill.offsetWidth; // the old width must be laid out for the transition to start from it
+  fill.style.width = `${percent}%`;
+}
+
 export const sidebar: ViewModule = {
   render: () => `
     <aside class="sidebar">
@@ -148,5 +161,8 @@ export const sidebar: ViewModule = {
       ${viewCard()}
       ${notesPanel()}
     </aside>`,
-  bindControls: bindUrlInput,
+  bindControls: (root) => {
+    bindUrlInput(root);
+    easeProgressFill(root);
+  },
 };

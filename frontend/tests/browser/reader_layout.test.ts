@@ -128,6 +128,20 @@ describe("reader layout", () => {
     await page.close();
   });
 
+  it("eases the progress bar from its last width to the new one", async () => {
+    const page = await openApp(browser, { width: 960, height: 640 }, fixtures(24));
+    await openChapterByStart(page);
+    await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 10 });
+    await settle(page);
+    const easing = await page.evaluate((payload) => {
+      window.__panelwrightEvent!("task-progress", payload);
+      const fill = document.querySelector<HTMLElement>(".progress-fill")!;
+      return { width: fill.style.width, transitions: fill.getAnimations().map((a) => (a as CSSTransition).transitionProperty) };
+    }, { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 60 });
+    expect(easing).toEqual({ width: "60%", transitions: ["width"] });
+    await page.close();
+  });
+
   it("keeps scroll positions across re-renders and view switches", async () => {
     const page = await openApp(browser, { width: 960, height: 640 }, fixtures(300));
     await openChapterByStart(page);
