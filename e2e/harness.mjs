@@ -76,8 +76,9 @@ async function portOpen(port) {
 }
 
 // Starts the program. `env` adds to (or overrides) the program's environment;
-// `mangadexApiBaseUrl` points the chapter source at a loopback fake server.
-export async function startApp({ folders = makeUserFolders(), env = {}, mangadexApiBaseUrl } = {}) {
+// `mangadexApiBaseUrl` points the chapter source at a loopback fake server. `browser`
+// ({binary, args}) starts another program in its place (benchmarks compare with one).
+export async function startApp({ folders = makeUserFolders(), env = {}, mangadexApiBaseUrl, browser } = {}) {
   const runDir = fs.mkdtempSync(path.join(os.tmpdir(), "panelwright-run-"));
   const port = await freePort();
   const driverEnv = {
@@ -91,11 +92,13 @@ export async function startApp({ folders = makeUserFolders(), env = {}, mangadex
   };
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env: driverEnv, stdio: "ignore" });
   await waitUntil("WebKitWebDriver", () => portOpen(port));
-  const capabilities = new Capabilities({ "webkitgtk:browserOptions": { binary: launcher, args: [] } });
+  const capabilities = new Capabilities({ "webkitgtk:browserOptions": browser ?? { binary: launcher, args: [] } });
+  const startedAt = performance.timeOrigin + performance.now();
   const driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), capabilities);
   await driver.manage().setTimeouts({ script: 120000 });
   const app = new App(driver, driverProcess, folders, runDir);
-  await app.waitForPage();
+  app.startedAt = startedAt;
+  if (!browser) await app.waitForPage();
   return app;
 }
 
