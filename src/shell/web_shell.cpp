@@ -51,7 +51,7 @@ class Shell final : public WebShell {
   Shell(const ShellOptions& options, CommandContext context) : options_(options) {
     create_window();
     create_view();
-    context.events = event_sink();
+    context.events = events();
     context.file_chooser = std::make_shared<GtkImageFileChooser>(queue_, GTK_WINDOW(window_));
     handler_ = std::make_unique<CommandHandler>(std::make_shared<const CommandContext>(std::move(context)));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -59,6 +59,21 @@ class Shell final : public WebShell {
     webkit_web_view_load_uri(view_, start.c_str());
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+
+  GtkWindow* window() const override { return GTK_WINDOW(window_); }
+
+  EventSink events() override {
+    return [this](const std::string& name, const nlohmann::ordered_json& payload) {
+      try {
+        std::string script = event_script(name, json::dump_compact(payload));
+        queue_.post([this, script = std::move(script)] {
+          webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        });
+      } catch (...) {
+        // An event that cannot be sent is dropped.
+      }
+    };
   }
 
  private:
@@ -109,19 +124,6 @@ class Shell final : public WebShell {
     g_object_unref(web_context);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { quit_now(); }), nullptr);
-  }
-
-  EventSink event_sink() {
-    return [this](const std::string& name, const nlohmann::ordered_json& payload) {
-      try {
-        std::string script = event_script(name, json::dump_compact(payload));
-        queue_.post([this, script = std::move(script)] {
-          webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-        });
-      } catch (...) {
-        // An event that cannot be sent is dropped.
-      }
-    };
   }
 
   bool page_is_app() const {

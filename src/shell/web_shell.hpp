@@ -13,6 +13,8 @@
 #include "shell/asset_table.hpp"
 #include "shell/command_context.hpp"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace pw::shell {
 
 struct ShellOptions {
@@ -25,6 +27,9 @@ struct ShellOptions {
 class WebShell {
  public:
   virtual ~WebShell() = default;
+  virtual GtkWindow* window() const = 0;
+  // Sends an event to the page; callable from any thread.
+  virtual EventSink events() = 0;
 };
 
 // Opens the window and starts loading the front end; needs GTK initialised. The context's
