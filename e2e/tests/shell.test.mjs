@@ -1,7 +1,7 @@
 // The desktop shell as a user meets it: the window, the bridge between page and program,
 // local storage across runs, the view that never leaves the app, and how the program ends.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
@@ -126,17 +126,35 @@ test("local storage is kept from one run to the next", async () => {
   }
 });
 
-test("closing the window ends the program with status 0 and leaves the data folder as it was", async () => {
-  const app = await startApp();
-  await app.invoke("get_settings");
-  await sleep(1000);
-  const before = snapshot(app.folders.appData);
-  assert.ok(Object.keys(before).length > 0);
-  await app.driver.close().catch(() => {});
-  assert.equal(await app.exitStatus(), 0);
-  assert.deepEqual(snapshot(app.folders.appData), before);
-  await app.quit();
-});
+// The ways a user ends the program: the window closed, or Ctrl+Q typed into it (a real key
+// press through the X server's test extension).
+const waysToClose = {
+  "closing the window": (app) => app.driver.close().catch(() => {}),
+  "Ctrl+Q": () => {
+    const [window] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Panelwright$"], { encoding: "utf8" })
+      .trim()
+      .split("\n");
+    execFileSync("xdotool", ["windowfocus", "--sync", window]);
+    execFileSync("xdotool", ["key", "ctrl+q"]);
+  },
+};
+
+for (const [way, close] of Object.entries(waysToClose)) {
+  test(`${way} ends the program with status 0 and leaves the data folder as it was`, async () => {
+    const app = await startApp();
+    try {
+      await app.invoke("get_settings");
+      await sleep(1000);
+      const before = snapshot(app.folders.appData);
+      assert.ok(Object.keys(before).length > 0);
+      await close(app);
+      assert.equal(await app.exitStatus(), 0);
+      assert.deepEqual(snapshot(app.folders.appData), before);
+    } finally {
+      await app.quit();
+    }
+  });
+}
 
 async function runWithout(env) {
   const child = spawn(programPath, [], { env, stdio: ["ignore", "ignore", "pipe"] });
