@@ -44,7 +44,9 @@ TEST(AssetTable, FindsOnlyExactPaths) {
 TEST(AssetTable, ACorruptStreamIsAnError) {
   const unsigned char junk[] = {0xff, 0xff, 0xff, 0xff};
   const Asset broken{"/x.js", "text/javascript", junk, 10};
-  EXPECT_EQ(decompress_asset(broken), Result<std::string>(fail("Could not decompress /x.js")));
+  const auto bytes = decompress_asset(broken);
+  ASSERT_FALSE(bytes.has_value());
+  EXPECT_EQ(bytes.error(), "Could not decompress /x.js");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace pw::shell {
 namespace {
 
 using ::pw::testing::args_of;
+using ::pw::testing::outcome;
 using ::pw::testing::ReplySlot;
 
 TEST(CommandTable, NamesTheTwentyTwoCommandsWithHowEachRuns) {
@@ -94,19 +95,19 @@ TEST_F(CommandHandlerTest, RefusesTheFirstArgumentThatDoesNotDecodeWithItsKeyCom
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args);
-    EXPECT_EQ(call(c.command, c.args), CommandReply(fail(c.error)));
+    EXPECT_EQ(outcome(call(c.command, c.args)), "error: " + c.error);
   }
   // Nothing was run: no data folder came into being.
   EXPECT_FALSE(std::filesystem::exists(root / "app.panelwright"));
 }
 
 TEST_F(CommandHandlerTest, RunsTheOperationWithItsArgumentsAndIgnoresKeysItDoesNotName) {
-  EXPECT_EQ(call("list_chapters", R"({"unused":[1,2]})"), CommandReply("[]"));
+  EXPECT_EQ(outcome(call("list_chapters", R"({"unused":[1,2]})")), "ok: []");
   const auto missing = call("load_chapter", R"({"chapterId":"nope","pageIndex":-1})");
   ASSERT_FALSE(missing.has_value());
   EXPECT_THAT(missing.error(), ::testing::Not(::testing::HasSubstr("invalid args")));
   std::filesystem::create_directories(root / "app.panelwright/data/chapters/gone/source");
-  EXPECT_EQ(call("delete_chapter", R"({"chapterId":"gone"})"), CommandReply("null"));
+  EXPECT_EQ(outcome(call("delete_chapter", R"({"chapterId":"gone"})")), "ok: null");
   EXPECT_FALSE(std::filesystem::exists(root / "app.panelwright/data/chapters/gone"));
 
   const auto saved = call("save_settings", R"({"settings":{"api_key":null,"model":"gemini-x","vision_model":null,
@@ -121,7 +122,7 @@ TEST_F(CommandHandlerTest, RunsTheOperationWithItsArgumentsAndIgnoresKeysItDoesN
   EXPECT_EQ(response->model, "gemini-x");
   EXPECT_EQ(response->source_language, "Japanese");
   EXPECT_EQ(response->thinking_level, "low");
-  EXPECT_EQ(call("get_settings", "{}"), saved);
+  EXPECT_EQ(outcome(call("get_settings", "{}")), outcome(saved));
 }
 
 TEST_F(CommandHandlerTest, ErrorTextsTravelUnchanged) {
@@ -137,7 +138,8 @@ TEST_F(CommandHandlerTest, ErrorTextsTravelUnchanged) {
   for (const std::string id : {"ตอน \"1\"", "a\\b/c"}) {
     const auto expected = load_chapter(library, id);
     ASSERT_FALSE(expected.has_value());
-    EXPECT_EQ(call("load_chapter", json::dump_compact(json::Json{{"chapterId", id}})), CommandReply(fail(expected.error())));
+    EXPECT_EQ(outcome(call("load_chapter", json::dump_compact(json::Json{{"chapterId", id}}))),
+              "error: " + expected.error());
   }
 }
 
@@ -212,7 +214,7 @@ TEST_F(CommandHandlerTest, AsynchronousCommandsOverlapWhileASynchronousOneAnswer
   for (auto* slot : {&first, &second}) {
     const auto reply = slot->wait();
     ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(*reply, CommandReply(R"(["/pics/2.png"])"));
+    EXPECT_EQ(outcome(*reply), R"(ok: ["/pics/2.png"])");
   }
 }
 
@@ -228,12 +230,12 @@ TEST_F(CommandHandlerTest, AnEscapingExceptionOrAMissingThreadBecomesTheReply) {
 
   ReplySlot thrown;
   ASSERT_TRUE(CommandHandler(shared, run_inline).handle({"choose_upload_files", args_of("{}"), thrown.channel()}));
-  EXPECT_EQ(thrown.wait(), CommandReply(fail("choose_upload_files failed: boom")));
+  EXPECT_EQ(outcome(thrown.wait()), "error: choose_upload_files failed: boom");
 
   ReplySlot refused;
   const CommandHandler no_threads(shared, [](std::function<void()>) -> Status { return fail("no threads left"); });
   ASSERT_TRUE(no_threads.handle({"choose_upload_files", args_of("{}"), refused.channel()}));
-  EXPECT_EQ(refused.wait(), CommandReply(fail("no threads left")));
+  EXPECT_EQ(outcome(refused.wait()), "error: no threads left");
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ class ReplySlot {
   std::optional<shell::CommandReply> reply_;
 };
 
+// A reply as one comparable text: "ok: <JSON>" or "error: <text>".
+inline std::string outcome(const Result<std::string>& reply) {
+  return reply ? "ok: " + *reply : "error: " + reply.error();
+}
+inline std::string outcome(const std::optional<Result<std::string>>& reply) {
+  return reply ? outcome(*reply) : "no reply";
+}
+
 // The parsed argument object of a JSON text.
 inline json::Value args_of(std::string_view text) { return *json::parse(text); }
 

@@ -84,7 +84,7 @@ TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
                 std::to_string(n) + "\"\n\u2028";
   }
   ASSERT_TRUE(received.has_value());
-  EXPECT_EQ(json::read<std::string>(*received), Result<std::string>(expected));
+  EXPECT_EQ(pw::testing::outcome(json::read<std::string>(*received)), "ok: " + expected);
 }
 
 }  // namespace
