@@ -69,21 +69,24 @@ async function startupTimes() {
   return { program: summary(program), bare: summary(bare) };
 }
 
-// Round trips of one command from the page, timed in the page.
-async function roundTrips(app, cmd, count) {
+// Round trips of one command from the page, timed in the page. The page's clock ticks in
+// whole milliseconds, so calls are timed in batches of `batch` and each batch gives the mean
+// of its calls.
+async function roundTrips(app, cmd, batches, batch = 1) {
   return app.driver.executeAsyncScript(
-    `const [cmd, count, done] = arguments;
+    `const [cmd, batches, batch, done] = arguments;
      (async () => {
        const times = [];
-       for (let i = 0; i < count; ++i) {
+       for (let i = 0; i < batches; ++i) {
          const start = performance.now();
-         await window.webkit.messageHandlers.ipc.postMessage({ cmd, args: {} });
-         times.push(performance.now() - start);
+         for (let j = 0; j < batch; ++j) await window.webkit.messageHandlers.ipc.postMessage({ cmd, args: {} });
+         times.push((performance.now() - start) / batch);
        }
        done(times);
      })();`,
     cmd,
-    count,
+    batches,
+    batch,
   );
 }
 
@@ -115,9 +118,12 @@ console.log(`ratio: ${(startup.program.median / startup.bare.median).toFixed(2)}
 
 const app = await startApp();
 try {
-  await roundTrips(app, "list_chapters", 200);
-  const empty = summary(await roundTrips(app, "list_chapters", 2000));
-  console.log(`list_chapters round trip, empty library: median ${ms(empty.median)}, p99 ${ms(empty.p99)} (goal: median under 2 ms)`);
+  await roundTrips(app, "list_chapters", 10, 20);
+  const empty = summary(await roundTrips(app, "list_chapters", 200, 20));
+  console.log(
+    `list_chapters round trip, empty library (mean of 20 calls, ${empty.n} batches): ` +
+      `median ${ms(empty.median)}, p99 ${ms(empty.p99)} (goal: median under 2 ms)`,
+  );
   await fillLibrary(app, 1000);
   await sleep(100);
   const full = summary(await roundTrips(app, "list_chapters", 30));
