@@ -9,7 +9,6 @@
 
 #include <gtk/gtk.h>
 
-#include "settings/secret_service_store.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/automation.hpp"
 #include "shell/web_shell.hpp"
@@ -42,13 +41,9 @@ constexpr const char* kDevServerUrl = "";
 
 }  // namespace
 
-Result<CommandContext> build_command_context(const Environment& environment) {
-  CommandContext context;
-  context.dirs = TRY(current_app_dirs());
-  context.environment = environment;
-  context.credentials = std::make_shared<SecretServiceStore>();
-  context.library.dirs = context.dirs;
-  context.library.mangadex_api_base_url = mangadex_api_base_url(environment);
+Result<AppContext> build_app_context() {
+  AppContext context = TRY(process_app_context());
+  context.mangadex_api_base_url = mangadex_api_base_url(context.environment);
   return context;
 }
 
@@ -66,11 +61,10 @@ Status run_on_context_thread(const std::function<void()>& job) {
 }
 
 void run_application() {
-  const Environment environment = process_environment();
-  Result<CommandContext> context = fail("the context thread ended without a context");
+  Result<AppContext> context = fail("the context thread ended without a context");
   auto started = run_on_context_thread([&] {
     try {
-      context = build_command_context(environment);
+      context = build_app_context();
     } catch (const std::exception& error) {
       context = fail(error.what());
     }
@@ -82,9 +76,9 @@ void run_application() {
   ShellOptions options;
   options.assets = asset_table();
   options.webview_dir = context->dirs.app_data_dir / "webview";
-  options.automation = automation_enabled(environment);
+  options.automation = automation_enabled(context->environment);
   options.dev_server_url = kDevServerUrl;
-  auto shell = open_web_shell(options, std::move(*context));
+  auto shell = open_web_shell(options, CommandContext{std::move(*context), nullptr});
   if (!shell) exit_with("error while running Panelwright: " + shell.error());
   gtk_main();
   _exit(0);

@@ -13,8 +13,9 @@ namespace pw::shell {
 
 inline constexpr int kStartupFailureStatus = 101;
 
-// What the program's commands work with, from the process's environment.
-Result<CommandContext> build_command_context(const Environment& environment);
+// The application context of this process; the chapter source's address may come from the
+// environment in automation mode.
+Result<AppContext> build_app_context();
 
 // Runs `job` on a new thread with an 8 MiB stack and waits for it. Fails with
 // "unable to create thread with 8MiB stack: <reason>" when no such thread can be had.

@@ -1,29 +1,17 @@
-// What the commands reach outside themselves: the folders, the environment, the one
-// credential store, the library's tools, the file chooser and the event sink.
+// What the commands work with: the one application context, and the desktop's file chooser
+// that the shell's window provides.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "core/app_dirs.hpp"
+#include "app/app_context.hpp"
 #include "library/file_chooser.hpp"
-#include "library/library_context.hpp"
-#include "settings/credential_store.hpp"
 
 namespace pw::shell {
 
-using EventSink = std::function<void(const std::string& event, const nlohmann::ordered_json& payload)>;
-
 struct CommandContext {
-  AppDirs dirs;
-  Environment environment;
-  std::shared_ptr<CredentialStore> credentials;
-  LibraryContext library;
+  AppContext app;
   std::shared_ptr<FileChooser> file_chooser;
-  EventSink events;
 };
 
 }  // namespace pw::shell

@@ -31,44 +31,44 @@ CommandReply reply(const Result<T>& result) {
 // ---- library ----
 
 CommandReply list_chapters_command(const CommandContext& c, const CommandArgs&) {
-  return reply(list_chapters(c.library));
+  return reply(list_chapters(c.app));
 }
 
 CommandReply load_chapter_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(load_chapter(c.library, chapter_id));
+  return reply(load_chapter(c.app, chapter_id));
 }
 
 CommandReply delete_chapter_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(delete_chapter(c.library, chapter_id));
+  return reply(delete_chapter(c.app, chapter_id));
 }
 
 CommandReply get_page_image_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
   const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
   const auto prefer_translated = TRY(a.get<bool>("preferTranslated"));
-  return reply(get_page_image(c.library, chapter_id, page_index, prefer_translated));
+  return reply(get_page_image(c.app, chapter_id, page_index, prefer_translated));
 }
 
 CommandReply open_chapter_folder_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_chapter_folder(c.library, chapter_id));
+  return reply(open_chapter_folder(c.app, chapter_id));
 }
 
 CommandReply open_original_folder_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_original_folder(c.library, chapter_id));
+  return reply(open_original_folder(c.app, chapter_id));
 }
 
 CommandReply open_translated_folder_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_translated_folder(c.library, chapter_id));
+  return reply(open_translated_folder(c.app, chapter_id));
 }
 
 CommandReply open_external_url_command(const CommandContext& c, const CommandArgs& a) {
   const auto url = TRY(a.get<Text>("url"));
-  return reply(open_external_url(c.library, url));
+  return reply(open_external_url(c.app, url));
 }
 
 CommandReply choose_upload_files_command(const CommandContext& c, const CommandArgs&) {
@@ -81,7 +81,7 @@ CommandReply upload_files_command(const CommandContext& c, const CommandArgs& a)
   const auto chapter_title = TRY(a.get<Text>("chapterTitle"));
   auto file_paths = TRY(a.get<Texts>("filePaths"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  return reply(upload_files(c.library, manga_title, chapter_title, std::move(file_paths), target_language));
+  return reply(upload_files(c.app, manga_title, chapter_title, std::move(file_paths), target_language));
 }
 
 CommandReply import_web_chapter_command(const CommandContext& c, const CommandArgs& a) {
@@ -89,30 +89,30 @@ CommandReply import_web_chapter_command(const CommandContext& c, const CommandAr
   const auto manga_title = TRY(a.get<Text>("mangaTitle"));
   const auto chapter_title = TRY(a.get<Text>("chapterTitle"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  return reply(import_web_chapter(c.library, url, manga_title, chapter_title, target_language));
+  return reply(import_web_chapter(c.app, url, manga_title, chapter_title, target_language));
 }
 
 CommandReply download_chapter_command(const CommandContext& c, const CommandArgs& a) {
   const auto url = TRY(a.get<Text>("url"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  return reply(download_chapter(c.library, url, target_language));
+  return reply(download_chapter(c.app, url, target_language));
 }
 
 // ---- settings and agent prompt ----
 
 CommandReply get_settings_command(const CommandContext& c, const CommandArgs&) {
-  return reply(get_settings(c.dirs, c.environment, *c.credentials));
+  return reply(get_settings(c.app.settings()));
 }
 
 CommandReply save_settings_command(const CommandContext& c, const CommandArgs& a) {
   const auto settings = TRY(a.get<SettingsInput>("settings"));
-  return reply(save_settings(c.dirs, c.environment, *c.credentials, settings));
+  return reply(save_settings(c.app.settings(), settings));
 }
 
 CommandReply create_agent_prompt_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  return reply(create_agent_prompt(c.dirs, *c.credentials, chapter_id, target_language, c.library.clock));
+  return reply(create_agent_prompt(c.app.settings(), chapter_id, target_language, c.app.clock));
 }
 
 // ---- page pipeline ----

@@ -51,7 +51,7 @@ class Shell final : public WebShell {
   Shell(const ShellOptions& options, CommandContext context) : options_(options) {
     create_window();
     create_view();
-    context.events = events();
+    context.app.events = events();
     context.file_chooser = std::make_shared<GtkImageFileChooser>(queue_, GTK_WINDOW(window_));
     handler_ = std::make_unique<CommandHandler>(std::make_shared<const CommandContext>(std::move(context)));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -64,9 +64,10 @@ class Shell final : public WebShell {
   GtkWindow* window() const override { return GTK_WINDOW(window_); }
 
   EventSink events() override {
-    return [this](const std::string& name, const nlohmann::ordered_json& payload) {
+    return [this](const std::string& name, const nlohmann::json& payload) {
       try {
-        std::string script = event_script(name, json::dump_compact(payload));
+        std::string script =
+            event_script(name, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         queue_.post([this, script = std::move(script)] {
           webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
         });

@@ -134,7 +134,7 @@ TEST_F(CommandHandlerTest, ErrorTextsTravelUnchanged) {
   EXPECT_EQ(command_not_found(name), "Command ประมวลผล \"page\"\nnext not found");
 
   // Operation errors are the reply as the operation gave them: quotes, backslashes, Thai.
-  const auto library = pw::testing::context_in(root).library;
+  const auto library = pw::testing::context_in(root).app;
   for (const std::string id : {"ตอน \"1\"", "a\\b/c"}) {
     const auto expected = load_chapter(library, id);
     ASSERT_FALSE(expected.has_value());

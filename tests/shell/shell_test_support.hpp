@@ -17,11 +17,10 @@ namespace pw::testing {
 
 inline shell::CommandContext context_in(const std::filesystem::path& root) {
   shell::CommandContext context;
-  context.dirs.app_data_dir = root / "app.panelwright";
-  context.dirs.resource_dir = root;
-  context.dirs.working_dir = root;
-  context.credentials = std::make_shared<MemoryCredentialStore>();
-  context.library.dirs = context.dirs;
+  context.app.dirs.app_data_dir = root / "app.panelwright";
+  context.app.dirs.resource_dir = root;
+  context.app.dirs.working_dir = root;
+  context.app.credentials = std::make_shared<MemoryCredentialStore>();
   return context;
 }
 
