@@ -11,6 +11,8 @@
 #include "library/library_commands.hpp"
 #include "library/upload_import.hpp"
 #include "library/web_import.hpp"
+#include "pipeline/page_ocr.hpp"
+#include "pipeline/page_processing.hpp"
 #include "settings/settings_commands.hpp"
 
 namespace pw::shell {
@@ -117,20 +119,28 @@ CommandReply create_agent_prompt_command(const CommandContext& c, const CommandA
 
 // ---- page pipeline ----
 
-// The page operations are not part of this build yet: the arguments are still decoded in
-// order, so a malformed call gets its decoding error, and a well-formed one says so.
+// The page operations not part of this build yet: the arguments are still decoded in order,
+// so a malformed call gets its decoding error, and a well-formed one says so.
 CommandReply page_operation_missing(const CommandArgs& a) {
   return fail("Command " + std::string(a.command()) + " is not available in this build");
 }
 
-CommandReply get_page_ocr_blocks_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  TRY(a.get<uint64_t>("pageIndex"));
-  return page_operation_missing(a);
+CommandReply get_page_ocr_blocks_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
+  return reply(get_page_ocr_blocks(c.app, chapter_id, page_index));
 }
 
-// process_page and repair_page share their arguments.
-CommandReply page_run_command(const CommandContext&, const CommandArgs& a) {
+CommandReply process_page_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
+  const auto target_language = TRY(a.get<Text>("targetLanguage"));
+  const auto temperature = TRY(a.get<OptionalNumber>("temperature"));
+  auto thinking_level = TRY(a.get<OptionalText>("thinkingLevel"));
+  return reply(process_page(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
+}
+
+CommandReply repair_page_command(const CommandContext&, const CommandArgs& a) {
   TRY(a.get<Text>("chapterId"));
   TRY(a.get<uint64_t>("pageIndex"));
   TRY(a.get<Text>("targetLanguage"));
@@ -188,8 +198,8 @@ constexpr std::array kCommands{
     Command{"save_settings", S, save_settings_command},
     Command{"create_agent_prompt", S, create_agent_prompt_command},
     Command{"get_page_ocr_blocks", S, get_page_ocr_blocks_command},
-    Command{"process_page", A, page_run_command},
-    Command{"repair_page", A, page_run_command},
+    Command{"process_page", A, process_page_command},
+    Command{"repair_page", A, repair_page_command},
     Command{"vision_fix_page", A, vision_fix_page_command},
     Command{"prepare_manual_chapter", A, prepare_manual_chapter_command},
     Command{"render_manual_page", A, render_manual_page_command},
