@@ -19,6 +19,17 @@ Result<double> read_number(std::string_view text, std::string_view name) {
   return *value;
 }
 
+// Sizes this small draw nothing visible while the clean-up still erases the original text.
+// Zero and below are not refused: they take the defaults (see repair_numbers).
+constexpr double kMinFontSize = 1;
+constexpr double kMinFontScale = 0.1;
+
+Result<double> read_at_least(std::string_view text, std::string_view name, double least) {
+  const double value = TRY(read_number(text, name));
+  if (value > 0 && value < least) return fail(fmt::format("Invalid {}: `{}` is below {}", name, lossy_utf8(text), least));
+  return value;
+}
+
 // Matches a setting's text against its accepted names, ignoring case and surrounding space.
 template <class E, std::size_t N>
 E pick(std::string_view text, const std::pair<std::string_view, E> (&names)[N], E fallback) {
@@ -84,9 +95,9 @@ Result<RenderJob> parse_render_arguments(std::span<const std::string_view> args)
   const auto path = [&](std::size_t i) { return std::filesystem::path(std::string(args[i])); };
   RenderJob job{path(0), path(1), path(2), path(3), path(11), {}};
   RenderOptions& o = job.options;
-  o.min_font_size = TRY(read_number(args[4], "min font size"));
-  o.max_font_size = TRY(read_number(args[5], "max font size"));
-  o.font_scale = TRY(read_number(args[6], "font scale"));
+  o.min_font_size = TRY(read_at_least(args[4], "min font size", kMinFontSize));
+  o.max_font_size = TRY(read_at_least(args[5], "max font size", kMinFontSize));
+  o.font_scale = TRY(read_at_least(args[6], "font scale", kMinFontScale));
   o.line_spacing = TRY(read_number(args[7], "line spacing"));
   o.outline_width = TRY(read_number(args[14], "outline width"));
   repair_numbers(o);

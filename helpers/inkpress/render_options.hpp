@@ -52,7 +52,8 @@ struct RenderJob {
 std::string usage_line();
 
 // Reads the arguments after the program name. Numbers must be finite numbers in strtod's
-// syntax and nothing else (a failure names the argument); unknown texts fall back: weight bold, grouping and fit
+// syntax and nothing else (a failure names the argument); font sizes below 1 and font scales
+// below 0.1 are refused, zero or less take the defaults; unknown texts fall back: weight bold, grouping and fit
 // balanced, clean-up white_fill, colour #ffffff, grouping switch on.
 Result<RenderJob> parse_render_arguments(std::span<const std::string_view> args);
 

@@ -73,6 +73,27 @@ TEST(RenderArguments, NumbersAreReadStrictly) {
   EXPECT_TRUE(parse_render_arguments(arguments({{4, "1e1"}, {6, "-0.5"}})));
 }
 
+// A size that small erased the original text and drew nothing, and still succeeded.
+TEST(RenderArguments, FontSizesTooSmallToSeeAreRefused) {
+  const struct {
+    std::size_t index;
+    std::string_view value;
+    std::string error;
+  } cases[] = {{4, "1e-300", "Invalid min font size: `1e-300` is below 1"},
+               {4, "0.5", "Invalid min font size: `0.5` is below 1"},
+               {5, "0.99", "Invalid max font size: `0.99` is below 1"},
+               {6, "1e-300", "Invalid font scale: `1e-300` is below 0.1"}};
+  for (const auto& c : cases) {
+    const auto job = parse_render_arguments(arguments({{c.index, c.value}}));
+    ASSERT_FALSE(job) << c.value;
+    EXPECT_EQ(job.error(), c.error);
+  }
+  const auto smallest = parse_render_arguments(arguments({{4, "1"}, {5, "1"}, {6, "0.1"}}));
+  ASSERT_TRUE(smallest);
+  EXPECT_EQ(smallest->options.min_font_size, 1);
+  EXPECT_EQ(smallest->options.font_scale, 0.1);
+}
+
 TEST(RenderArguments, UnknownTextsFallBack) {
   const auto options = [](std::map<std::size_t, std::string_view> changes) {
     return parse_render_arguments(arguments(changes)).value().options;
