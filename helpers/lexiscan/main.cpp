@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <omp.h>
 
+#include "failure_line.hpp"
 #include "image_limits.hpp"
 #include "language_profile.hpp"
 #include "ocr_file.hpp"
@@ -76,10 +77,15 @@ std::expected<Arguments, Failure> parse_arguments(const std::vector<std::string>
   return parsed;
 }
 
-// The page as 32 bpp RGB; null when it cannot be read or decoded or is beyond the limits.
-PixPtr load_page(const std::string& path) {
+// The page as 32 bpp RGB.
+Result<PixPtr> load_page(const std::string& path) {
   auto loaded = load_image(path, kRecognitionLimits);
-  return loaded ? flatten_to_rgb(loaded->get()) : nullptr;
+  if (!loaded && loaded.error().error == LoadError::TooLarge) {
+    return fail(too_large_text("read", path, loaded.error().width, loaded.error().height, kRecognitionLimits));
+  }
+  PixPtr page = loaded ? flatten_to_rgb(loaded->get()) : nullptr;
+  if (!page) return fail("Could not open image: " + path);
+  return page;
 }
 
 // The blocks of the page, whole or tile by tile, numbered in their final order.
@@ -102,13 +108,13 @@ std::expected<std::string, Failure> run(const std::vector<std::string>& args) {
   const auto parsed = parse_arguments(args);
   if (!parsed) return std::unexpected(parsed.error());
   const Arguments& arguments = *parsed;
-  PixPtr page = load_page(arguments.image_path);
-  if (!page) return std::unexpected(Failure{1, "Could not open image: " + arguments.image_path});
+  auto page = load_page(arguments.image_path);
+  if (!page) return std::unexpected(Failure{1, page.error()});
   const std::vector<std::string> languages = languages_or_default(arguments.profile);
-  auto blocks = recognize_page(page.get(), arguments.mode, languages);
+  auto blocks = recognize_page(page->get(), arguments.mode, languages);
   if (!blocks) return std::unexpected(Failure{1, blocks.error()});
   const std::size_t count = blocks->size();
-  const OcrFile file{static_cast<double>(image_width(page.get())), static_cast<double>(image_height(page.get())),
+  const OcrFile file{static_cast<double>(image_width(page->get())), static_cast<double>(image_height(page->get())),
                      std::move(*blocks)};
   if (auto written = write_ocr_file(arguments.output_path, file); !written) {
     return std::unexpected(Failure{1, written.error()});
@@ -130,10 +136,7 @@ int main(int argc, char** argv) {
       return std::unexpected(Failure{1, std::string("Text recognition failed: ") + e.what()});
     }
   }();
-  if (!result) {
-    std::fprintf(stderr, "%s\n", result.error().message.c_str());
-    return result.error().status;
-  }
+  if (!result) return report_failure(result.error().message, result.error().status);
   std::fputs(result->c_str(), stdout);
   return 0;
 }
