@@ -84,12 +84,12 @@ std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& set
       stored_or_none(settings.custom_system_prompt), PROGRAM_GUARDRAIL);
 }
 
-Result<AgentPromptResult> create_agent_prompt(const AppDirs& dirs, CredentialStore& store, std::string_view chapter_id,
+Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, std::string_view chapter_id,
                                               std::string_view target_language, const Clock& clock) {
-  const fs::path root = TRY(data_root(dirs));
+  const fs::path root = TRY(data_root(context.dirs));
   const fs::path dir = TRY(chapter_dir(root, chapter_id));
   ChapterMeta chapter = TRY(read_chapter(dir));
-  const AppSettings settings = TRY(read_settings(dirs, store));
+  const AppSettings settings = TRY(read_settings(context));
 
   const fs::path manual_dir = dir / kManualDir;
   for (const fs::path& folder : {manual_dir, dir / kCompactOcrDir, dir / kCompactTranslationDir}) {

@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_dirs.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "core/time.hpp"
 #include "records/chapter_record.hpp"
 #include "settings/app_settings.hpp"
-#include "settings/credential_store.hpp"
+#include "settings/settings_context.hpp"
 
 namespace pw {
 
@@ -46,7 +45,7 @@ std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& set
 // the chapter-id rule, `data_root`, `read_chapter`, `read_settings`, `save_chapter`, or the
 // operating system's text of a folder or file that cannot be written. A failed prompt write
 // leaves the chapter saved with its new status.
-Result<AgentPromptResult> create_agent_prompt(const AppDirs& dirs, CredentialStore& store, std::string_view chapter_id,
+Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, std::string_view chapter_id,
                                               std::string_view target_language, const Clock& clock = system_now);
 
 }  // namespace pw

@@ -7,14 +7,6 @@
 
 namespace pw {
 
-fs::path app_data_root(const AppDirs& dirs) { return dirs.app_data_dir / "data"; }
-
-Result<fs::path> data_root(const AppDirs& dirs) {
-  const fs::path root = app_data_root(dirs);
-  TRY(create_dirs(root / "chapters"));
-  return root;
-}
-
 Result<fs::path> chapter_dir(const fs::path& data_root, std::string_view chapter_id) {
   bool plain = !chapter_id.empty() && chapter_id != "." && chapter_id != "..";
   for (unsigned char c : chapter_id) plain = plain && c != '/' && c != '\\' && c >= 0x20 && c != 0x7F;

@@ -37,11 +37,6 @@ inline constexpr std::string_view kChapterFile = "chapter.json";
 // The source-image extensions found again when a record's paths are recomputed, in order.
 inline constexpr std::array<std::string_view, 4> kSourceImageExtensions{"jpg", "jpeg", "png", "webp"};
 
-// "data" in the application-data directory; creates nothing.
-fs::path app_data_root(const AppDirs& dirs);
-// The data root after creating its "chapters" folder.
-Result<fs::path> data_root(const AppDirs& dirs);
-
 // "chapters/<id>" under the data root. The id must be one plain folder name.
 Result<fs::path> chapter_dir(const fs::path& data_root, std::string_view chapter_id);
 

@@ -13,14 +13,14 @@ std::string_view provider_key(AiProvider) { return "gemini"; }
 
 std::string_view provider_display_name(AiProvider) { return "Google Gemini"; }
 
-Result<AiConfig> ai_config(const AppDirs& dirs, const Environment& environment, CredentialStore& store) {
-  const AppSettings settings = TRY(read_settings(dirs, store));
-  const EnvFileValues env_file = load_env(dirs);
+Result<AiConfig> ai_config(const SettingsContext& context) {
+  const AppSettings settings = TRY(read_settings(context));
+  const EnvFileValues env_file = load_env(context.dirs);
   AiConfig config;
 
   if (settings.api_key && !is_blank(*settings.api_key)) {
     config.api_key = std::string(trim(*settings.api_key));
-  } else if (auto key = env_value(env_file, environment, "GEMINI_API_KEY")) {
+  } else if (auto key = env_value(env_file, context.environment, "GEMINI_API_KEY")) {
     config.api_key = std::move(*key);
   } else {
     return fail(fmt::format("{} API key is missing. Open Settings and save your API key first.",
@@ -29,7 +29,7 @@ Result<AiConfig> ai_config(const AppDirs& dirs, const Environment& environment, 
 
   std::string base_url = settings.api_base_url;
   if (is_blank(base_url)) {
-    base_url = env_value_for_provider(env_file, environment, "API_BASE_URL")
+    base_url = env_value_for_provider(env_file, context.environment, "API_BASE_URL")
                    .value_or(std::string(DEFAULT_GEMINI_BASE_URL));
   }
   config.base_url = normalize_gemini_base_url(base_url);

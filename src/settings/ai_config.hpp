@@ -8,7 +8,7 @@
 
 #include "core/app_dirs.hpp"
 #include "core/result.hpp"
-#include "settings/credential_store.hpp"
+#include "settings/settings_context.hpp"
 
 namespace pw {
 
@@ -41,8 +41,7 @@ struct AiRuntimeOverrides {
 
 // Reads the settings and `.env` afresh. Errors: the settings reader's text, then
 // "Google Gemini API key is missing. ..." and "Google Gemini API Base URL is missing. ...".
-// `environment` is the process environment behind the `.env` file.
-Result<AiConfig> ai_config(const AppDirs& dirs, const Environment& environment, CredentialStore& store);
+Result<AiConfig> ai_config(const SettingsContext& context);
 
 // A non-blank model is used trimmed as given; temperature and thinking level are normalised.
 void apply_runtime_overrides(AiConfig& config, const std::optional<AiRuntimeOverrides>& overrides);

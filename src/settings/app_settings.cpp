@@ -44,8 +44,8 @@ Result<fs::path> settings_path(const AppDirs& dirs) {
   return dirs.app_data_dir / "settings.json";
 }
 
-Result<AppSettings> read_settings(const AppDirs& dirs, CredentialStore& store) {
-  const fs::path path = TRY(settings_path(dirs));
+Result<AppSettings> read_settings(const SettingsContext& context) {
+  const fs::path path = TRY(settings_path(context.dirs));
   AppSettings settings;
   {
     std::unique_lock lock(settings_file_mutex);
@@ -57,12 +57,12 @@ Result<AppSettings> read_settings(const AppDirs& dirs, CredentialStore& store) {
       settings = normalized_settings(TRY(json::read<AppSettings>(text)));
       if (settings.api_key && !is_blank(*settings.api_key)) {
         settings.api_key = std::string(trim(*settings.api_key));
-        move_key_to_store(path, text, *settings.api_key, store);
+        move_key_to_store(path, text, *settings.api_key, context.credentials);
         return settings;
       }
     }
   }
-  settings.api_key = stored_key(store);
+  settings.api_key = stored_key(context.credentials);
   return settings;
 }
 

@@ -11,7 +11,7 @@
 #include "core/app_dirs.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "settings/credential_store.hpp"
+#include "settings/settings_context.hpp"
 
 namespace pw {
 
@@ -102,7 +102,7 @@ Result<std::filesystem::path> settings_path(const AppDirs& dirs);
 // The loaded, migrated and normalised settings with the key from the credential store. A key
 // found in the file is moved into the store and the file rewritten without it. No file
 // reads as the default record. Errors: the file system's or the JSON reader's text, unchanged.
-Result<AppSettings> read_settings(const AppDirs& dirs, CredentialStore& store);
+Result<AppSettings> read_settings(const SettingsContext& context);
 
 // The file form: all 32 keys in order, the key fields and `output_dir` null, two-space
 // indentation, no final line break.

@@ -4,7 +4,6 @@
 
 #include "core/files.hpp"
 #include "core/text.hpp"
-#include "library/chapter_paths.hpp"
 #include "settings/env_file.hpp"
 #include "settings/language_table.hpp"
 #include "settings/settings_normalizers.hpp"
@@ -113,25 +112,24 @@ AppSettings merged_settings(const AppSettings& stored, const SettingsInput& inpu
   return s;
 }
 
-Result<SettingsResponse> get_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store) {
-  const AppSettings settings = TRY(read_settings(dirs, store));
-  const EnvFileValues env_file = load_env(dirs);
-  const fs::path root = TRY(data_root(dirs));
-  const fs::path file = TRY(settings_path(dirs));
-  SettingsResponse response = response_from(settings, key_report(settings, env_file, environment));
+Result<SettingsResponse> get_settings(const SettingsContext& context) {
+  const AppSettings settings = TRY(read_settings(context));
+  const EnvFileValues env_file = load_env(context.dirs);
+  const fs::path root = TRY(data_root(context.dirs));
+  const fs::path file = TRY(settings_path(context.dirs));
+  SettingsResponse response = response_from(settings, key_report(settings, env_file, context.environment));
   response.effective_output_dir = path_text(root);
   response.settings_path = path_text(file);
   return response;
 }
 
-Result<SettingsResponse> save_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store,
-                                       const SettingsInput& input) {
-  const AppSettings stored = TRY(read_settings(dirs, store));
+Result<SettingsResponse> save_settings(const SettingsContext& context, const SettingsInput& input) {
+  const AppSettings stored = TRY(read_settings(context));
   const AppSettings merged = merged_settings(stored, input);
-  if (auto new_key = trimmed_or_absent(input.api_key)) TRY(store.save_api_key(*new_key));
-  const fs::path path = TRY(settings_path(dirs));
+  if (auto new_key = trimmed_or_absent(input.api_key)) TRY(context.credentials.save_api_key(*new_key));
+  const fs::path path = TRY(settings_path(context.dirs));
   TRY(write_settings_file(path, merged));
-  return get_settings(dirs, environment, store);
+  return get_settings(context);
 }
 
 }  // namespace pw

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_dirs.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "settings/app_settings.hpp"
-#include "settings/credential_store.hpp"
+#include "settings/settings_context.hpp"
 
 namespace pw {
 
@@ -163,12 +162,10 @@ std::string mask_api_key(std::string_view key);
 AppSettings merged_settings(const AppSettings& stored, const SettingsInput& input);
 
 // The settings as read now, the key only masked with its source, and the two paths.
-// `environment` is the process environment behind the `.env` file.
-Result<SettingsResponse> get_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store);
+Result<SettingsResponse> get_settings(const SettingsContext& context);
 
 // Stores a new key first (its failure fails the command and nothing is written), then
 // replaces `settings.json` and answers as `get_settings`.
-Result<SettingsResponse> save_settings(const AppDirs& dirs, const Environment& environment, CredentialStore& store,
-                                       const SettingsInput& input);
+Result<SettingsResponse> save_settings(const SettingsContext& context, const SettingsInput& input);
 
 }  // namespace pw

@@ -34,7 +34,7 @@ class AgentPromptTest : public testing::TempDirTest {
   }
 
   Result<AgentPromptResult> create(std::string_view id = "ch-1", std::string_view target = "thai") {
-    return create_agent_prompt(dirs, store, id, target, [this] { return now; });
+    return create_agent_prompt({dirs, {}, store}, id, target, [this] { return now; });
   }
 
   AppDirs dirs;

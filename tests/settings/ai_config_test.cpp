@@ -26,7 +26,7 @@ class AiConfigTest : public testing::TempDirTest {
   void settings_file(std::string_view text) { ASSERT_TRUE(write_file(dirs.app_data_dir / "settings.json", text)); }
   void env_file(std::string_view text) { ASSERT_TRUE(write_file(dirs.working_dir / ".env", text)); }
   std::string config_error() {
-    const auto config = ai_config(dirs, environment, store);
+    const auto config = ai_config({dirs, environment, store});
     return config ? "<no error>" : config.error();
   }
 
@@ -40,7 +40,7 @@ TEST_F(AiConfigTest, BuildsFromTheSettings) {
                     "source_language": "ja", "custom_system_prompt": "  extra  ", "ocr_text_note": " ",
                     "base_system_prompt": "Be brief."})");
   store.save_api_key(" saved-key ").value();
-  const auto config = ai_config(dirs, environment, store);
+  const auto config = ai_config({dirs, environment, store});
   ASSERT_TRUE(config) << config.error();
   EXPECT_EQ(config->api_key, "saved-key");
   EXPECT_EQ(config->model, "gemini-x");
@@ -59,9 +59,9 @@ TEST_F(AiConfigTest, BuildsFromTheSettings) {
 TEST_F(AiConfigTest, KeyFallsBackToTheEnvironmentFileThenTheProcess) {
   store.save_api_key("   ").value();  // blank counts as none
   environment["GEMINI_API_KEY"] = "process-key";
-  EXPECT_EQ(ai_config(dirs, environment, store)->api_key, "process-key");
+  EXPECT_EQ(ai_config({dirs, environment, store})->api_key, "process-key");
   env_file("GEMINI_API_KEY=\" file-key \"\n");
-  EXPECT_EQ(ai_config(dirs, environment, store)->api_key, "file-key");
+  EXPECT_EQ(ai_config({dirs, environment, store})->api_key, "file-key");
   env_file("GEMINI_API_KEY=\n");
   EXPECT_EQ(config_error(), kMissingKey);
 }
@@ -75,11 +75,11 @@ TEST_F(AiConfigTest, MissingKeyIsReportedBeforeTheBaseUrl) {
 TEST_F(AiConfigTest, BlankStoredBaseUrlUsesTheEnvironment) {
   store.save_api_key("k").value();
   settings_file(R"({"api_base_url": "/chat/completions/"})");
-  EXPECT_EQ(ai_config(dirs, environment, store)->base_url, DEFAULT_GEMINI_BASE_URL);
+  EXPECT_EQ(ai_config({dirs, environment, store})->base_url, DEFAULT_GEMINI_BASE_URL);
   environment["AI_API_BASE_URL"] = "https://ai.test/v1/openai/";
-  EXPECT_EQ(ai_config(dirs, environment, store)->base_url, "https://ai.test/v1");
+  EXPECT_EQ(ai_config({dirs, environment, store})->base_url, "https://ai.test/v1");
   env_file("GEMINI_API_BASE_URL=https://gemini.test/v1beta/\n");
-  EXPECT_EQ(ai_config(dirs, environment, store)->base_url, "https://gemini.test/v1beta");
+  EXPECT_EQ(ai_config({dirs, environment, store})->base_url, "https://gemini.test/v1beta");
   env_file("GEMINI_API_BASE_URL=/openai\n");
   EXPECT_EQ(config_error(), kMissingBase);
 }

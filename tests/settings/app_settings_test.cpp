@@ -78,7 +78,7 @@ TEST(AppSettingsRecord, DefaultsAndFileForm) {
 
 TEST_F(AppSettingsFile, MissingFileReadsAsDefaultsWithTheStoredKey) {
   store.save_api_key("  stored-key  ").value();
-  const auto s = read_settings(dirs, store);
+  const auto s = read_settings({dirs, {}, store});
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->api_key, "stored-key");
   AppSettings expected;
@@ -90,16 +90,16 @@ TEST_F(AppSettingsFile, MissingFileReadsAsDefaultsWithTheStoredKey) {
 
 TEST_F(AppSettingsFile, BlankOrUnreachableStoreGivesNoKey) {
   store.save_api_key("   ").value();
-  EXPECT_EQ(read_settings(dirs, store)->api_key, std::nullopt);
+  EXPECT_EQ(read_settings({dirs, {}, store})->api_key, std::nullopt);
   store.save_api_key("k").value();
   store.set_reachable(false);
-  EXPECT_EQ(read_settings(dirs, store)->api_key, std::nullopt);
+  EXPECT_EQ(read_settings({dirs, {}, store})->api_key, std::nullopt);
 }
 
 TEST_F(AppSettingsFile, ReadsPartialFilesAndIgnoresUnknownKeys) {
   write_settings(R"({"theme": "dark", "min_font_size": 14, "ocr_text_note": null, "temperature": 1,
                     "custom_system_prompt": "  keep me  ", "text_weight": " Heavy "})");
-  const auto s = read_settings(dirs, store);
+  const auto s = read_settings({dirs, {}, store});
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->min_font_size, 14.0);
   EXPECT_EQ(s->temperature, 1.0);
@@ -108,7 +108,7 @@ TEST_F(AppSettingsFile, ReadsPartialFilesAndIgnoresUnknownKeys) {
   EXPECT_EQ(s->text_weight, " Heavy ");
 
   write_settings("{}");
-  EXPECT_EQ(json::to_compact(*read_settings(dirs, store)), json::to_compact(AppSettings{}));
+  EXPECT_EQ(json::to_compact(*read_settings({dirs, {}, store})), json::to_compact(AppSettings{}));
 }
 
 TEST_F(AppSettingsFile, ReaderErrorsFailTheWholeRead) {
@@ -122,7 +122,7 @@ TEST_F(AppSettingsFile, ReaderErrorsFailTheWholeRead) {
   };
   for (const auto& [text, error] : cases) {
     write_settings(text);
-    const auto s = read_settings(dirs, store);
+    const auto s = read_settings({dirs, {}, store});
     ASSERT_FALSE(s) << text;
     EXPECT_EQ(s.error(), error) << text;
     EXPECT_EQ(file_text(), text);  // nothing repaired
@@ -131,15 +131,15 @@ TEST_F(AppSettingsFile, ReaderErrorsFailTheWholeRead) {
 
 TEST_F(AppSettingsFile, FileSystemErrorsComeUnchanged) {
   ASSERT_TRUE(create_dirs(file()));  // a folder named settings.json
-  auto s = read_settings(dirs, store);
+  auto s = read_settings({dirs, {}, store});
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "Is a directory (os error 21)");
   fs::remove(file());
   write_settings("{\"model\": \"\xff\"}");
-  s = read_settings(dirs, store);
+  s = read_settings({dirs, {}, store});
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error(), "stream did not contain valid UTF-8");
-  EXPECT_FALSE(read_settings(AppDirs{}, store));
+  EXPECT_FALSE(read_settings({AppDirs{}, {}, store}));
 }
 
 TEST_F(AppSettingsFile, KeyInTheFileMovesToTheStore) {
@@ -151,7 +151,7 @@ TEST_F(AppSettingsFile, KeyInTheFileMovesToTheStore) {
   "temperature": 0.7
 })";
   write_settings(original);
-  auto s = read_settings(dirs, store);
+  auto s = read_settings({dirs, {}, store});
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->api_key, "sk-from-file");
   EXPECT_EQ(store.stored_key(), "sk-from-file");
@@ -164,14 +164,14 @@ TEST_F(AppSettingsFile, KeyInTheFileMovesToTheStore) {
   "temperature": 0.7
 })");
   store.save_api_key("rotated").value();
-  s = read_settings(dirs, store);
+  s = read_settings({dirs, {}, store});
   EXPECT_EQ(s->api_key, "rotated");
   EXPECT_EQ(store.save_attempts(), 2);  // the second read moved nothing
 }
 
 TEST_F(AppSettingsFile, KeyMoveAddsMissingKeyMembers) {
   write_settings(R"({"api_key": " k1 "})");
-  ASSERT_TRUE(read_settings(dirs, store));
+  ASSERT_TRUE(read_settings({dirs, {}, store}));
   EXPECT_EQ(file_text(), "{\n  \"api_key\": null,\n  \"openai_api_key\": null\n}");
 }
 
@@ -179,12 +179,12 @@ TEST_F(AppSettingsFile, KeyMoveThatCannotStoreLeavesTheFile) {
   const std::string original = R"({"api_key": " k1 "})";
   write_settings(original);
   store.set_reachable(false);
-  auto s = read_settings(dirs, store);
+  auto s = read_settings({dirs, {}, store});
   ASSERT_TRUE(s);
   EXPECT_EQ(s->api_key, "k1");
   EXPECT_EQ(file_text(), original);
   store.set_reachable(true);
-  EXPECT_EQ(read_settings(dirs, store)->api_key, "k1");
+  EXPECT_EQ(read_settings({dirs, {}, store})->api_key, "k1");
   EXPECT_EQ(store.stored_key(), "k1");
   EXPECT_NE(file_text(), original);
 }
@@ -193,7 +193,7 @@ TEST_F(AppSettingsFile, KeyMoveSucceedsWhenTheFileCannotBeRewritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   write_settings(R"({"api_key": "k1"})");
   ASSERT_EQ(::chmod(dirs.app_data_dir.c_str(), 0500), 0);
-  auto s = read_settings(dirs, store);
+  auto s = read_settings({dirs, {}, store});
   ::chmod(dirs.app_data_dir.c_str(), 0700);
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->api_key, "k1");
@@ -219,7 +219,7 @@ TEST_F(AppSettingsFile, ReadersNeverSeeAHalfWrittenFile) {
   });
   int reads = 0;
   while (!done || reads == 0) {
-    const auto s = read_settings(dirs, store);
+    const auto s = read_settings({dirs, {}, store});
     ASSERT_TRUE(s) << s.error();
     ++reads;
   }

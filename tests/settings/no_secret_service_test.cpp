@@ -43,14 +43,14 @@ TEST_F(NoSecretService, SaveSettingsWritesNothing) {
       "text_weight": "bold", "group_text_blocks": true, "debug_bbox_overlay": true,
       "grouping_aggressiveness": "balanced", "text_fit_mode": "balanced", "render_cleanup_mode": "white_fill",
       "text_outline_width": 20, "text_outline_color": "#ffffff"})").value();
-  const auto response = save_settings(dirs, environment, store, input);
+  const auto response = save_settings({dirs, environment, store}, input);
   ASSERT_FALSE(response);
   expect_not_saved_text(response.error());
   EXPECT_FALSE(path_exists(dirs.app_data_dir / "settings.json"));
   EXPECT_FALSE(path_exists(dirs.app_data_dir));
 
   // The settings still read, without a key.
-  const auto current = get_settings(dirs, environment, store);
+  const auto current = get_settings({dirs, environment, store});
   ASSERT_TRUE(current) << current.error();
   EXPECT_EQ(current->api_key_source, "missing");
   EXPECT_FALSE(path_exists(dirs.app_data_dir / "settings.json"));

@@ -62,7 +62,7 @@ TEST_F(SecretServiceKeyring, StoresReplacesAndReadsOneItem) {
   dirs.app_data_dir = root / "app.panelwright";
   ASSERT_TRUE(create_dirs(dirs.app_data_dir));
   ASSERT_TRUE(write_file(dirs.app_data_dir / "settings.json", R"({"api_key": "  moved-key-0000003 "})"));
-  const auto settings = read_settings(dirs, store);
+  const auto settings = read_settings({dirs, {}, store});
   ASSERT_TRUE(settings) << settings.error();
   EXPECT_EQ(settings->api_key, "moved-key-0000003");
   EXPECT_EQ(store.read_api_key(), "moved-key-0000003");

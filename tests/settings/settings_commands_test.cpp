@@ -32,13 +32,13 @@ class SettingsCommands : public testing::TempDirTest {
   }
   fs::path file() const { return dirs.app_data_dir / "settings.json"; }
   SettingsResponse save(std::string_view extra = "") {
-    auto response = save_settings(dirs, environment, store, input_from(extra));
+    auto response = save_settings({dirs, environment, store}, input_from(extra));
     EXPECT_TRUE(response) << response.error();
     return response.value_or(SettingsResponse{});
   }
   AppSettings saved() {
     MemoryCredentialStore none;
-    return read_settings(dirs, none).value();
+    return read_settings({dirs, {}, none}).value();
   }
 
   AppDirs dirs;
@@ -115,7 +115,7 @@ TEST_F(SettingsCommands, SaveWritesTheMergedRecordAndAnswers) {
 
 TEST_F(SettingsCommands, ResponseHasThe33KeysInOrderAndNoKey) {
   store.save_api_key("0123456789abcd").value();
-  const auto response = get_settings(dirs, environment, store);
+  const auto response = get_settings({dirs, environment, store});
   ASSERT_TRUE(response) << response.error();
   const auto reply = json::to_json(*response);
   std::vector<std::string> keys;
@@ -148,36 +148,36 @@ TEST_F(SettingsCommands, KeyIsKeptUnlessANewOneIsGiven) {
 
 TEST_F(SettingsCommands, KeySourceFallsBackToTheEnvironment) {
   ASSERT_TRUE(write_file(root / ".env", "GEMINI_API_KEY=env-key-0000001\n"));
-  auto response = get_settings(dirs, environment, store).value();
+  auto response = get_settings({dirs, environment, store}).value();
   EXPECT_EQ(response.api_key_source, "dev_fallback");
   EXPECT_TRUE(response.has_api_key);
   EXPECT_EQ(response.masked_api_key, "env-key...0001");
   fs::remove(root / ".env");
   environment["GEMINI_API_KEY"] = "short";
-  response = get_settings(dirs, environment, store).value();
+  response = get_settings({dirs, environment, store}).value();
   EXPECT_EQ(response.api_key_source, "dev_fallback");
   EXPECT_EQ(response.masked_api_key, "saved");
 }
 
 TEST_F(SettingsCommands, StoreFailureWritesNothing) {
   store.set_reachable(false);
-  auto response = save_settings(dirs, environment, store, input_from(R"("api_key": "new-key-12345")"));
+  auto response = save_settings({dirs, environment, store}, input_from(R"("api_key": "new-key-12345")"));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error(), "The API key was not saved: the test keyring is unreachable.");
   EXPECT_FALSE(path_exists(file()));
   // Without a new key the save goes through.
-  EXPECT_TRUE(save_settings(dirs, environment, store, input_from()));
+  EXPECT_TRUE(save_settings({dirs, environment, store}, input_from()));
 }
 
 TEST_F(SettingsCommands, UnreadableSettingsFailBothCommands) {
   ASSERT_TRUE(create_dirs(dirs.app_data_dir));
   ASSERT_TRUE(write_file(file(), "{not json"));
-  auto saved_response = save_settings(dirs, environment, store, input_from(R"("api_key": "new-key-12345")"));
+  auto saved_response = save_settings({dirs, environment, store}, input_from(R"("api_key": "new-key-12345")"));
   ASSERT_FALSE(saved_response);
   EXPECT_EQ(saved_response.error(), "key must be a string at line 1 column 2");
   EXPECT_EQ(store.save_attempts(), 0);
   EXPECT_EQ(read_text_file(file()).value(), "{not json");
-  EXPECT_EQ(get_settings(dirs, environment, store).error(), saved_response.error());
+  EXPECT_EQ(get_settings({dirs, environment, store}).error(), saved_response.error());
 }
 
 struct ClampCase {
@@ -204,7 +204,7 @@ TEST_F(SettingsCommands, SaveTimeClamps) {
       base.erase(at, base.find(',', at) + 1 - at);
     }
     base.insert(base.size() - 1, ", " + members);
-    auto response = save_settings(dirs, environment, store, json::read<SettingsInput>(base).value());
+    auto response = save_settings({dirs, environment, store}, json::read<SettingsInput>(base).value());
     ASSERT_TRUE(response) << response.error();
     EXPECT_EQ(response->min_font_size, c.min_font) << members;
     EXPECT_EQ(response->max_font_size, c.max_font) << members;
