@@ -7,14 +7,14 @@
 
 #include "failure_line.hpp"
 #include "inkpress/page_renderer.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "pix_image.hpp"
 #include "quiet_stderr.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() != pw::inkpress::kArgumentCount) return pw::helpers::report_failure(pw::inkpress::usage_line(), 2);
-  const auto job = pw::inkpress::parse_render_arguments(args);
+  if (args.size() != pw::kInkpressArgCount) return pw::helpers::report_failure(pw::inkpress_usage_line(), 2);
+  const auto job = pw::parse_inkpress_arguments(args);
   if (!job) return pw::helpers::report_failure(job.error(), 1);
   pw::helpers::silence_leptonica();
   const pw::Status done = [&]() -> pw::Status {

@@ -15,6 +15,7 @@
 #include "ocr_file.hpp"
 #include "output_file.hpp"
 #include "pix_image.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "tesseract_reader.hpp"
 #include "tile_grid.hpp"
 
@@ -23,8 +24,6 @@ namespace {
 using namespace pw;
 using namespace pw::helpers;
 
-constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]";
-constexpr std::string_view kTiledMode = "tile_2x3_up5";
 constexpr int kTileFactor = 5;
 
 struct Failure {
@@ -62,21 +61,6 @@ std::string summary_line(std::size_t count, std::string_view mode, const std::ve
   return fmt::format("OCR blocks: {} mode: {} languages: {}\n", count, mode, joined);
 }
 
-struct Arguments {
-  std::string image_path;
-  std::string output_path;
-  std::string mode = "default";
-  std::string profile = "en-US,ja-JP";
-};
-
-std::expected<Arguments, Failure> parse_arguments(const std::vector<std::string>& args) {
-  if (args.size() < 2) return std::unexpected(Failure{2, kUsage});
-  Arguments parsed{args[0], args[1]};
-  if (args.size() > 2) parsed.mode = args[2];
-  if (args.size() > 3) parsed.profile = args[3];
-  return parsed;
-}
-
 // The page as 32 bpp RGB.
 Result<PixPtr> load_page(const std::string& path) {
   auto loaded = load_image(path, kRecognitionLimits);
@@ -92,7 +76,7 @@ Result<PixPtr> load_page(const std::string& path) {
 Result<std::vector<OcrBlock>> recognize_page(Pix* page, const std::string& mode,
                                              const std::vector<std::string>& languages) {
   auto reader = TRY(TesseractReader::open(languages));
-  std::vector<OcrBlock> blocks = TRY(mode == kTiledMode ? recognize_tiles(*reader, page) : recognizeText(*reader, page));
+  std::vector<OcrBlock> blocks = TRY(mode == kTiledOcrMode ? recognize_tiles(*reader, page) : recognizeText(*reader, page));
   renumber_blocks(blocks);
   return blocks;
 }
@@ -105,12 +89,12 @@ Status write_ocr_file(const std::string& path, const OcrFile& file) {
 
 // The summary line, or the exit status and message of the failure.
 std::expected<std::string, Failure> run(const std::vector<std::string>& args) {
-  const auto parsed = parse_arguments(args);
-  if (!parsed) return std::unexpected(parsed.error());
-  const Arguments& arguments = *parsed;
+  const auto parsed = parse_lexiscan_arguments(args);
+  if (!parsed) return std::unexpected(Failure{2, std::string(kLexiscanUsage)});
+  const OcrRequest& arguments = *parsed;
   auto page = load_page(arguments.image_path);
   if (!page) return std::unexpected(Failure{1, page.error()});
-  const std::vector<std::string> languages = languages_or_default(arguments.profile);
+  const std::vector<std::string> languages = languages_or_default(arguments.language_profile);
   auto blocks = recognize_page(page->get(), arguments.mode, languages);
   if (!blocks) return std::unexpected(Failure{1, blocks.error()});
   const std::size_t count = blocks->size();

@@ -3,6 +3,7 @@
 // standard error and status 1.
 #include <string>
 
+#include "core/number_text.hpp"
 #include "core/result.hpp"
 #include "crop_rectangle.hpp"
 #include "failure_line.hpp"

@@ -47,7 +47,7 @@ TEST_F(InkpressProgram, AnyCountButSixteenPrintsTheUsageLine) {
   for (const auto& call : {args, std::vector<std::string>{}}) {
     const ProcessOutput out = run(call);
     EXPECT_EQ(out.exit_code, 2);
-    EXPECT_EQ(out.stderr_bytes, usage_line() + "\n");
+    EXPECT_EQ(out.stderr_bytes, inkpress_usage_line() + "\n");
     EXPECT_EQ(out.stdout_bytes, "");
   }
   EXPECT_FALSE(path_exists(root / "out.png"));
