@@ -55,8 +55,8 @@ TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
 TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
   ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
   ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
-  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // 400 megapixels
-  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // a side Tesseract cannot take
+  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // a header alone, no pixels
+  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // likewise
   ASSERT_TRUE(create_dirs(root / "folder.png"));
   std::vector<std::string> paths{"/dev/zero"};  // endless: refused, not read into memory
   for (const char* name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png", "folder.png"}) {

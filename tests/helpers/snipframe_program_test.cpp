@@ -127,6 +127,28 @@ TEST_F(Snipframe, ImageFailures) {
   expect_failure({page(), out(), "2000", "300", "10", "10"}, "Could not crop image");
 }
 
+// Black pixels under full transparency: a crop flattened on black would hide the black text.
+TEST_F(Snipframe, TransparencyIsKeptOrLaidOverWhite) {
+  Pix* opaque = pixRead(generated_page(test_pages::PageKind::Tiny).image.c_str());
+  ASSERT_TRUE(opaque);
+  Pix* transparent = transparent_over_black(opaque);
+  pixDestroy(&opaque);
+  ASSERT_TRUE(write_pix(transparent, root / "alpha.png", IFF_PNG));
+  pixDestroy(&transparent);
+  ASSERT_EQ(run({(root / "alpha.png").string(), out(), "10", "10", "20", "20"}).exit_code, 0);
+  Pix* crop = pixRead(out().c_str());
+  ASSERT_TRUE(crop);
+  Pix* rgba = pixConvertTo32(crop);
+  l_uint32 corner = 0;
+  pixGetPixel(rgba, 0, 0, &corner);  // blank page there
+  l_int32 r = 0, g = 0, b = 0, a = 0;
+  extractRGBAValues(corner, &r, &g, &b, &a);
+  const bool kept = pixGetSpp(crop) == 4 && a == 0;
+  EXPECT_TRUE(kept || (r == 255 && g == 255 && b == 255)) << r << " " << g << " " << b << " alpha " << a;
+  pixDestroy(&rgba);
+  pixDestroy(&crop);
+}
+
 TEST_F(Snipframe, OutputFolders) {
   const auto nested = root / "x" / "y" / "crop.png";
   ASSERT_EQ(run({page(), nested.string(), "100", "200", "300", "50"}).exit_code, 0);
