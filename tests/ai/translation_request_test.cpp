@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/translation_prompt.hpp"
-#include "ai_test_config.hpp"
+#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
 
 namespace pw {

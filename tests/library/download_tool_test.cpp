@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_web_site.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/text.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library/chapter_store.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {

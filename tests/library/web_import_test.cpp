@@ -4,7 +4,7 @@
 
 #include "fakes/fake_web_site.hpp"
 #include "library/chapter_store.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {

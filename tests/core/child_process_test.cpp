@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
