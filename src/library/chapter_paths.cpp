@@ -7,10 +7,14 @@
 
 namespace pw {
 
-fs::path app_data_root(const AppDirs& dirs) { return dirs.app_data_dir / "data"; }
+Result<fs::path> app_data_root(const AppDirs& dirs) {
+  // A relative folder would put the library under whatever the working folder is.
+  if (!dirs.app_data_dir.is_absolute()) return fail("Could not determine the application data directory");
+  return dirs.app_data_dir / "data";
+}
 
 Result<fs::path> data_root(const AppDirs& dirs) {
-  const fs::path root = app_data_root(dirs);
+  const fs::path root = TRY(app_data_root(dirs));
   TRY(create_dirs(root / "chapters"));
   return root;
 }

@@ -37,8 +37,9 @@ inline constexpr std::string_view kChapterFile = "chapter.json";
 // The source-image extensions found again when a record's paths are recomputed, in order.
 inline constexpr std::array<std::string_view, 4> kSourceImageExtensions{"jpg", "jpeg", "png", "webp"};
 
-// "data" in the application-data directory; creates nothing.
-fs::path app_data_root(const AppDirs& dirs);
+// "data" in the application-data directory; creates nothing. Fails with "Could not determine
+// the application data directory" when that directory is empty or relative.
+Result<fs::path> app_data_root(const AppDirs& dirs);
 // The data root after creating its "chapters" folder.
 Result<fs::path> data_root(const AppDirs& dirs);
 

@@ -21,6 +21,18 @@ TEST_F(ChapterPaths, DataRootCreatesChaptersFolderAndTolerratesExisting) {
   EXPECT_TRUE(data_root(dirs));
 }
 
+TEST_F(ChapterPaths, DataRootRefusesAnEmptyOrRelativeAppDataFolderAndCreatesNothing) {
+  const fs::path work = fs::current_path();
+  fs::current_path(root);
+  for (const fs::path& app : {fs::path(), fs::path("app"), fs::path("./x/app")}) {
+    AppDirs dirs{app, {}, {}};
+    EXPECT_EQ(app_data_root(dirs).error(), "Could not determine the application data directory") << app;
+    EXPECT_EQ(data_root(dirs).error(), "Could not determine the application data directory") << app;
+  }
+  fs::current_path(work);
+  EXPECT_TRUE(fs::is_empty(root));
+}
+
 TEST_F(ChapterPaths, ChapterDirRefusesIdsThatAreNotOneFolderName) {
   const std::string ids[] = {"", ".", "..", "a/b", "/abs", "a\\b", std::string("a\0b", 3), "a\nb", "a\x7f"};
   for (const std::string& id : ids) {
