@@ -69,7 +69,7 @@ Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes)
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return fail(os_error_text(errno));
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));  // what reading it would say
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max_bytes) return fail(file_too_large_text(size, max_bytes));
   std::string out;

@@ -86,7 +86,7 @@ TEST_F(LibraryCommandsTest, ListSkipsRecordsThatAreNoRegularFileOrHuge) {
   ASSERT_TRUE(rows) << rows.error();
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].chapter_id, "good");
-  EXPECT_EQ(load_chapter(context, "fifo").error(), "not a regular file");
+  EXPECT_EQ(load_chapter(context, "fifo").error(), "Not a regular file");
   EXPECT_EQ(load_chapter(context, "huge").error(),
             fmt::format("file of {} bytes is larger than the limit of {} bytes", kMaxTextFileBytes + 1,
                         kMaxTextFileBytes));
