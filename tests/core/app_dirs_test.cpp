@@ -19,5 +19,17 @@ TEST_F(AppDirsTest, DataRootCreatesChaptersFolderAndTolerratesExisting) {
   EXPECT_TRUE(data_root(dirs));
 }
 
+TEST_F(AppDirsTest, DataRootRefusesAnEmptyOrRelativeAppDataFolderAndCreatesNothing) {
+  const fs::path work = fs::current_path();
+  fs::current_path(root);
+  for (const fs::path& app : {fs::path(), fs::path("app"), fs::path("./x/app")}) {
+    AppDirs dirs{app, {}, {}};
+    EXPECT_EQ(app_data_root(dirs).error(), "Could not determine the application data directory") << app;
+    EXPECT_EQ(data_root(dirs).error(), "Could not determine the application data directory") << app;
+  }
+  fs::current_path(work);
+  EXPECT_TRUE(fs::is_empty(root));
+}
+
 }  // namespace
 }  // namespace pw
