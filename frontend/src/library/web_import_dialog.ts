@@ -88,9 +88,24 @@ export async function confirmWebImport(): Promise<void> {
   await runPageQueue(chapter, "all");
 }
 
-function errorLine(): string {
-  const text = appState.webImportError || (isDuplicate() ? uiText("webImport.duplicateChapter") : "");
-  return text ? `<p class="dialog-error">${escapeHtml(text)}</p>` : "";
+function errorText(): string {
+  return appState.webImportError || (isDuplicate() ? uiText("webImport.duplicateChapter") : "");
+}
+
+function nextDisabled(): boolean {
+  return appState.webImportIsProcessing || isDuplicate();
+}
+
+/** After typing (which does not re-render): the error line and Next follow the titles in place. */
+function updateChecks(root: HTMLElement): void {
+  const error = root.querySelector<HTMLElement>(".dialog-error");
+  const next = root.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]');
+  const text = errorText();
+  if (error) {
+    error.textContent = text;
+    error.hidden = !text;
+  }
+  if (next) next.disabled = nextDisabled();
 }
 
 function render(): string {
@@ -105,10 +120,10 @@ function render(): string {
         <p class="field-help">${uiText("webImport.help")}</p>
         ${titleFieldsMarkup("web-import", appState.webImportMangaTitle, appState.webImportChapterTitle, appState.webImportMatchHint)}
         <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(appState.webImportUrl)}</p></div>
-        ${errorLine()}
+        <p class="dialog-error"${errorText() ? "" : " hidden"}>${escapeHtml(errorText())}</p>
         <div class="modal-actions">
           <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
-          <button class="primary" data-action="confirm-web-import"${disabledAttr(busy || isDuplicate())}>${uiText(
+          <button class="primary" data-action="confirm-web-import"${disabledAttr(nextDisabled())}>${uiText(
             busy ? "webImport.importing" : "common.next",
           )}</button>
         </div>
@@ -124,11 +139,13 @@ function bindFields(root: HTMLElement): void {
       appState.webImportMangaTitle = value;
       appState.webImportMatchHint = "";
       appState.webImportError = "";
+      updateChecks(root);
     },
     chapterChosen: (value) => setState({ webImportChapterTitle: value, webImportError: "" }),
     chapterTyped: (value) => {
       appState.webImportChapterTitle = value;
       appState.webImportError = "";
+      updateChecks(root);
     },
   });
 }
