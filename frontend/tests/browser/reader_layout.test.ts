@@ -158,7 +158,8 @@ describe("reader layout", () => {
     expect(await page.evaluate(() => [document.querySelector(".sidebar")!.scrollTop, document.querySelector(".page-strip")!.scrollLeft])).toEqual([150, 900]);
 
     await page.click('[data-action="view-library"]');
-    await page.waitForSelector(".library-list p");
+    await page.click('[data-group="Series 0"]');
+    await page.waitForSelector(".library-row");
     await page.evaluate(() => {
       document.querySelector(".library-list")!.scrollTop = 400;
     });
