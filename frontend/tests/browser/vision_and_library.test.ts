@@ -1,25 +1,14 @@
 // A real pointer drag over the vision overlay at both fit modes, and screenshots of the
 // library, the two import dialogs and a selection (test-results/screenshots/).
 
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openApp, type StubFixtures } from "./support/app_page.mjs";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openApp, type StubFixtures } from "./support/app_page.mjs";
+import { SHOTS, chromiumForSuite, settle } from "./support/suite.mjs";
 import { SETTINGS_WITH_KEY, chapterFixture, libraryFixture, ocrOverlay, pageImage } from "./support/fixtures.mjs";
 
-const SHOTS = join(import.meta.dirname, "../../test-results/screenshots");
-
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  await mkdir(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
+const chromium = chromiumForSuite();
 
 function fixtures(): StubFixtures {
   const library = libraryFixture(90);
@@ -34,9 +23,6 @@ function fixtures(): StubFixtures {
   };
 }
 
-async function settle(page: Page): Promise<void> {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
-}
 
 /** Opens the stubbed chapter from the library (no job runs) and waits for its image. */
 async function openFromLibrary(page: Page): Promise<void> {
@@ -69,7 +55,7 @@ function selectedIds(page: Page): Promise<string[]> {
 
 describe("vision overlay", () => {
   it.each(["height", "width"])("a drag selects the boxes whose centres it covers at fit %s", async (fit) => {
-    const page = await openApp(browser, { width: 1280, height: 800 }, fixtures());
+    const page = await openApp(chromium(), { width: 1280, height: 800 }, fixtures());
     await openFromLibrary(page);
     await page.click(`[data-action="fit-${fit}"]`);
     await page.click('[data-action="vision-fix"]');
@@ -94,7 +80,7 @@ describe("vision overlay", () => {
   });
 
   it("a drag beyond the image clamps to its edges", async () => {
-    const page = await openApp(browser, { width: 1280, height: 800 }, fixtures());
+    const page = await openApp(chromium(), { width: 1280, height: 800 }, fixtures());
     await openFromLibrary(page);
     await page.click('[data-action="vision-fix"]');
     await page.waitForSelector(".vision-overlay");
@@ -117,7 +103,7 @@ describe("vision overlay", () => {
 
 describe("library and import dialogs", () => {
   it("draws the library, the upload dialog and the web-import dialog", async () => {
-    const page = await openApp(browser, { width: 1280, height: 800 }, fixtures());
+    const page = await openApp(chromium(), { width: 1280, height: 800 }, fixtures());
     await page.click('[data-action="view-library"]');
     await page.click('[data-group="Lantern Harbor"]');
     await page.click('[data-group="Series 0"]');
