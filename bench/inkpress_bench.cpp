@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <map>
 
-#include "../tests/fixtures/page_truth.hpp"
-#include "../tests/support/temp_dir.hpp"
+#include "fixtures/page_truth.hpp"
+#include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "records/box_groups.hpp"

@@ -64,10 +64,10 @@ std::string unexpected_text(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: return "null";
     case Value::Kind::Bool: return fmt::format("boolean `{}`", v.boolean);
-    case Value::Kind::UInt: return fmt::format("integer `{}`", v.uint);
-    case Value::Kind::Int: return fmt::format("integer `{}`", v.sint);
-    case Value::Kind::Float: return fmt::format("floating point `{}`", display_float(v.number));
-    case Value::Kind::String: return "string " + quoted_debug(v.string);
+    case Value::Kind::UInt: return fmt::format("integer `{}`", v.uint());
+    case Value::Kind::Int: return fmt::format("integer `{}`", v.sint());
+    case Value::Kind::Float: return fmt::format("floating point `{}`", display_float(v.number()));
+    case Value::Kind::String: return "string " + quoted_debug(v.string());
     case Value::Kind::Array: return "sequence";
     case Value::Kind::Object: return "map";
   }
@@ -120,18 +120,18 @@ Json Codec<Value>::write(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: return nullptr;
     case Value::Kind::Bool: return v.boolean;
-    case Value::Kind::UInt: return v.uint;
-    case Value::Kind::Int: return v.sint;
-    case Value::Kind::Float: return v.number;
-    case Value::Kind::String: return text_json(v.string);
+    case Value::Kind::UInt: return v.uint();
+    case Value::Kind::Int: return v.sint();
+    case Value::Kind::Float: return v.number();
+    case Value::Kind::String: return text_json(v.string());
     case Value::Kind::Array: {
       Json out = Json::array();
-      for (const auto& item : v.items) out.push_back(write(item));
+      for (const auto& item : v.items()) out.push_back(write(item));
       return out;
     }
     case Value::Kind::Object: {
       Json out = Json::object();
-      for (const auto& m : v.members) out[lossy_utf8(m.key)] = write(m.value);
+      for (const auto& m : v.members()) out[lossy_utf8(m.key())] = write(m.value);
       return out;
     }
   }
@@ -141,10 +141,10 @@ Json Codec<Value>::write(const Value& v) {
 Decoded<std::map<std::string, std::string>> Codec<std::map<std::string, std::string>>::read(const Value& v) {
   if (!v.is_object()) return invalid_type(v, expecting());
   std::map<std::string, std::string> out;
-  for (const auto& m : v.members) {
+  for (const auto& m : v.members()) {
     auto text = Codec<std::string>::read(m.value);
     if (!text) return std::unexpected(std::move(text.error()));
-    out[m.key] = std::move(*text);
+    out[std::string(m.key())] = std::move(*text);
   }
   return out;
 }

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
-#include "helper_run.hpp"
-#include "image_files.hpp"
+#include "support/helper_programs.hpp"
+#include "support/image_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::testing {
@@ -47,7 +47,7 @@ class HelperFiles : public TempDirTest {
 
   // Ends the helper if it blocks on a pipe, so a fault fails the test instead of hanging it.
   static ProcessOutput run(const std::string& name, const std::vector<std::string>& args) {
-    auto out = run_process(helper_path(name), args, {.timeout = std::chrono::seconds(20)});
+    auto out = run_process(built_helper(name), args, {.timeout = std::chrono::seconds(20)});
     EXPECT_TRUE(out.has_value());
     EXPECT_FALSE(out && out->timed_out) << name << " blocked";
     return out.value_or(ProcessOutput{});
@@ -124,7 +124,7 @@ TEST_F(HelperFiles, AnOutputIsReplacedWholeOrNotAtAll) {
     ASSERT_TRUE(write_file(output, "earlier output"));
     fs::create_hard_link(output, held);
     const std::vector<std::string> args = helper.arguments(page(), output.string());
-    std::vector<std::string> limited{"-c", "ulimit -f 0; exec \"$0\" \"$@\"", helper_path(helper.name).string()};
+    std::vector<std::string> limited{"-c", "ulimit -f 0; exec \"$0\" \"$@\"", built_helper(helper.name).string()};
     limited.insert(limited.end(), args.begin(), args.end());
     const ProcessOutput full = run_process("/bin/sh", limited).value();
     EXPECT_FALSE(full.succeeded()) << helper.name;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
-#include "helper_run.hpp"
-#include "image_files.hpp"
+#include "support/helper_programs.hpp"
+#include "support/image_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::testing {
@@ -32,7 +32,7 @@ class Snipframe : public TempDirTest {
   std::string out() const { return (root / "crop.png").string(); }
 
   ProcessOutput run(const std::vector<std::string>& args) {
-    ProcessOutput result = run_helper("snipframe", args);
+    ProcessOutput result = run_built_helper("snipframe", args);
     EXPECT_EQ(result.stdout_bytes, "");
     return result;
   }

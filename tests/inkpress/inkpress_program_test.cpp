@@ -8,7 +8,7 @@
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "core/json_record.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::inkpress {

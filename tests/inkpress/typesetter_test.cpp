@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "inkpress/font_choice.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 
 namespace pw::inkpress {
 namespace {

@@ -1,10 +1,23 @@
-// Web-import dialog (placeholder: opens with the URL; titles, checks and the import come later).
+// Web-import dialog: a new chapter from the images of any web page, titled from guesses made
+// from its address; the chapter is processed at once.
 
+import "./library.css";
+import { addLog, callCommand } from "../core/commands";
 import { setState, uiText } from "../core/app";
 import { appState } from "../core/state";
-import { escapeHtml } from "../core/html";
+import { disabledAttr, escapeHtml } from "../core/html";
+import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
 import { refreshLibrary } from "../reader/library_refresh";
+import { runPageQueue } from "../reader/page_queue";
+import { jobTargetLanguage } from "../reader/target_language";
+import { showImportedChapter } from "./imported_chapter";
+import { guessImportTitles } from "./import_titles";
+import { isDuplicateImport, libraryMangaTitles } from "./library_titles";
+import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
+
+export const NO_MANGA_TITLE = "ใส่ชื่อเรื่องก่อนนำเข้าค่ะ";
+export const NO_CHAPTER_TITLE = "ใส่ชื่อตอนก่อนนำเข้าค่ะ";
 
 const CLOSED = {
   webImportModalOpen: false,
@@ -16,28 +29,133 @@ const CLOSED = {
   webImportError: "",
 };
 
+function isDuplicate(): boolean {
+  return isDuplicateImport(appState.library, appState.webImportMangaTitle, appState.webImportChapterTitle);
+}
+
 export async function openWebImportDialog(url: string): Promise<void> {
   await refreshLibrary();
-  setState({ ...CLOSED, webImportModalOpen: true, webImportUrl: url, status: uiText("webImport.statusReady") });
+  const guess = guessImportTitles(url, libraryMangaTitles(appState.library));
+  setState({
+    ...CLOSED,
+    webImportModalOpen: true,
+    webImportUrl: url,
+    webImportMangaTitle: guess.mangaTitle,
+    webImportChapterTitle: guess.chapterTitle,
+    webImportMatchHint: guess.matched ? uiText("webImport.matched") : "",
+    status: uiText("webImport.statusReady"),
+  });
+}
+
+function closeWebImportDialog(): void {
+  if (!appState.webImportIsProcessing) setState({ ...CLOSED });
+}
+
+function validationFailure(manga: string, chapter: string): string | null {
+  if (!manga) return NO_MANGA_TITLE;
+  if (!chapter) return NO_CHAPTER_TITLE;
+  if (isDuplicate()) return uiText("webImport.duplicateChapter");
+  return null;
+}
+
+export async function confirmWebImport(): Promise<void> {
+  if (appState.webImportIsProcessing) return;
+  const mangaTitle = appState.webImportMangaTitle.trim();
+  const chapterTitle = appState.webImportChapterTitle.trim();
+  const failure = validationFailure(mangaTitle, chapterTitle);
+  if (failure) {
+    setState({ webImportError: failure, status: failure });
+    return;
+  }
+  const url = appState.webImportUrl;
+  addLog(`Importing web chapter: ${url}`);
+  setState({
+    webImportIsProcessing: true,
+    isRunning: true,
+    stopRequested: false,
+    taskProgress: null,
+    webImportError: "",
+    status: uiText("webImport.importing"),
+  });
+  let chapter: ChapterMeta;
+  try {
+    chapter = await callCommand<ChapterMeta>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) });
+  } catch (error) {
+    setState({ webImportIsProcessing: false, isRunning: false });
+    throw error;
+  }
+  await showImportedChapter(chapter, CLOSED, "Imported. Processing pages...");
+  await runPageQueue(chapter, "all");
+}
+
+function errorText(): string {
+  return appState.webImportError || (isDuplicate() ? uiText("webImport.duplicateChapter") : "");
+}
+
+function nextDisabled(): boolean {
+  return appState.webImportIsProcessing || isDuplicate();
+}
+
+/** After typing (which does not re-render): the error line and Next follow the titles in place. */
+function updateChecks(root: HTMLElement): void {
+  const error = root.querySelector<HTMLElement>(".dialog-error");
+  const next = root.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]');
+  const text = errorText();
+  if (error) {
+    error.textContent = text;
+    error.hidden = !text;
+  }
+  if (next) next.disabled = nextDisabled();
+}
+
+function render(): string {
+  const busy = appState.webImportIsProcessing;
+  return `
+    <div class="modal-backdrop" data-action="close-web-import-modal">
+      <section class="modal import-modal" role="dialog" aria-label="Import from Web URL">
+        <div class="modal-head">
+          <div><p class="eyebrow">${uiText("webImport.eyebrow")}</p><h2>${uiText("webImport.title")}</h2></div>
+          <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.close")}</button>
+        </div>
+        <p class="field-help">${uiText("webImport.help")}</p>
+        ${titleFieldsMarkup("web-import", appState.webImportMangaTitle, appState.webImportChapterTitle, appState.webImportMatchHint)}
+        <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(appState.webImportUrl)}</p></div>
+        <p class="dialog-error"${errorText() ? "" : " hidden"}>${escapeHtml(errorText())}</p>
+        <div class="modal-actions">
+          <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
+          <button class="primary" data-action="confirm-web-import"${disabledAttr(nextDisabled())}>${uiText(
+            busy ? "webImport.importing" : "common.next",
+          )}</button>
+        </div>
+      </section>
+    </div>`;
+}
+
+function bindFields(root: HTMLElement): void {
+  bindTitleFields(root, "web-import", {
+    mangaChosen: (value) =>
+      setState({ webImportMangaTitle: value, webImportMatchHint: value ? uiText("webImport.matched") : "", webImportError: "" }),
+    mangaTyped: (value) => {
+      appState.webImportMangaTitle = value;
+      appState.webImportMatchHint = "";
+      appState.webImportError = "";
+      updateChecks(root);
+    },
+    chapterChosen: (value) => setState({ webImportChapterTitle: value, webImportError: "" }),
+    chapterTyped: (value) => {
+      appState.webImportChapterTitle = value;
+      appState.webImportError = "";
+      updateChecks(root);
+    },
+  });
 }
 
 export const webImportDialog: DialogModule = {
   isOpen: () => appState.webImportModalOpen,
-  render: () => `
-    <div class="modal-backdrop" data-action="close-web-import-modal">
-      <section class="modal" role="dialog" aria-label="Import from Web URL">
-        <p class="eyebrow">${uiText("webImport.eyebrow")}</p>
-        <h2>${uiText("webImport.title")}</h2>
-        <p class="field-help">${uiText("webImport.help")}</p>
-        <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(appState.webImportUrl)}</p></div>
-        <div class="modal-actions">
-          <button class="secondary" data-action="close-web-import-modal">${uiText("common.cancel")}</button>
-        </div>
-      </section>
-    </div>`,
+  render,
   actions: {
-    "close-web-import-modal": () => {
-      if (!appState.webImportIsProcessing) setState(CLOSED);
-    },
+    "close-web-import-modal": closeWebImportDialog,
+    "confirm-web-import": confirmWebImport,
   },
+  bindControls: bindFields,
 };

@@ -11,6 +11,7 @@ import { loadPageImage } from "./page_navigation";
 import { pageCommandArgs, runPageQueue, type QueueMode } from "./page_queue";
 import { refreshLibrary } from "./library_refresh";
 import { openWebImportDialog } from "../library/web_import_dialog";
+import { VISION_OFF, visionEndPatch } from "../vision/vision_reset";
 
 export const EMPTY_INPUT_GUARD = "ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ";
 export const MISSING_KEY_STATUS = "AI API key is missing. Save it in Settings first.";
@@ -42,7 +43,12 @@ export async function startJob(): Promise<void> {
     addLog("Downloading chapter images.");
     beginJob("Downloading chapter...");
     chapter = await callCommand<ChapterMeta>("download_chapter", { url: text, targetLanguage: jobTargetLanguage(appState) });
-    setState({ currentChapter: chapter, selectedPage: 0, status: "Downloaded. Processing pages..." });
+    setState({
+      ...visionEndPatch(chapter.chapter_id, 0),
+      currentChapter: chapter,
+      selectedPage: 0,
+      status: "Downloaded. Processing pages...",
+    });
     await loadPageImage(chapter.chapter_id, 0, false);
   } else {
     addLog("Processing uploaded chapter images.");
@@ -60,6 +66,7 @@ async function runSinglePage(command: "process_page" | "repair_page", status: st
   const reply = await callCommand<ProcessPageResult>(command, pageCommandArgs(chapter.chapter_id, appState.selectedPage));
   if (command === "repair_page") addLog(reply.message);
   setState({
+    ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
     currentChapter: reply.chapter,
     currentImage: reply.image_data_url,
     selectedPage: reply.page_index,
@@ -98,6 +105,7 @@ export function stopJob(): void {
 export function clearReader(): void {
   appState.log = [INITIAL_LOG_LINE];
   setState({
+    ...VISION_OFF,
     view: "reader",
     url: "",
     currentChapter: null,

@@ -7,6 +7,7 @@ import type { ChapterMeta, ProcessPageResult, TaskProgressEvent } from "../core/
 import { finishedCounts } from "./progress_view";
 import { jobTargetLanguage } from "./target_language";
 import { refreshLibrary } from "./library_refresh";
+import { visionEndPatch } from "../vision/vision_reset";
 
 export type QueueMode = "all" | "retry_all" | "resume_unfinished";
 
@@ -63,7 +64,13 @@ export function pageReplyPatch(reply: ProcessPageResult): Partial<AppState> {
   return {
     currentChapter: reply.chapter,
     status: reply.message,
-    ...(showReply ? { currentImage: reply.image_data_url, selectedPage: reply.page_index } : {}),
+    ...(showReply
+      ? {
+          ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
+          currentImage: reply.image_data_url,
+          selectedPage: reply.page_index,
+        }
+      : {}),
   };
 }
 

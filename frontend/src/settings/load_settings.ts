@@ -1,10 +1,11 @@
-// Loads the settings record (placeholder: keeps the reply; filling the draft comes later).
+// Loads the settings record and replaces the editable copy with what it holds.
 
 import { callCommand } from "../core/commands";
 import { setState } from "../core/app";
 import type { SettingsResponse } from "../core/records";
+import { settingsToDraft } from "./settings_draft";
 
 export async function loadSettings(): Promise<void> {
   const settings = await callCommand<SettingsResponse>("get_settings");
-  setState({ settings });
+  setState({ settingsDraft: settingsToDraft(settings), settings });
 }

@@ -1,10 +1,13 @@
-// The vision card's hint and buttons and the overlay over the reader image
-// (placeholder: buttons drawn, selection and the fix come later).
+// The vision card's hint, buttons and selection count; its actions and the overlay's handlers.
 
 import { uiText } from "../core/app";
 import { appState } from "../core/state";
 import { disabledAttr } from "../core/html";
 import type { UiModule } from "../core/ui_module";
+import { applyVisionFix, cancelVisionMode, enterVisionMode } from "./vision_mode";
+import { bindVisionOverlay } from "./vision_overlay";
+
+export { visionOverlayMarkup } from "./vision_overlay";
 
 export function visionCardMarkup(): string {
   const noChapter = !appState.currentChapter;
@@ -17,12 +20,14 @@ export function visionCardMarkup(): string {
       )}>${uiText("reader.apply")}</button>
     </div>
     <button class="secondary full" data-action="cancel-vision-fix"${disabledAttr(!appState.visionMode)}>${uiText("common.cancel")}</button>
-    ${appState.visionMode ? `<p class="card-hint">${appState.selectedVisionIds.length} ${uiText("reader.blocksSelected")}</p>` : ""}`;
+    ${appState.visionMode ? `<p class="card-hint vision-count">${appState.selectedVisionIds.length} ${uiText("reader.blocksSelected")}</p>` : ""}`;
 }
 
-/** Drawn inside the reader's image frame, right after the image. */
-export function visionOverlayMarkup(): string {
-  return "";
-}
-
-export const visionControls: UiModule = {};
+export const visionControls: UiModule = {
+  actions: {
+    "vision-fix": enterVisionMode,
+    "apply-vision-fix": applyVisionFix,
+    "cancel-vision-fix": cancelVisionMode,
+  },
+  bindControls: bindVisionOverlay,
+};

@@ -1,25 +1,14 @@
 // Layout of the built page in Chromium: fit height, fit width, scroll memory, and screenshots
 // of the reader (written to test-results/screenshots/ for a person to look at).
 
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openApp, type StubFixtures } from "./support/app_page.mjs";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openApp, type StubFixtures } from "./support/app_page.mjs";
+import { SHOTS, chromiumForSuite, settle } from "./support/suite.mjs";
 import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage, PROGRESS_EVENT } from "./support/fixtures.mjs";
 
-const SHOTS = join(import.meta.dirname, "../../test-results/screenshots");
-
-let browser: Browser;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  await mkdir(SHOTS, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
+const chromium = chromiumForSuite();
 
 function fixtures(pageCount: number, processPage: StubFixtures["processPage"] = "pending"): StubFixtures {
   return {
@@ -38,9 +27,6 @@ async function openChapterByStart(page: Page): Promise<void> {
   await page.waitForSelector(".page-image");
 }
 
-async function settle(page: Page): Promise<void> {
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
-}
 
 async function box(page: Page, selector: string) {
   const rect = await page.locator(selector).boundingBox();
@@ -61,7 +47,7 @@ describe("reader layout", () => {
     [960, 640],
     [1920, 1080],
   ])("fits the whole page at %ix%i and takes screenshots", async (width, height) => {
-    const page = await openApp(browser, { width, height }, fixtures(24));
+    const page = await openApp(chromium(), { width, height }, fixtures(24));
     await settle(page);
     await page.screenshot({ path: join(SHOTS, `reader-empty-${width}x${height}.png`) });
     await openChapterByStart(page);
@@ -97,7 +83,7 @@ describe("reader layout", () => {
   });
 
   it("frames a wide page exactly inside the surface width", async () => {
-    const page = await openApp(browser, { width: 960, height: 1000 }, fixtures(6));
+    const page = await openApp(chromium(), { width: 960, height: 1000 }, fixtures(6));
     await openChapterByStart(page);
     await page.click('.page-chip[data-page="2"]');
     await page.waitForFunction(() => document.querySelector(".page-image")?.getAttribute("src")?.length && document.querySelector(".pill")?.textContent === "Page 3 / 6");
@@ -118,7 +104,7 @@ describe("reader layout", () => {
   });
 
   it("never lets the fit height fall under 120 px", async () => {
-    const page = await openApp(browser, { width: 1000, height: 200 }, fixtures(6));
+    const page = await openApp(chromium(), { width: 1000, height: 200 }, fixtures(6));
     await openChapterByStart(page);
     await settle(page);
     expect(await fitHeight(page)).toBe(120);
@@ -129,7 +115,7 @@ describe("reader layout", () => {
   });
 
   it("eases the progress bar from its last width to the new one", async () => {
-    const page = await openApp(browser, { width: 960, height: 640 }, fixtures(24));
+    const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(24));
     await openChapterByStart(page);
     await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 10 });
     await settle(page);
@@ -143,7 +129,7 @@ describe("reader layout", () => {
   });
 
   it("keeps scroll positions across re-renders and view switches", async () => {
-    const page = await openApp(browser, { width: 960, height: 640 }, fixtures(300));
+    const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(300));
     await openChapterByStart(page);
     await settle(page);
 
@@ -158,7 +144,8 @@ describe("reader layout", () => {
     expect(await page.evaluate(() => [document.querySelector(".sidebar")!.scrollTop, document.querySelector(".page-strip")!.scrollLeft])).toEqual([150, 900]);
 
     await page.click('[data-action="view-library"]');
-    await page.waitForSelector(".library-list p");
+    await page.click('[data-group="Series 0"]');
+    await page.waitForSelector(".library-row");
     await page.evaluate(() => {
       document.querySelector(".library-list")!.scrollTop = 400;
     });

@@ -29,7 +29,8 @@ export function launchChromium() {
  * What the stubbed commands reply; a command without an entry never replies. pageImages are
  * data URLs by page index (used modulo their count); processPage "render" answers at once with
  * the page rendered, "pending" never answers.
- * @typedef {{ settings?: unknown, library?: unknown[], chapter?: any, pageImages?: string[], processPage?: "render" | "pending" }} StubFixtures
+ * ocrOverlay answers get_page_ocr_blocks and uploadFiles choose_upload_files.
+ * @typedef {{ settings?: unknown, library?: unknown[], chapter?: any, pageImages?: string[], processPage?: "render" | "pending", ocrOverlay?: unknown, uploadFiles?: string[] }} StubFixtures
  */
 
 /** Runs in the page before its scripts. @param {StubFixtures} fixtures */
@@ -45,6 +46,10 @@ function installStub(fixtures) {
         return fixtures.settings;
       case "list_chapters":
         return fixtures.library;
+      case "get_page_ocr_blocks":
+        return fixtures.ocrOverlay;
+      case "choose_upload_files":
+        return fixtures.uploadFiles;
       case "load_chapter":
       case "download_chapter":
         return fixtures.chapter;

@@ -62,6 +62,23 @@ export function libraryFixture(count) {
   }));
 }
 
+/**
+ * OCR boxes for a page: `count` boxes of 60 by 30 in rows of 20, 48 px apart across and 95 px
+ * down, from (10, 10); ids b001, b002, ...
+ * @param {number} count
+ */
+export function ocrOverlay(count, width = 1000, height = 1500) {
+  return {
+    width,
+    height,
+    blocks: Array.from({ length: count }, (_, i) => ({
+      id: `b${String(i + 1).padStart(3, "0")}`,
+      text: `Line ${i + 1}`,
+      bbox: { x: 10 + (i % 20) * 48, y: 10 + Math.floor(i / 20) * 95, w: 60, h: 30 },
+    })),
+  };
+}
+
 export const SETTINGS_WITH_KEY = {
   has_api_key: true,
   masked_api_key: "AIza...wxyz",

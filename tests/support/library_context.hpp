@@ -34,7 +34,7 @@ inline LibraryContext context_in(const fs::path& root) {
   return context;
 }
 
-inline fs::path chapters_folder(const LibraryContext& context) { return app_data_root(context.dirs) / "chapters"; }
+inline fs::path chapters_folder(const LibraryContext& context) { return *app_data_root(context.dirs) / "chapters"; }
 
 inline void put_file(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(create_dirs(path.parent_path()));

@@ -12,15 +12,6 @@ namespace {
 
 using ChapterPaths = testing::TempDirTest;
 
-TEST_F(ChapterPaths, DataRootCreatesChaptersFolderAndTolerratesExisting) {
-  AppDirs dirs{root / "app", {}, {}};
-  auto first = data_root(dirs);
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(*first, root / "app" / "data");
-  EXPECT_TRUE(fs::is_directory(root / "app" / "data" / "chapters"));
-  EXPECT_TRUE(data_root(dirs));
-}
-
 TEST_F(ChapterPaths, ChapterDirRefusesIdsThatAreNotOneFolderName) {
   const std::string ids[] = {"", ".", "..", "a/b", "/abs", "a\\b", std::string("a\0b", 3), "a\nb", "a\x7f"};
   for (const std::string& id : ids) {

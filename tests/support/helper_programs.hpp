@@ -17,12 +17,12 @@
 
 namespace pw::testing {
 
-inline std::filesystem::path helper_path(const std::string& name) {
+inline std::filesystem::path built_helper(const std::string& name) {
   return std::filesystem::path(PANELWRIGHT_HELPER_DIR) / name;
 }
 
-inline ProcessOutput run_helper(const std::string& name, const std::vector<std::string>& args) {
-  auto out = run_process(helper_path(name), args);
+inline ProcessOutput run_built_helper(const std::string& name, const std::vector<std::string>& args) {
+  auto out = run_process(built_helper(name), args);
   EXPECT_TRUE(out.has_value()) << (out ? "" : out.error());
   return out.value_or(ProcessOutput{});
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -80,6 +80,37 @@ TEST(ChildProcess, KillsAChildWhoseOutputPassesTheLimit) {
   ASSERT_TRUE(within) << within.error();
   EXPECT_FALSE(within->output_limit_reached);
   EXPECT_EQ(within->stdout_bytes, "12345");
+}
+
+TEST(ChildProcess, StreamsStandardOutputIntoAFileWithinTheLimit) {
+  testing::TempDir temp;
+  ProcessOptions options;
+  options.stdout_file = temp.path() / "out.bin";
+  options.max_output_bytes = 1 << 20;
+  auto whole = shell("head -c 300000 /dev/zero; printf end; printf note >&2", options);
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_TRUE(whole->succeeded());
+  EXPECT_EQ(whole->stdout_bytes, "");
+  EXPECT_EQ(whole->stderr_bytes, "note");
+  EXPECT_EQ(whole->stdout_file_bytes, 300003u);
+  EXPECT_EQ(fs::file_size(*options.stdout_file), 300003u);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto endless = shell("cat /dev/zero", options);
+  ASSERT_TRUE(endless) << endless.error();
+  EXPECT_TRUE(endless->output_limit_reached);
+  EXPECT_EQ(endless->signal, 9);
+  EXPECT_LE(fs::file_size(*options.stdout_file), std::size_t{1} << 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+
+  options.stdout_file = "/dev/full";
+  auto full = shell("cat /dev/zero", options);
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(full->stdout_file_error, "No space left on device (os error 28)");
+  EXPECT_EQ(full->signal, 9);
+
+  options.stdout_file = temp.path() / "missing" / "out.bin";
+  EXPECT_EQ(shell("true", options).error(), "could not open the output file: No such file or directory (os error 2)");
 }
 
 TEST(ChildProcess, DoesNotWaitForAGrandchildHoldingTheStreams) {

@@ -1,0 +1,23 @@
+// Where both import dialogs end on success: the new chapter open in the reader at page 0,
+// its source image shown.
+
+import { setState } from "../core/app";
+import type { AppState } from "../core/state";
+import type { ChapterMeta } from "../core/records";
+import { loadPageImage } from "../reader/page_navigation";
+import { visionEndPatch } from "../vision/vision_reset";
+
+export async function showImportedChapter(chapter: ChapterMeta, closeDialog: Partial<AppState>, status: string): Promise<void> {
+  setState({
+    ...visionEndPatch(chapter.chapter_id, 0),
+    ...closeDialog,
+    view: "reader",
+    currentChapter: chapter,
+    currentImage: null,
+    selectedPage: 0,
+    url: "",
+    taskProgress: null,
+    status,
+  });
+  await loadPageImage(chapter.chapter_id, 0, false);
+}

@@ -1,0 +1,264 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { FakeBridge, click, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
+import { SETTINGS_WITH_KEY, chapterOf, imageOf } from "./support/records";
+import type { ChapterListItem } from "../../src/core/records";
+
+function item(chapter_id: string, manga_title: string, title: string, updated_at: string): ChapterListItem {
+  return { chapter_id, manga_title, title, source_url: "uploaded", page_count: 12, rendered_count: 3, status: "processing", updated_at };
+}
+
+const LIBRARY = [
+  item("lh-3", "Lantern Harbor", "Chapter 3", "2026-12-10"),
+  item("cw-1", "Copper Wren", "Chapter 1", "2026-12-12"),
+  item("lh-1", "Lantern Harbor", "Chapter 1", "2026-12-02"),
+];
+
+let bridge: FakeBridge;
+let app: TestApp;
+let library: ChapterListItem[];
+
+beforeEach(async () => {
+  library = [...LIBRARY];
+  bridge = new FakeBridge();
+  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
+  bridge.auto.set("list_chapters", () => library);
+  bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
+  app = await startTestApp(bridge);
+  await flush();
+});
+
+afterEach(() => app.stop());
+
+function texts(selector: string): string[] {
+  return [...document.querySelectorAll(selector)].map((element) => element.textContent!.replace(/\s+/g, " ").trim());
+}
+
+function setField(selector: string, value: string, event: "input" | "change"): void {
+  const element = document.querySelector<HTMLInputElement | HTMLSelectElement>(selector)!;
+  element.value = value;
+  element.dispatchEvent(new Event(event));
+}
+
+describe("library view", () => {
+  it("shows collapsed groups newest first and keeps expanded ones across a refresh", async () => {
+    await clickAction("view-library");
+    expect(texts(".library-group-head")).toEqual([
+      "› Copper Wren 1 chapter 3/12 pages rendered",
+      "› Lantern Harbor 2 chapters 6/24 pages rendered",
+    ]);
+    expect(document.querySelector(".library-row")).toBeNull();
+    await clickAction("toggle-library-group"); // the first header: Copper Wren
+    click('[data-group="Lantern Harbor"]');
+    await flush();
+    library = [...LIBRARY, item("lh-9", "Lantern Harbor", "Chapter 9", "2026-12-01")];
+    await clickAction("refresh-library");
+    expect(document.querySelector('[data-group="Lantern Harbor"]')!.getAttribute("aria-expanded")).toBe("true");
+    expect(texts(".library-row strong")).toEqual(["Chapter 1", "Chapter 3", "Chapter 1", "Chapter 9"]);
+    expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · processing");
+  });
+
+  it("opens a chapter at its current page with the rendered image preferred", async () => {
+    const chapter = { ...chapterOf(["rendered", "rendered", "pending"], "lh-3", "Chapter 3"), current_page: 2 };
+    bridge.auto.set("load_chapter", () => chapter);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, url: "typed" });
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(bridge.callsOf("get_page_image")[0].args).toEqual({ chapterId: "lh-3", pageIndex: 2, preferTranslated: true });
+    expect(app.state.view).toBe("reader");
+    expect(app.state.url).toBe("");
+    expect(app.state.status).toBe("Opened Chapter 3");
+    expect(app.state.selectedPage).toBe(2);
+  });
+
+  it("deletes in two steps; another row moves the mark; a job blocks it", async () => {
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("lh-1") });
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.status).toBe("Press Confirm delete to remove Lantern Harbor.");
+    expect(texts('[data-action="delete-chapter"]')).toEqual(["Confirm delete", "Delete"]);
+    click('[data-action="delete-chapter"][data-id="lh-1"]');
+    await flush();
+    expect(app.state.pendingDeleteChapterId).toBe("lh-1");
+    expect(texts('[data-action="delete-chapter"]')).toEqual(["Delete", "Confirm delete"]);
+    await clickAction("view-reader");
+    await clickAction("view-library");
+    expect(app.state.pendingDeleteChapterId).toBe("lh-1");
+
+    app.setState({ isRunning: true });
+    click('[data-action="delete-chapter"][data-id="lh-1"]');
+    await flush();
+    expect(app.state.status).toBe("Stop the current task before deleting a chapter.");
+    expect(bridge.callsOf("delete_chapter")).toHaveLength(0);
+
+    app.setState({ isRunning: false });
+    click('[data-action="delete-chapter"][data-id="lh-1"]');
+    await flush();
+    const call = await bridge.pending("delete_chapter");
+    expect(call.args).toEqual({ chapterId: "lh-1" });
+    expect(app.state.status).toBe("Deleting lh-1...");
+    library = LIBRARY.filter((row) => row.chapter_id !== "lh-1");
+    call.resolve(null);
+    await flush();
+    expect(app.state.status).toBe("Deleted lh-1.");
+    expect(app.state.currentChapter).toBeNull();
+    expect(app.state.currentImage).toBeNull();
+    expect(app.state.log[0]).toMatch(/Deleted lh-1\.$/);
+    expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
+  it("a rejected delete clears the mark and keeps the row", async () => {
+    app.setState({ view: "library", expandedLibraryGroups: { "Copper Wren": true }, pendingDeleteChapterId: "cw-1" });
+    click('[data-action="delete-chapter"][data-id="cw-1"]');
+    (await bridge.pending("delete_chapter")).reject("Chapter folder is busy");
+    await flush();
+    expect(app.state.pendingDeleteChapterId).toBeNull();
+    expect(app.state.status).toBe("Chapter folder is busy");
+    expect(texts(".library-row strong")).toEqual(["Chapter 1"]);
+  });
+});
+
+function openOf(id: string) {
+  return { currentChapter: chapterOf(["rendered"], id), currentImage: imageOf(id, 0), selectedPage: 0 };
+}
+
+describe("upload dialog", () => {
+  async function openDialog(): Promise<void> {
+    await clickAction("open-upload-modal");
+    expect(app.state.uploadModalOpen).toBe(true);
+  }
+
+  it("fills the chapter from a chosen manga and lists files by base name", async () => {
+    await openDialog();
+    expect(app.state.status).toBe("Choose manga image files.");
+    expect((document.querySelector("#upload-chapter-title") as HTMLInputElement).value).toBe("Chapter 1");
+    expect(texts("#upload-manga-select option")).toEqual(["Create new or type below", "Copper Wren", "Lantern Harbor"]);
+    setField("#upload-manga-select", "Lantern Harbor", "change");
+    expect(app.state.uploadMangaTitle).toBe("Lantern Harbor");
+    expect(texts("#upload-chapter-select option")).toEqual(["Create new or type below", "Chapter 1", "Chapter 3"]);
+    expect((document.querySelector("#upload-chapter-select") as HTMLSelectElement).value).toBe("Chapter 1");
+
+    bridge.auto.set("choose_upload_files", () => ["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
+    await clickAction("choose-upload-files");
+    expect(app.state.status).toBe("2 upload files selected.");
+    expect(texts(".file-list li")).toEqual(["p1.png", "p<2>.jpg"]);
+    expect(document.querySelectorAll(".file-list li")[1].getAttribute("title")).toBe("/scans/a/p<2>.jpg");
+    bridge.auto.set("choose_upload_files", () => []);
+    await clickAction("choose-upload-files");
+    expect(app.state.status).toBe("No upload files selected.");
+    expect(app.state.uploadSelectedFilePaths).toEqual(["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
+  });
+
+  it("checks manga title, chapter title and files in that order", async () => {
+    await openDialog();
+    setField("#upload-manga-title", "  ", "input");
+    setField("#upload-chapter-title", "", "input");
+    await clickAction("confirm-upload");
+    expect(app.state.status).toBe("ใส่ชื่อเรื่องก่อนอัปโหลดค่ะ");
+    setField("#upload-manga-title", "Glass Orchard", "input");
+    await clickAction("confirm-upload");
+    expect(app.state.status).toBe("ใส่ชื่อตอนก่อนอัปโหลดค่ะ");
+    setField("#upload-chapter-title", "Chapter 2", "input");
+    await clickAction("confirm-upload");
+    expect(app.state.status).toBe("เลือกไฟล์รูป PNG/JPG/WebP ก่อนอัปโหลดค่ะ");
+    expect(bridge.callsOf("upload_files")).toHaveLength(0);
+  });
+
+  it("keeps the dialog and its fields on a rejection; succeeds without processing", async () => {
+    await openDialog();
+    bridge.auto.set("choose_upload_files", () => ["/s/1.png", "/s/2.png"]);
+    await clickAction("choose-upload-files");
+    setField("#upload-manga-title", " Glass Orchard ", "input");
+    await clickAction("confirm-upload");
+    const call = await bridge.pending("upload_files");
+    expect(call.args).toEqual({ mangaTitle: "Glass Orchard", chapterTitle: "Chapter 1", filePaths: ["/s/1.png", "/s/2.png"], targetLanguage: "Korean" });
+    expect(app.state.log[0]).toMatch(/Uploading 2 files\.$/);
+    expect(document.querySelector<HTMLButtonElement>('.modal [data-action="close-upload-modal"]')!.disabled).toBe(true);
+    await clickAction("close-upload-modal");
+    expect(app.state.uploadModalOpen).toBe(true);
+    call.reject("Chapter already exists: glass-orchard-chapter-1");
+    await flush();
+    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.uploadIsProcessing).toBe(false);
+    expect(app.state.status).toBe("Chapter already exists: glass-orchard-chapter-1");
+    expect((document.querySelector("#upload-manga-title") as HTMLInputElement).value).toBe(" Glass Orchard ");
+
+    await clickAction("confirm-upload");
+    (await bridge.pending("upload_files")).resolve(chapterOf(["downloaded", "downloaded"], "go-1", "Chapter 1"));
+    await flush();
+    expect(app.state.uploadModalOpen).toBe(false);
+    expect(app.state.uploadMangaTitle).toBe("");
+    expect(app.state.view).toBe("reader");
+    expect(app.state.status).toBe("Uploaded Chapter 1. Press Start to translate.");
+    expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-1", pageIndex: 0, preferTranslated: false });
+    expect(bridge.callsOf("process_page")).toHaveLength(0);
+  });
+});
+
+describe("web-import dialog", () => {
+  async function startWith(url: string): Promise<void> {
+    const input = document.querySelector<HTMLTextAreaElement>("#url-input")!;
+    input.value = url;
+    input.dispatchEvent(new Event("input"));
+    await clickAction("start");
+    expect(app.state.webImportModalOpen).toBe(true);
+  }
+
+  it("guesses the titles, matches the library and refuses a duplicate chapter", async () => {
+    await startWith("https://example.com/read/lantern-harbor-chapter-3.html");
+    expect(app.state.webImportMangaTitle).toBe("Lantern Harbor");
+    expect(app.state.webImportChapterTitle).toBe("Chapter 3");
+    expect(texts(".match-hint")).toEqual(["Matched existing manga"]);
+    expect(texts(".dialog-error")).toEqual(["Chapter already exists. Change the chapter title."]);
+    expect(document.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]')!.disabled).toBe(true);
+    expect(texts(".plain-value")).toEqual(["https://example.com/read/lantern-harbor-chapter-3.html"]);
+
+    setField("#web-import-manga-title", "lantern harbor", "input");
+    expect(app.state.webImportMatchHint).toBe("");
+    expect(document.querySelector<HTMLElement>(".dialog-error")!.hidden).toBe(true); // typing updates the checks in place
+    await clickAction("confirm-web-import"); // not a duplicate: the manga title is compared exactly
+    expect(bridge.callsOf("import_web_chapter")).toHaveLength(1);
+  });
+
+  it("a failed import keeps the dialog and its fields", async () => {
+    await startWith("https://example.com/glass_orchard_ep_7b");
+    setField("#web-import-chapter-title", " ", "input");
+    await clickAction("confirm-web-import");
+    expect(app.state.webImportError).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
+    expect(texts(".dialog-error")).toEqual(["ใส่ชื่อตอนก่อนนำเข้าค่ะ"]);
+    setField("#web-import-manga-select", "Lantern Harbor", "change");
+    setField("#web-import-chapter-select", "Chapter 3", "change");
+    expect(texts(".dialog-error")).toEqual(["Chapter already exists. Change the chapter title."]);
+    await clickAction("confirm-web-import");
+    expect(bridge.callsOf("import_web_chapter")).toHaveLength(0);
+    setField("#web-import-manga-select", "", "change");
+    expect(app.state.webImportMatchHint).toBe("");
+    setField("#web-import-manga-title", "Glass Orchard", "input");
+    setField("#web-import-chapter-title", "Chapter 7b", "input");
+    await clickAction("confirm-web-import");
+    const call = await bridge.pending("import_web_chapter");
+    expect(call.args).toEqual({ url: "https://example.com/glass_orchard_ep_7b", mangaTitle: "Glass Orchard", chapterTitle: "Chapter 7b", targetLanguage: "Korean" });
+    expect(app.state.isRunning).toBe(true);
+    expect(texts('[data-action="confirm-web-import"]')).toEqual(["Importing..."]);
+    call.reject("Too few images on the page.");
+    await flush();
+    expect(app.state.webImportModalOpen).toBe(true);
+    expect(app.state.isRunning).toBe(false);
+    expect(app.state.webImportError).toBe("");
+    expect(app.state.status).toBe("Too few images on the page.");
+    expect((document.querySelector("#web-import-chapter-title") as HTMLInputElement).value).toBe("Chapter 7b");
+  });
+
+  it("on success closes, shows page 0 unrendered and runs the queue", async () => {
+    await startWith("https://example.com/glass_orchard_ep_7b");
+    await clickAction("confirm-web-import");
+    const chapter = chapterOf(["downloaded", "downloaded"], "go-7b", "Chapter 7b");
+    (await bridge.pending("import_web_chapter")).resolve(chapter);
+    await flush();
+    expect(app.state.webImportModalOpen).toBe(false);
+    expect(app.state.webImportMangaTitle).toBe("");
+    expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-7b", pageIndex: 0, preferTranslated: false });
+    const page = await bridge.pending("process_page");
+    expect(page.args.pageIndex).toBe(0);
+    expect(app.state.isRunning).toBe(true);
+  });
+});
