@@ -158,6 +158,17 @@ std::string format_gemini_native_error(uint16_t status, std::string_view body) {
                      trim(message ? std::string_view(*message) : body));
 }
 
+GeminiNativeExchange send_gemini_native_with_thinking_fallback(
+    const AiConfig& config, const std::function<json::Json(bool with_thinking)>& build_body,
+    const HttpTimeouts& timeouts) {
+  GeminiNativeExchange exchange{.reply = send_gemini_native_request(config, build_body(true), timeouts)};
+  if (!exchange.reply && gemini_error_may_be_thinking_config(exchange.reply.error())) {
+    exchange.reply = send_gemini_native_request(config, build_body(false), timeouts);
+    exchange.retried_without_thinking = true;
+  }
+  return exchange;
+}
+
 bool gemini_error_may_be_thinking_config(std::string_view error_text) {
   // The first four name the request field; the rest are what the API says today when a model
   // cannot turn thinking off ("Budget 0 is invalid. This model only works in thinking mode.").

@@ -1,5 +1,7 @@
 #include "core/json_record.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "core/text.hpp"
@@ -10,30 +12,8 @@ namespace {
 // A double the way a reader of the message expects it: all digits, no exponent, and a
 // fraction (".0") when the value is whole.
 std::string display_float(double d) {
-  std::string s = fmt::format("{}", d);
-  const auto e = s.find('e');
-  if (e != std::string::npos) {
-    const int exponent = std::stoi(s.substr(e + 1));
-    std::string mantissa = s.substr(0, e);
-    const bool negative = !mantissa.empty() && mantissa[0] == '-';
-    if (negative) mantissa.erase(0, 1);
-    std::string digits;
-    int point = static_cast<int>(mantissa.find('.'));
-    if (point < 0) point = static_cast<int>(mantissa.size());
-    for (char c : mantissa) if (c != '.') digits += c;
-    int new_point = point + exponent;
-    if (new_point <= 0) {
-      s = "0." + std::string(static_cast<std::size_t>(-new_point), '0') + digits;
-    } else if (new_point >= static_cast<int>(digits.size())) {
-      s = digits + std::string(static_cast<std::size_t>(new_point) - digits.size(), '0');
-    } else {
-      s = digits.substr(0, static_cast<std::size_t>(new_point)) + "." + digits.substr(static_cast<std::size_t>(new_point));
-    }
-    if (negative) s = "-" + s;
-  }
-  if (s.find('.') == std::string::npos && s.find("inf") == std::string::npos && s.find("nan") == std::string::npos) {
-    s += ".0";
-  }
+  std::string s = plain_decimal(d);
+  if (std::isfinite(d) && s.find('.') == std::string::npos) s += ".0";
   return s;
 }
 
