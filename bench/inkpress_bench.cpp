@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <map>
 
-#include "../tests/fixtures/page_truth.hpp"
-#include "../tests/support/temp_dir.hpp"
+#include "fixtures/page_truth.hpp"
+#include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "records/box_groups.hpp"
@@ -174,6 +174,22 @@ void BM_inkpress(benchmark::State& state, PageKind kind, std::string mode) {
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / double(state.iterations());
 }
 
+// A model that loops gives one block a translation of 20,000 characters without a break; the
+// other blocks as in BM_inkpress, which is the reference.
+void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
+  const Page& page = page_of(kind);
+  const fs::path translation = translation_file(page, "looping", [](const std::string& id) {
+    if (id != "b001") return "Translated line " + id.substr(1);
+    std::string looped;
+    for (int i = 0; i < 20000; ++i) looped += "\u30fc";
+    return looped;
+  });
+  const fs::path output = scratch() / (std::string(pw::test_pages::kind_name(kind)) + ".looping.png");
+  for (auto _ : state) {
+    if (!render(state, page, translation, output, "white_fill")) break;
+  }
+}
+
 void BM_lexiscan_same_page(benchmark::State& state, PageKind kind) {
   const Page& page = page_of(kind);
   const fs::path output = scratch() / (std::string(pw::test_pages::kind_name(kind)) + ".lexiscan.json");
@@ -208,6 +224,11 @@ PAGE_BENCHMARKS(japanese_vertical, PageKind::VerticalJapanese);
 PAGE_BENCHMARKS(thai, PageKind::Thai);
 PAGE_BENCHMARKS(dark_panel, PageKind::DarkPanel);
 PAGE_BENCHMARKS(tile_cut, PageKind::TileCut);
+
+BENCHMARK_CAPTURE(BM_inkpress_looping_translation, english, PageKind::English)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_inkpress_looping_translation, japanese_vertical, PageKind::VerticalJapanese)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The English page as drawn (PNG) and as a JPEG of quality 85, whose artefacts ring around the letters.
 #define ROUND_TRIPS(format)                                                                             \

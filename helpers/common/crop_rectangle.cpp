@@ -1,10 +1,6 @@
 #include "crop_rectangle.hpp"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace pw::helpers {
@@ -41,15 +37,6 @@ std::optional<Rect> clip_to_image(const CropRect& crop, int image_width, int ima
   const double bottom = std::min(crop.top + crop.height, static_cast<double>(image_height));
   if (!(right > left && bottom > top)) return std::nullopt;
   return Rect{left, top, right - left, bottom - top};
-}
-
-std::optional<double> parse_number(const char* text) {
-  if (text == nullptr || *text == '\0' || std::isspace(static_cast<unsigned char>(*text))) return std::nullopt;
-  static const locale_t posix = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  char* end = nullptr;
-  const double value = strtod_l(text, &end, posix);
-  if (end == text || *end != '\0') return std::nullopt;
-  return value;
 }
 
 }  // namespace pw::helpers

@@ -1,4 +1,4 @@
-// The padded crop of a requested rectangle, and the strict reading of its numbers.
+// The padded crop of a requested rectangle.
 #pragma once
 
 #include <optional>
@@ -19,9 +19,5 @@ CropRect crop_rectangle(double x, double y, double w, double h, double ratio, do
 
 // The part of the crop inside the image (whole pixels), or nothing when they do not overlap.
 std::optional<Rect> clip_to_image(const CropRect& crop, int image_width, int image_height);
-
-// The whole text as one number in strtod's syntax of the POSIX locale (hexadecimal, infinity
-// and NaN forms included); leading white space, trailing characters or an empty text: nothing.
-std::optional<double> parse_number(const char* text);
 
 }  // namespace pw::helpers

@@ -30,20 +30,22 @@ void silence_leptonica() {
   leptSetStderrHandler([](const char*) {});
 }
 
-std::expected<PixPtr, LoadError> load_image(const std::filesystem::path& path, const ImageLimits& limits) {
-  if (!is_image_sized_file(path)) return std::unexpected(LoadError::Unreadable);
+std::expected<PixPtr, LoadFailure> load_image(const std::filesystem::path& path, const ImageLimits& limits) {
+  const auto unreadable = std::unexpected(LoadFailure{LoadError::Unreadable});
+  if (!is_image_sized_file(path)) return unreadable;
   auto bytes = read_file_bytes(path);
-  if (!bytes || bytes->empty()) return std::unexpected(LoadError::Unreadable);
+  if (!bytes || bytes->empty()) return unreadable;
   const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
   l_int32 format = IFF_UNKNOWN;
-  if (findFileFormatBuffer(data, &format) || format == IFF_UNKNOWN) return std::unexpected(LoadError::Unreadable);
+  if (findFileFormatBuffer(data, &format) || format == IFF_UNKNOWN) return unreadable;
   l_int32 w = 0, h = 0, bps = 0, spp = 0, colormap = 0;
   QuietStandardError quiet;
-  if (pixReadHeaderMem(data, bytes->size(), &format, &w, &h, &bps, &spp, &colormap) || !within_limits(w, h, limits)) {
-    return std::unexpected(LoadError::Unreadable);
+  if (pixReadHeaderMem(data, bytes->size(), &format, &w, &h, &bps, &spp, &colormap) || w < 1 || h < 1) {
+    return unreadable;
   }
+  if (!within_limits(w, h, limits)) return std::unexpected(LoadFailure{LoadError::TooLarge, w, h});
   PixPtr pix(pixReadMem(data, bytes->size()));
-  if (!pix) return std::unexpected(LoadError::Undecodable);
+  if (!pix) return std::unexpected(LoadFailure{LoadError::Undecodable});
   return pix;
 }
 
@@ -69,6 +71,7 @@ PixPtr crop_image(Pix* pix, const Rect& rect) {
   if (!box) return nullptr;
   PixPtr crop(pixClipRectangle(pix, box, nullptr));
   boxDestroy(&box);
+  if (crop) pixCopySpp(crop.get(), pix);  // Leptonica's clip drops the alpha channel
   return crop;
 }
 

@@ -23,11 +23,18 @@ using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 void silence_leptonica();
 
 enum class LoadError {
-  Unreadable,   // missing or unreadable file, not an image, or an image beyond the limits
+  Unreadable,   // missing or unreadable file, not a regular file, or not an image
+  TooLarge,     // an image beyond the limits, refused before it is decoded
   Undecodable,  // an image whose header reads but whose data does not decode
 };
 
-std::expected<PixPtr, LoadError> load_image(const std::filesystem::path& path, const ImageLimits& limits);
+struct LoadFailure {
+  LoadError error = LoadError::Unreadable;
+  int width = 0;  // the image's size as its header gives it, when too large
+  int height = 0;
+};
+
+std::expected<PixPtr, LoadFailure> load_image(const std::filesystem::path& path, const ImageLimits& limits);
 
 int image_width(const Pix* pix);
 int image_height(const Pix* pix);

@@ -1,33 +1,21 @@
 // inkpress: cleans the original text of a page and typesets its translation into it.
 // Success: exit 0 and the output files. Failure: one line on standard error and a non-zero exit.
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "failure_line.hpp"
 #include "inkpress/page_renderer.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "pix_image.hpp"
 #include "quiet_stderr.hpp"
 
-namespace {
-
-int report(std::string message, int status) {
-  for (char& c : message) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  std::fprintf(stderr, "%s\n", message.c_str());
-  return status;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() != pw::inkpress::kArgumentCount) return report(pw::inkpress::usage_line(), 2);
-  const auto job = pw::inkpress::parse_render_arguments(args);
-  if (!job) return report(job.error(), 1);
+  if (args.size() != pw::kInkpressArgCount) return pw::helpers::report_failure(pw::inkpress_usage_line(), 2);
+  const auto job = pw::parse_inkpress_arguments(args);
+  if (!job) return pw::helpers::report_failure(job.error(), 1);
   pw::helpers::silence_leptonica();
   const pw::Status done = [&]() -> pw::Status {
     // Leptonica, libpng, Fontconfig and GLib may print warnings; only our own line may reach the caller.
@@ -38,6 +26,6 @@ int main(int argc, char** argv) {
       return pw::fail(std::string("Could not render the page: ") + e.what());
     }
   }();
-  if (!done) return report(done.error(), 1);
+  if (!done) return pw::helpers::report_failure(done.error(), 1);
   return 0;
 }

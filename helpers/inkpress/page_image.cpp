@@ -117,19 +117,15 @@ PageImage PageImage::copy() const {
 
 Result<PageImage> load_page_image(const std::filesystem::path& path) {
   const std::string cannot_open = "Could not open image: " + path_text(path);
-  l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
-  if (pixReadHeader(path.c_str(), &format, &width, &height, &bps, &spp, &colormap) != 0) return fail(cannot_open);
-  if (width > 0 && height > 0 && !helpers::within_limits(width, height, kRenderLimits)) {
-    return fail(fmt::format("Image is too large to render: {} is {}x{} pixels (at most {} megapixels and {} "
-                            "pixels a side)",
-                            path_text(path), width, height, kRenderLimits.max_pixels / 1e6, kRenderLimits.max_side));
-  }
   auto pix = helpers::load_image(path, kRenderLimits);
+  if (!pix && pix.error().error == helpers::LoadError::TooLarge) {
+    return fail(helpers::too_large_text("render", path_text(path), pix.error().width, pix.error().height, kRenderLimits));
+  }
   if (!pix) return fail(cannot_open);
   PixPtr rgba(pixConvertTo32(pix->get()));
   if (!rgba) return fail(cannot_open);
-  width = pixGetWidth(rgba.get());
-  height = pixGetHeight(rgba.get());
+  const int width = pixGetWidth(rgba.get());
+  const int height = pixGetHeight(rgba.get());
   PageImage image(width, height, pixGetSpp(rgba.get()) == 4);
   if (!image.valid()) return fail(fmt::format("Could not open image: {} (out of memory)", path_text(path)));
   copy_pixels(rgba.get(), image);

@@ -10,6 +10,7 @@
 #include "inkpress/speech_bubble.hpp"
 #include "inkpress/text_area.hpp"
 #include "inkpress/text_mask.hpp"
+#include "output_file.hpp"
 
 namespace pw::inkpress {
 namespace {
@@ -124,16 +125,23 @@ namespace {
 
 Status write_png(const std::filesystem::path& path, const PageImage& image) {
   const std::string bytes = TRY(encode_png(image));
-  if (path.has_parent_path()) TRY(with_context(create_dirs(path.parent_path()), "Could not write {}", path_text(path)));
-  return with_context(write_file_atomic(path, bytes), "Could not write {}", path_text(path));
+  return with_context(helpers::write_output_file(path, bytes), "Could not write {}", path_text(path));
+}
+
+// Reads only a regular file: a pipe or device could block the reader or feed it without end.
+template <class T>
+Result<T> read_regular_file(const std::filesystem::path& path, Result<T> (*read)(const std::filesystem::path&)) {
+  TRY(helpers::require_regular_file(path));
+  return read(path);
 }
 
 Result<OcrPayload> read_ocr(const std::filesystem::path& path) {
-  return with_context(read_ocr_payload(path), "Could not read OCR JSON {}", path_text(path));
+  return with_context(read_regular_file(path, read_ocr_payload), "Could not read OCR JSON {}", path_text(path));
 }
 
 Result<TranslationPayload> read_translation(const std::filesystem::path& path) {
-  return with_context(read_translation_payload(path), "Could not read translation JSON {}", path_text(path));
+  return with_context(read_regular_file(path, read_translation_payload), "Could not read translation JSON {}",
+                      path_text(path));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/result.hpp"
 #include "inkpress/page_image.hpp"
 #include "inkpress/page_text.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "inkpress/speech_bubble.hpp"
 #include "inkpress/text_cleanup.hpp"
 #include "inkpress/typesetter.hpp"

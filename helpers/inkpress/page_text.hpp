@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "inkpress/page_rect.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"
 

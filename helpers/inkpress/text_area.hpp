@@ -5,7 +5,7 @@
 #include <span>
 
 #include "inkpress/page_rect.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "inkpress/typesetter.hpp"
 
 namespace pw::inkpress {

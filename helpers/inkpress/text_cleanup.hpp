@@ -8,7 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "inkpress/page_rect.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "inkpress/speech_bubble.hpp"
 
 namespace pw::inkpress {

@@ -57,6 +57,36 @@ std::string plain_text(std::string_view raw) {
   return text;
 }
 
+// Pango shapes an item again for every line it wraps, so one long item costs time quadratic in
+// its length (a model looping "ーーー…" gives 20,000 characters without a break). Items of about
+// kItemLength characters keep the fit linear. The cuts fall at line break opportunities where
+// there are any nearby, else between grapheme clusters; an attribute that changes nothing (font
+// fallback, on by default) makes them.
+constexpr int kItemLength = 200;
+
+void cut_into_items(PangoAttrList* attributes, const std::string& text) {
+  const int chars = int(g_utf8_strlen(text.data(), gssize(text.size())));
+  if (chars <= kItemLength) return;
+  std::vector<PangoLogAttr> log(std::size_t(chars) + 1);
+  pango_get_log_attrs(text.data(), int(text.size()), -1, nullptr, log.data(), chars + 1);
+  int item_start_char = 0;
+  std::size_t item_start_byte = 0;
+  const char* position = text.data();
+  for (int i = 0; i < chars; ++i, position = g_utf8_next_char(position)) {
+    const int length = i - item_start_char;
+    const bool cut = (length >= kItemLength && log[std::size_t(i)].is_line_break) ||
+                     (length >= 2 * kItemLength && log[std::size_t(i)].is_cursor_position);
+    if (!cut) continue;
+    const std::size_t byte = std::size_t(position - text.data());
+    PangoAttribute* item = pango_attr_fallback_new(TRUE);
+    item->start_index = guint(item_start_byte);
+    item->end_index = guint(byte);
+    pango_attr_list_insert(attributes, item);
+    item_start_char = i;
+    item_start_byte = byte;
+  }
+}
+
 void set_source(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
 }  // namespace
@@ -78,12 +108,13 @@ struct Typesetter::Impl {
     pango_font_description_set_absolute_size(description, setting.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), description);
     pango_font_description_free(description);
+    PangoAttrList* attributes = pango_attr_list_new();
     if (!font.language.empty()) {
-      PangoAttrList* attributes = pango_attr_list_new();
       pango_attr_list_insert(attributes, pango_attr_language_new(pango_language_from_string(font.language.c_str())));
-      pango_layout_set_attributes(layout.get(), attributes);
-      pango_attr_list_unref(attributes);
     }
+    cut_into_items(attributes, text);
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
     // Lines centred; columns start at one top, as lettered.
     pango_layout_set_alignment(layout.get(), setting.vertical ? PANGO_ALIGN_LEFT : PANGO_ALIGN_CENTER);
     pango_layout_set_wrap(layout.get(), setting.break_words ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inkpress/page_rect.hpp"
-#include "inkpress/render_options.hpp"
+#include "records/inkpress_command_line.hpp"
 
 namespace pw::inkpress {
 

@@ -9,11 +9,13 @@
 #include <fmt/format.h>
 #include <omp.h>
 
+#include "failure_line.hpp"
 #include "image_limits.hpp"
 #include "language_profile.hpp"
 #include "ocr_file.hpp"
 #include "output_file.hpp"
 #include "pix_image.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "tesseract_reader.hpp"
 #include "tile_grid.hpp"
 
@@ -22,8 +24,6 @@ namespace {
 using namespace pw;
 using namespace pw::helpers;
 
-constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]";
-constexpr std::string_view kTiledMode = "tile_2x3_up5";
 constexpr int kTileFactor = 5;
 
 struct Failure {
@@ -61,32 +61,22 @@ std::string summary_line(std::size_t count, std::string_view mode, const std::ve
   return fmt::format("OCR blocks: {} mode: {} languages: {}\n", count, mode, joined);
 }
 
-struct Arguments {
-  std::string image_path;
-  std::string output_path;
-  std::string mode = "default";
-  std::string profile = "en-US,ja-JP";
-};
-
-std::expected<Arguments, Failure> parse_arguments(const std::vector<std::string>& args) {
-  if (args.size() < 2) return std::unexpected(Failure{2, kUsage});
-  Arguments parsed{args[0], args[1]};
-  if (args.size() > 2) parsed.mode = args[2];
-  if (args.size() > 3) parsed.profile = args[3];
-  return parsed;
-}
-
-// The page as 32 bpp RGB; null when it cannot be read or decoded or is beyond the limits.
-PixPtr load_page(const std::string& path) {
+// The page as 32 bpp RGB.
+Result<PixPtr> load_page(const std::string& path) {
   auto loaded = load_image(path, kRecognitionLimits);
-  return loaded ? flatten_to_rgb(loaded->get()) : nullptr;
+  if (!loaded && loaded.error().error == LoadError::TooLarge) {
+    return fail(too_large_text("read", path, loaded.error().width, loaded.error().height, kRecognitionLimits));
+  }
+  PixPtr page = loaded ? flatten_to_rgb(loaded->get()) : nullptr;
+  if (!page) return fail("Could not open image: " + path);
+  return page;
 }
 
 // The blocks of the page, whole or tile by tile, numbered in their final order.
 Result<std::vector<OcrBlock>> recognize_page(Pix* page, const std::string& mode,
                                              const std::vector<std::string>& languages) {
   auto reader = TRY(TesseractReader::open(languages));
-  std::vector<OcrBlock> blocks = TRY(mode == kTiledMode ? recognize_tiles(*reader, page) : recognizeText(*reader, page));
+  std::vector<OcrBlock> blocks = TRY(mode == kTiledOcrMode ? recognize_tiles(*reader, page) : recognizeText(*reader, page));
   renumber_blocks(blocks);
   return blocks;
 }
@@ -99,16 +89,16 @@ Status write_ocr_file(const std::string& path, const OcrFile& file) {
 
 // The summary line, or the exit status and message of the failure.
 std::expected<std::string, Failure> run(const std::vector<std::string>& args) {
-  const auto parsed = parse_arguments(args);
-  if (!parsed) return std::unexpected(parsed.error());
-  const Arguments& arguments = *parsed;
-  PixPtr page = load_page(arguments.image_path);
-  if (!page) return std::unexpected(Failure{1, "Could not open image: " + arguments.image_path});
-  const std::vector<std::string> languages = languages_or_default(arguments.profile);
-  auto blocks = recognize_page(page.get(), arguments.mode, languages);
+  const auto parsed = parse_lexiscan_arguments(args);
+  if (!parsed) return std::unexpected(Failure{2, std::string(kLexiscanUsage)});
+  const OcrRequest& arguments = *parsed;
+  auto page = load_page(arguments.image_path);
+  if (!page) return std::unexpected(Failure{1, page.error()});
+  const std::vector<std::string> languages = languages_or_default(arguments.language_profile);
+  auto blocks = recognize_page(page->get(), arguments.mode, languages);
   if (!blocks) return std::unexpected(Failure{1, blocks.error()});
   const std::size_t count = blocks->size();
-  const OcrFile file{static_cast<double>(image_width(page.get())), static_cast<double>(image_height(page.get())),
+  const OcrFile file{static_cast<double>(image_width(page->get())), static_cast<double>(image_height(page->get())),
                      std::move(*blocks)};
   if (auto written = write_ocr_file(arguments.output_path, file); !written) {
     return std::unexpected(Failure{1, written.error()});
@@ -130,10 +120,7 @@ int main(int argc, char** argv) {
       return std::unexpected(Failure{1, std::string("Text recognition failed: ") + e.what()});
     }
   }();
-  if (!result) {
-    std::fprintf(stderr, "%s\n", result.error().message.c_str());
-    return result.error().status;
-  }
+  if (!result) return report_failure(result.error().message, result.error().status);
   std::fputs(result->c_str(), stdout);
   return 0;
 }

@@ -26,15 +26,31 @@ const Value* member(const Value* value, std::string_view key) {
 }
 
 const Value* first_item(const Value* value) {
-  return value && value->is_array() && !value->items.empty() ? &value->items.front() : nullptr;
+  return value && value->is_array() && !value->items().empty() ? &value->items().front() : nullptr;
 }
 
-const std::string* string_of(const Value* value) { return value && value->is_string() ? &value->string : nullptr; }
+std::optional<std::string_view> string_of(const Value* value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->string();
+}
 
 std::optional<uint64_t> count_of(const Value* usage, std::string_view key) {
   const Value* value = member(usage, key);
   if (!value || value->kind != Value::Kind::UInt) return std::nullopt;
-  return value->uint;
+  return value->uint();
+}
+
+// The text parts of the candidate joined; parts marked as the model's thoughts are left out.
+std::string answer_text(const Value* candidate) {
+  const Value* parts = member(member(candidate, "content"), "parts");
+  std::string text;
+  if (!parts || !parts->is_array()) return text;
+  for (const auto& part : parts->items()) {
+    const Value* thought = member(&part, "thought");
+    if (thought && thought->kind == Value::Kind::Bool && thought->boolean) continue;
+    if (auto piece = string_of(member(&part, "text"))) text += *piece;
+  }
+  return text;
 }
 
 Json text_part(std::string_view text) { return Json{{"text", json::text_json(text)}}; }
@@ -151,11 +167,11 @@ Result<json::Value> send_gemini_native_request(const AiConfig& config, const jso
 std::string format_gemini_native_error(uint16_t status, std::string_view body) {
   const auto parsed = json::parse_value(body);
   const Value* error = parsed ? member(&*parsed, "error") : nullptr;
-  const std::string* message = string_of(member(error, "message"));
-  const std::string* status_text = string_of(member(error, "status"));
+  const auto message = string_of(member(error, "message"));
+  const auto status_text = string_of(member(error, "status"));
   return fmt::format("Google Gemini native returned HTTP {} ({}): {}", status,
-                     status_text ? std::string_view(*status_text) : std::string_view("UNKNOWN"),
-                     trim(message ? std::string_view(*message) : body));
+                     status_text.value_or("UNKNOWN"),
+                     trim(message.value_or(body)));
 }
 
 GeminiNativeExchange send_gemini_native_with_thinking_fallback(
@@ -170,16 +186,9 @@ GeminiNativeExchange send_gemini_native_with_thinking_fallback(
 }
 
 bool gemini_error_may_be_thinking_config(std::string_view error_text) {
-  // The first four name the request field; the rest are what the API says today when a model
-  // cannot turn thinking off ("Budget 0 is invalid. This model only works in thinking mode.").
-  static constexpr std::array<std::string_view, 8> kMarkers{
-      "thinkingconfig", "thinking_config", "thinking budget", "thinkingbudget",
-      "thinking_budget", "thinking_level", "thinkinglevel",   "thinking mode"};
-  const std::string lowered = to_lower(error_text);
-  for (auto marker : kMarkers) {
-    if (lowered.find(marker) != std::string::npos) return true;
-  }
-  return false;
+  // The API words it many ways ("thinking_budget", "Thinking is not enabled for models/...",
+  // "Thinking level is not supported for this model"), so any mention counts.
+  return to_lower(error_text).find("thinking") != std::string::npos;
 }
 
 std::optional<AiTokenUsage> gemini_token_usage(const json::Value& reply, std::string_view model) {
@@ -196,17 +205,19 @@ std::optional<AiTokenUsage> gemini_token_usage(const json::Value& reply, std::st
 Result<AiTranslationResult> parse_gemini_native_response(const json::Value& reply, const AiConfig& config,
                                                          std::span<const OcrBlock> blocks) {
   const Value* candidate = first_item(member(&reply, "candidates"));
-  const Value* parts = member(member(candidate, "content"), "parts");
-  std::string text;
-  if (parts && parts->is_array()) {
-    for (const auto& part : parts->items) {
-      if (const std::string* piece = string_of(member(&part, "text"))) text += *piece;
-    }
-  }
+  const std::string text = answer_text(candidate);
+  const auto reason = string_of(member(candidate, "finishReason"));
   if (is_blank(text)) {
-    const std::string* reason = string_of(member(candidate, "finishReason"));
-    return fail(fmt::format("Google Gemini native response did not include text; finishReason: {}",
-                            reason ? std::string_view(*reason) : std::string_view("unknown")));
+    std::string error = fmt::format("Google Gemini native response did not include text; finishReason: {}",
+                                    reason.value_or("unknown"));
+    if (auto blocked = string_of(member(member(&reply, "promptFeedback"), "blockReason"))) {
+      error += fmt::format("; blockReason: {}", *blocked);
+    }
+    return fail(std::move(error));
+  }
+  // A reply cut off by the token limit or a filter would save its last block truncated.
+  if (reason && *reason != "STOP") {
+    return fail(fmt::format("Google Gemini native response stopped early; finishReason: {}", *reason));
   }
   auto translations = parse_compact_translation_text(text, kCompactResponseLabel);
   if (!translations) return fail(fmt::format("{}; content: {}", translations.error(), text));

@@ -81,9 +81,11 @@ std::string format_gemini_native_error(uint16_t status, std::string_view body);
 // without them.
 bool gemini_error_may_be_thinking_config(std::string_view error_text);
 
-// Joins the text parts of the first candidate, parses them as compact translation text and
-// checks the ids against the non-empty OCR blocks. Errors: "Google Gemini native response did
-// not include text; finishReason: ...", the compact parser's text + "; content: " + the text,
+// Joins the text parts of the first candidate (thought parts left out), parses them as compact
+// translation text and checks the ids against the non-empty OCR blocks. Errors: "Google Gemini
+// native response did not include text; finishReason: ..." (+ "; blockReason: ..." when the
+// prompt was blocked), "Google Gemini native response stopped early; finishReason: ..." for
+// any reason but STOP, the compact parser's text + "; content: " + the text,
 // "Google Gemini native compact response returned unknown block ids not present in OCR: ...".
 Result<AiTranslationResult> parse_gemini_native_response(const json::Value& reply, const AiConfig& config,
                                                          std::span<const OcrBlock> blocks);

@@ -32,10 +32,14 @@ Result<std::filesystem::path> app_data_dir_from(const Environment& env) {
   return fail("Could not determine the application data directory: neither XDG_DATA_HOME nor HOME is set");
 }
 
-std::filesystem::path app_data_root(const AppDirs& dirs) { return dirs.app_data_dir / "data"; }
+Result<std::filesystem::path> app_data_root(const AppDirs& dirs) {
+  // A relative folder would put the library under whatever the working folder is.
+  if (!dirs.app_data_dir.is_absolute()) return fail("Could not determine the application data directory");
+  return dirs.app_data_dir / "data";
+}
 
 Result<std::filesystem::path> data_root(const AppDirs& dirs) {
-  const std::filesystem::path root = app_data_root(dirs);
+  const std::filesystem::path root = TRY(app_data_root(dirs));
   TRY(create_dirs(root / "chapters"));
   return root;
 }

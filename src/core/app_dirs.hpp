@@ -27,8 +27,9 @@ inline constexpr const char* kAppIdentifier = "app.panelwright";
 // identifier. Fails when neither variable is set to an absolute path.
 Result<std::filesystem::path> app_data_dir_from(const Environment& env);
 
-// "data" in the application-data directory, where the chapters live; creates nothing.
-std::filesystem::path app_data_root(const AppDirs& dirs);
+// "data" in the application-data directory, where the chapters live; creates nothing. Fails with
+// "Could not determine the application data directory" when that directory is empty or relative.
+Result<std::filesystem::path> app_data_root(const AppDirs& dirs);
 // The data root after creating its "chapters" folder.
 Result<std::filesystem::path> data_root(const AppDirs& dirs);
 

@@ -118,14 +118,32 @@ void record_wait_status(int status, ProcessOutput& out) {
 }
 
 bool over_limit(const std::optional<std::size_t>& max_bytes, const ProcessOutput& out) {
-  return max_bytes && (out.stdout_bytes.size() > *max_bytes || out.stderr_bytes.size() > *max_bytes);
+  return max_bytes && (out.stdout_bytes.size() + out.stdout_file_bytes > *max_bytes ||
+                       out.stderr_bytes.size() > *max_bytes);
 }
+
+// Moves what standard output gave into the file; false when the write failed.
+bool move_to_file(int file_fd, ProcessOutput& out) {
+  if (file_fd < 0 || out.stdout_bytes.empty() || out.stdout_file_error) return true;
+  if (auto written = write_all_to(file_fd, out.stdout_bytes); !written) {
+    out.stdout_file_error = written.error();
+    return false;
+  }
+  out.stdout_file_bytes += out.stdout_bytes.size();
+  out.stdout_bytes.clear();
+  return true;
+}
+
+struct Limits {
+  std::optional<SteadyClock::time_point> deadline;
+  std::optional<std::size_t> max_bytes;
+  int stdout_file = -1;
+};
 
 // Collects both streams until the child has ended (or, without a process descriptor, until
 // both streams are closed), killing it at the deadline or when a stream passes its limit.
-void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd,
-             const std::optional<SteadyClock::time_point>& deadline, const std::optional<std::size_t>& max_bytes,
-             ProcessOutput& out) {
+void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd, const Limits& limits, ProcessOutput& out) {
+  const auto& deadline = limits.deadline;
   for (;;) {
     pollfd fds[3];
     std::string* sinks[3] = {};
@@ -148,15 +166,19 @@ void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd,
       if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       if (!read_some(owners[i]->fd, *sinks[i])) owners[i]->reset();
     }
-    if (!out.output_limit_reached && over_limit(max_bytes, out)) {
+    const bool stopped = out.output_limit_reached || out.stdout_file_error;
+    const bool limit_passed = over_limit(limits.max_bytes, out);
+    if (!stopped && (limit_passed || !move_to_file(limits.stdout_file, out))) {
       ::kill(pid, SIGKILL);
-      out.output_limit_reached = true;
+      out.output_limit_reached = limit_passed;
       out_fd.reset();
       err_fd.reset();
     }
     if (watch_exit && (fds[count - 1].revents & POLLIN)) {
       drain(out_fd, out.stdout_bytes);
       drain(err_fd, out.stderr_bytes);
+      if (over_limit(limits.max_bytes, out)) out.output_limit_reached = true;
+      else move_to_file(limits.stdout_file, out);
       return;
     }
   }
@@ -186,6 +208,11 @@ void wait_for_exit(pid_t pid, const std::optional<SteadyClock::time_point>& dead
 
 Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
                                   const ProcessOptions& options) {
+  OwnedFd stdout_file;
+  if (options.stdout_file) {
+    stdout_file.fd = ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (stdout_file.fd < 0) return fail("could not open the output file: " + os_error_text(errno));
+  }
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   Pipe out_pipe, err_pipe;
@@ -210,12 +237,12 @@ Result<ProcessOutput> run_process(const std::filesystem::path& program, const st
   out_pipe.write_end.reset();
   err_pipe.write_end.reset();
 
-  std::optional<SteadyClock::time_point> deadline;
-  if (options.timeout) deadline = SteadyClock::now() + *options.timeout;
+  Limits limits{.max_bytes = options.max_output_bytes, .stdout_file = stdout_file.fd};
+  if (options.timeout) limits.deadline = SteadyClock::now() + *options.timeout;
   ProcessOutput out;
   OwnedFd pidfd{open_pidfd(pid)};
-  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, deadline, options.max_output_bytes, out);
-  wait_for_exit(pid, deadline, out);
+  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, limits, out);
+  wait_for_exit(pid, limits.deadline, out);
   return out;
 }
 

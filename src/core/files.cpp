@@ -21,7 +21,9 @@ struct Fd {
   ~Fd() { if (fd >= 0) ::close(fd); }
 };
 
-Status write_all(int fd, std::string_view data) {
+}  // namespace
+
+Status write_all_to(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
@@ -31,6 +33,12 @@ Status write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return ok();
+}
+
+namespace {
+
+std::string file_too_large_text(std::size_t size, std::size_t max_bytes) {
+  return fmt::format("file of {} bytes is larger than the limit of {} bytes", size, max_bytes);
 }
 
 }  // namespace
@@ -53,12 +61,19 @@ bool path_exists(const fs::path& path) {
 
 std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
 
-Result<std::string> read_file_bytes(const fs::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
+  // Non-blocking, so opening a FIFO returns at once and is refused below instead of waiting
+  // for a writer.
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return fail(os_error_text(errno));
-  std::string out;
   struct stat st;
-  if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(file.fd, &st) != 0) return fail(os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));  // what reading it would say
+  if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size > max_bytes) return fail(file_too_large_text(size, max_bytes));
+  std::string out;
+  out.reserve(size);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
@@ -67,13 +82,17 @@ Result<std::string> read_file_bytes(const fs::path& path) {
       return fail(os_error_text(errno));
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
+      return fail(file_too_large_text(out.size() + static_cast<std::size_t>(n), max_bytes));
+    }
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
 }
 
-Result<std::string> read_text_file(const fs::path& path) {
-  auto bytes = TRY(read_file_bytes(path));
+Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) {
+  auto bytes = TRY(read_file_bytes(path, max_bytes));
   if (!is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
   return bytes;
 }
@@ -81,7 +100,7 @@ Result<std::string> read_text_file(const fs::path& path) {
 Status write_file(const fs::path& path, std::string_view data) {
   Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   if (file.fd < 0) return fail(os_error_text(errno));
-  return write_all(file.fd, data);
+  return write_all_to(file.fd, data);
 }
 
 Status write_file_atomic(const fs::path& path, std::string_view data) {
@@ -91,7 +110,7 @@ Status write_file_atomic(const fs::path& path, std::string_view data) {
   {
     Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
     if (file.fd < 0) return fail(os_error_text(errno));
-    if (auto written = write_all(file.fd, data); !written) {
+    if (auto written = write_all_to(file.fd, data); !written) {
       ::unlink(temp.c_str());
       return written;
     }

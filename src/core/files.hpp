@@ -1,6 +1,7 @@
 // File-system operations with errors as display texts ("No such file or directory (os error 2)").
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,9 +23,18 @@ bool path_exists(const fs::path& path);
 // A path as text for records and messages: invalid UTF-8 replaced by U+FFFD.
 std::string path_text(const fs::path& path);
 
-Result<std::string> read_file_bytes(const fs::path& path);
+// The readers refuse what is not a regular file (a FIFO would block, a device never end) and
+// a file larger than their limit, so a broken or hostile file cannot hang or exhaust memory.
+// Page images stay below the downloads' 200 MiB; record and text files far below 64 MiB.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
+
+Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes = kMaxFileBytes);
 // Reads the whole file and requires valid UTF-8.
-Result<std::string> read_text_file(const fs::path& path);
+Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes = kMaxTextFileBytes);
+
+// Writes all of `data` to the descriptor, resuming after short writes and interruptions.
+Status write_all_to(int fd, std::string_view data);
 
 // Writes straight over the file (creating it).
 Status write_file(const fs::path& path, std::string_view data);

@@ -152,6 +152,8 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
   curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "https");  // a URL without a scheme is never sent in the clear
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kHttpUserAgent.data());  // a literal: NUL-terminated
+  // Never follow a redirect: headers such as the API key's would travel along to whatever
+  // host the redirect names.
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(handle_->timeouts.connect.count()));

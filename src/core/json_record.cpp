@@ -1,7 +1,5 @@
 #include "core/json_record.hpp"
 
-#include <cmath>
-
 #include <fmt/format.h>
 
 #include "core/text.hpp"
@@ -12,8 +10,30 @@ namespace {
 // A double the way a reader of the message expects it: all digits, no exponent, and a
 // fraction (".0") when the value is whole.
 std::string display_float(double d) {
-  std::string s = plain_decimal(d);
-  if (std::isfinite(d) && s.find('.') == std::string::npos) s += ".0";
+  std::string s = fmt::format("{}", d);
+  const auto e = s.find('e');
+  if (e != std::string::npos) {
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string mantissa = s.substr(0, e);
+    const bool negative = !mantissa.empty() && mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    int point = static_cast<int>(mantissa.find('.'));
+    if (point < 0) point = static_cast<int>(mantissa.size());
+    for (char c : mantissa) if (c != '.') digits += c;
+    int new_point = point + exponent;
+    if (new_point <= 0) {
+      s = "0." + std::string(static_cast<std::size_t>(-new_point), '0') + digits;
+    } else if (new_point >= static_cast<int>(digits.size())) {
+      s = digits + std::string(static_cast<std::size_t>(new_point) - digits.size(), '0');
+    } else {
+      s = digits.substr(0, static_cast<std::size_t>(new_point)) + "." + digits.substr(static_cast<std::size_t>(new_point));
+    }
+    if (negative) s = "-" + s;
+  }
+  if (s.find('.') == std::string::npos && s.find("inf") == std::string::npos && s.find("nan") == std::string::npos) {
+    s += ".0";
+  }
   return s;
 }
 
@@ -44,10 +64,10 @@ std::string unexpected_text(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: return "null";
     case Value::Kind::Bool: return fmt::format("boolean `{}`", v.boolean);
-    case Value::Kind::UInt: return fmt::format("integer `{}`", v.uint);
-    case Value::Kind::Int: return fmt::format("integer `{}`", v.sint);
-    case Value::Kind::Float: return fmt::format("floating point `{}`", display_float(v.number));
-    case Value::Kind::String: return "string " + quoted_debug(v.string);
+    case Value::Kind::UInt: return fmt::format("integer `{}`", v.uint());
+    case Value::Kind::Int: return fmt::format("integer `{}`", v.sint());
+    case Value::Kind::Float: return fmt::format("floating point `{}`", display_float(v.number()));
+    case Value::Kind::String: return "string " + quoted_debug(v.string());
     case Value::Kind::Array: return "sequence";
     case Value::Kind::Object: return "map";
   }
@@ -100,18 +120,18 @@ Json Codec<Value>::write(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: return nullptr;
     case Value::Kind::Bool: return v.boolean;
-    case Value::Kind::UInt: return v.uint;
-    case Value::Kind::Int: return v.sint;
-    case Value::Kind::Float: return v.number;
-    case Value::Kind::String: return text_json(v.string);
+    case Value::Kind::UInt: return v.uint();
+    case Value::Kind::Int: return v.sint();
+    case Value::Kind::Float: return v.number();
+    case Value::Kind::String: return text_json(v.string());
     case Value::Kind::Array: {
       Json out = Json::array();
-      for (const auto& item : v.items) out.push_back(write(item));
+      for (const auto& item : v.items()) out.push_back(write(item));
       return out;
     }
     case Value::Kind::Object: {
       Json out = Json::object();
-      for (const auto& m : v.members) out[lossy_utf8(m.key)] = write(m.value);
+      for (const auto& m : v.members()) out[lossy_utf8(m.key())] = write(m.value);
       return out;
     }
   }
@@ -121,10 +141,10 @@ Json Codec<Value>::write(const Value& v) {
 Decoded<std::map<std::string, std::string>> Codec<std::map<std::string, std::string>>::read(const Value& v) {
   if (!v.is_object()) return invalid_type(v, expecting());
   std::map<std::string, std::string> out;
-  for (const auto& m : v.members) {
+  for (const auto& m : v.members()) {
     auto text = Codec<std::string>::read(m.value);
     if (!text) return std::unexpected(std::move(text.error()));
-    out[m.key] = std::move(*text);
+    out[std::string(m.key())] = std::move(*text);
   }
   return out;
 }

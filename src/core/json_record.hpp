@@ -63,7 +63,7 @@ struct Codec<std::string> {
   static std::string expecting() { return "a string"; }
   static Decoded<std::string> read(const Value& v) {
     if (v.kind != Value::Kind::String) return invalid_type(v, expecting());
-    return v.string;
+    return std::string(v.string());
   }
   static Json write(const std::string& s) { return text_json(s); }
 };
@@ -72,7 +72,7 @@ template <>
 struct Codec<uint64_t> {
   static std::string expecting() { return "u64"; }
   static Decoded<uint64_t> read(const Value& v) {
-    if (v.kind == Value::Kind::UInt) return v.uint;
+    if (v.kind == Value::Kind::UInt) return v.uint();
     if (v.kind == Value::Kind::Int) return invalid_value(v, expecting());
     return invalid_type(v, expecting());
   }
@@ -83,10 +83,10 @@ template <>
 struct Codec<int64_t> {
   static std::string expecting() { return "i64"; }
   static Decoded<int64_t> read(const Value& v) {
-    if (v.kind == Value::Kind::Int) return v.sint;
+    if (v.kind == Value::Kind::Int) return v.sint();
     if (v.kind == Value::Kind::UInt) {
-      if (v.uint > static_cast<uint64_t>(INT64_MAX)) return invalid_value(v, expecting());
-      return static_cast<int64_t>(v.uint);
+      if (v.uint() > static_cast<uint64_t>(INT64_MAX)) return invalid_value(v, expecting());
+      return static_cast<int64_t>(v.uint());
     }
     return invalid_type(v, expecting());
   }
@@ -98,7 +98,7 @@ struct Codec<double> {
   static std::string expecting() { return "f64"; }
   static Decoded<double> read(const Value& v) {
     if (!v.is_number()) return invalid_type(v, expecting());
-    return v.number;
+    return v.number();
   }
   static Json write(double d) { return d; }
 };
@@ -139,8 +139,8 @@ struct Codec<std::vector<T>> {
   static Decoded<std::vector<T>> read(const Value& v) {
     if (!v.is_array()) return invalid_type(v, expecting());
     std::vector<T> out;
-    out.reserve(v.items.size());
-    for (const auto& item : v.items) {
+    out.reserve(v.items().size());
+    for (const auto& item : v.items()) {
       auto element = Codec<T>::read(item);
       if (!element) return std::unexpected(std::move(element.error()));
       out.push_back(std::move(*element));
@@ -174,9 +174,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static Decoded<E> read(const Value& v) {
     if (!v.is_string()) return invalid_type(v, expecting());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == v.string) return static_cast<E>(i);
+      if (names[i] == v.string()) return static_cast<E>(i);
     }
-    return unknown_variant(v.string, names.data(), names.size(), v.end);
+    return unknown_variant(v.string(), names.data(), names.size(), v.end);
   }
   static Json write(E e) { return std::string(names[static_cast<std::size_t>(e)]); }
 };
@@ -255,7 +255,7 @@ struct Codec<T> {
   static Decoded<T> read_object(const Value& v) {
     T record{};
     std::array<bool, count> seen{};
-    for (const auto& member : v.members) {
+    for (const auto& member : v.members()) {
       std::optional<Error> failure;
       std::size_t index = 0;
       std::apply([&](const auto&... f) { ((read_member(record, seen, member, f, index++, failure)), ...); }, fields);
@@ -271,9 +271,9 @@ struct Codec<T> {
   template <class F>
   static void read_member(T& record, std::array<bool, count>& seen, const Member& member, const F& f,
                           std::size_t index, std::optional<Error>& failure) {
-    if (failure || member.key != f.key) return;
+    if (failure || member.key() != f.key) return;
     if (seen[index]) {
-      failure = duplicate_field(f.key, member.key_end).error();
+      failure = duplicate_field(f.key, member.key_end()).error();
       return;
     }
     seen[index] = true;
@@ -296,7 +296,7 @@ struct Codec<T> {
 
   static Decoded<T> read_array(const Value& v) {
     const std::string expected = expecting() + " with " + std::to_string(count) + " elements";
-    if (v.items.size() != count) return invalid_length(v.items.size(), expected, v.end);
+    if (v.items().size() != count) return invalid_length(v.items().size(), expected, v.end);
     T record{};
     std::optional<Error> failure;
     std::size_t index = 0;
@@ -304,7 +304,7 @@ struct Codec<T> {
         [&](const auto&... f) {
           ((
                [&] {
-                 const Value& item = v.items[index++];
+                 const Value& item = v.items()[index++];
                  if (failure) return;
                  using M = std::remove_cvref_t<decltype(record.*(f.member))>;
                  auto value = Codec<M>::read(item);

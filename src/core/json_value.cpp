@@ -1,22 +1,75 @@
 #include "core/json_value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "core/text.hpp"
 
 namespace pw::json {
+
+// Fills values in place; the parser's only way to set what a value holds.
+struct ValueBuilder {
+  static void set_uint(Value& v, uint64_t n) {
+    v.kind = Value::Kind::UInt;
+    v.payload_.uint = n;
+  }
+  static void set_sint(Value& v, int64_t n) {
+    v.kind = Value::Kind::Int;
+    v.payload_.sint = n;
+  }
+  static void set_real(Value& v, double d) {
+    v.kind = Value::Kind::Float;
+    v.payload_.real = d;
+  }
+  static void set_string(Value& v, std::string_view text) {
+    v.release();
+    v.kind = Value::Kind::String;
+    v.count_ = static_cast<uint32_t>(text.size());
+    char* to = v.payload_.chars;
+    if (text.size() > Value::kInlineChars) to = v.payload_.text = new char[text.size()];
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  }
+  // Moves the last `count` entries of the stack into a block of exactly that size.
+  template <class T>
+  static T* take_top(std::deque<T>& stack, std::size_t count) {
+    if (count == 0) return nullptr;
+    T* block = new T[count];
+    const std::size_t first = stack.size() - count;
+    for (std::size_t i = 0; i < count; ++i) block[i] = std::move(stack[first + i]);
+    stack.resize(first);
+    return block;
+  }
+  static void set_items(Value& v, std::deque<Value>& stack, std::size_t count) {
+    v.kind = Value::Kind::Array;
+    v.count_ = static_cast<uint32_t>(count);
+    v.payload_.items = take_top(stack, count);
+  }
+  static void set_members(Value& v, std::deque<Member>& stack, std::size_t count) {
+    v.kind = Value::Kind::Object;
+    v.count_ = static_cast<uint32_t>(count);
+    v.payload_.members = take_top(stack, count);
+  }
+};
+
 namespace {
 
 constexpr int kMaxDepth = 128;
-
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::expected<Value, Error> document() {
+    if (text_.size() > kMaxJsonTextBytes) {
+      return error(fmt::format("JSON text of {} bytes is larger than the limit of {} bytes", text_.size(),
+                               kMaxJsonTextBytes),
+                   0);
+    }
     skip_space();
     Value v;
     if (auto r = value(v, 0); !r) return std::unexpected(r.error());
@@ -49,12 +102,7 @@ class Parser {
       case 'n': return literal(out, "null", Value::Kind::Null, false);
       case 't': return literal(out, "true", Value::Kind::Bool, true);
       case 'f': return literal(out, "false", Value::Kind::Bool, false);
-      case '"':
-        out.kind = Value::Kind::String;
-        out.begin = pos_ + 1;
-        if (auto r = string(out.string); !r) return r;
-        out.end = pos_;
-        return {};
+      case '"': return string_value(out);
       case '[': return array(out, depth);
       case '{': return object(out, depth);
       default:
@@ -71,7 +119,15 @@ class Parser {
     pos_ += word.size();
     out.kind = kind;
     out.boolean = flag;
-    out.begin = out.end = pos_;
+    out.begin = out.end = offset();
+    return {};
+  }
+
+  Step string_value(Value& out) {
+    out.begin = offset() + 1;
+    if (auto r = string(scratch_); !r) return r;
+    ValueBuilder::set_string(out, scratch_);
+    out.end = offset();
     return {};
   }
 
@@ -103,22 +159,18 @@ class Parser {
       if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
     }
     const std::string_view lexeme = text_.substr(start, pos_ - start);
-    out.begin = out.end = pos_;
+    out.begin = out.end = offset();
     if (!is_float) {
       if (!negative) {
         uint64_t u;
         if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), u).ec == std::errc{}) {
-          out.kind = Value::Kind::UInt;
-          out.uint = u;
-          out.number = static_cast<double>(u);
+          ValueBuilder::set_uint(out, u);
           return {};
         }
       } else {
         int64_t i;
         if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), i).ec == std::errc{}) {
-          out.kind = Value::Kind::Int;
-          out.sint = i;
-          out.number = static_cast<double>(i);
+          ValueBuilder::set_sint(out, i);
           return {};
         }
       }
@@ -136,8 +188,7 @@ class Parser {
     } else if (parsed.ec != std::errc{} || !std::isfinite(d)) {
       return error("number out of range", pos_);
     }
-    out.kind = Value::Kind::Float;
-    out.number = d;
+    ValueBuilder::set_real(out, d);
     return {};
   }
 
@@ -204,22 +255,20 @@ class Parser {
     }
   }
 
+  // Items and members wait on these stacks until their container ends, then move into a
+  // block of exactly their number: no container holds spare capacity.
   Step array(Value& out, int depth) {
     if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
-    out.kind = Value::Kind::Array;
-    out.begin = ++pos_;
+    out.begin = static_cast<uint32_t>(++pos_);
+    const std::size_t first = items_.size();
     skip_space();
-    if (!at_end() && text_[pos_] == ']') {
-      out.end = ++pos_;
-      return {};
-    }
+    if (!at_end() && text_[pos_] == ']') return close_array(out, first);
     for (;;) {
-      out.items.emplace_back();
-      if (auto r = value(out.items.back(), depth + 1); !r) return r;
+      if (auto r = value(items_.emplace_back(), depth + 1); !r) return r;
       skip_space();
       if (at_end()) return error("EOF while parsing a list", pos_);
       const char c = text_[pos_];
-      if (c == ']') { out.end = ++pos_; return {}; }
+      if (c == ']') return close_array(out, first);
       if (c != ',') return error("expected `,` or `]`", pos_ + 1);
       ++pos_;
       skip_space();
@@ -227,32 +276,33 @@ class Parser {
     }
   }
 
+  Step close_array(Value& out, std::size_t first) {
+    out.end = static_cast<uint32_t>(++pos_);
+    ValueBuilder::set_items(out, items_, items_.size() - first);
+    return {};
+  }
+
   Step object(Value& out, int depth) {
     if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
-    out.kind = Value::Kind::Object;
-    out.begin = ++pos_;
+    out.begin = static_cast<uint32_t>(++pos_);
+    const std::size_t first = members_.size();
     skip_space();
-    if (!at_end() && text_[pos_] == '}') {
-      out.end = ++pos_;
-      return {};
-    }
+    if (!at_end() && text_[pos_] == '}') return close_object(out, first);
     for (;;) {
       if (at_end()) return error("EOF while parsing an object", pos_);
       if (text_[pos_] != '"') return error("key must be a string", pos_ + 1);
-      Member m;
-      if (auto r = string(m.key); !r) return r;
-      m.key_end = pos_;
+      Member& m = members_.emplace_back();
+      if (auto r = string_value(m.key_value); !r) return r;
       skip_space();
       if (at_end()) return error("EOF while parsing an object", pos_);
       if (text_[pos_] != ':') return error("expected `:`", pos_ + 1);
       ++pos_;
       skip_space();
       if (auto r = value(m.value, depth + 1); !r) return r;
-      out.members.push_back(std::move(m));
       skip_space();
       if (at_end()) return error("EOF while parsing an object", pos_);
       const char c = text_[pos_];
-      if (c == '}') { out.end = ++pos_; return {}; }
+      if (c == '}') return close_object(out, first);
       if (c != ',') return error("expected `,` or `}`", pos_ + 1);
       ++pos_;
       skip_space();
@@ -260,15 +310,110 @@ class Parser {
     }
   }
 
+  Step close_object(Value& out, std::size_t first) {
+    out.end = static_cast<uint32_t>(++pos_);
+    ValueBuilder::set_members(out, members_, members_.size() - first);
+    return {};
+  }
+
+  uint32_t offset() const { return static_cast<uint32_t>(pos_); }
+
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::string scratch_;  // the string being decoded
+  std::deque<Value> items_;
+  std::deque<Member> members_;
 };
 
 }  // namespace
 
+Value::Value(const Value& other) { copy_from(other); }
+
+Value::Value(Value&& other) noexcept { take(other); }
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    Value copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    release();
+    take(other);
+  }
+  return *this;
+}
+
+Value::~Value() { release(); }
+
+void Value::release() noexcept {
+  if (kind == Kind::String && count_ > kInlineChars) delete[] payload_.text;
+  if (kind == Kind::Array) delete[] payload_.items;
+  if (kind == Kind::Object) delete[] payload_.members;
+  kind = Kind::Null;
+  count_ = 0;
+  payload_.uint = 0;
+}
+
+void Value::shallow_copy(const Value& other) noexcept {
+  kind = other.kind;
+  boolean = other.boolean;
+  begin = other.begin;
+  end = other.end;
+  count_ = other.count_;
+  payload_ = other.payload_;
+}
+
+void Value::take(Value& other) noexcept {
+  shallow_copy(other);
+  other.kind = Kind::Null;
+  other.count_ = 0;
+}
+
+void Value::copy_from(const Value& other) {
+  shallow_copy(other);
+  if (kind == Kind::String && count_ > kInlineChars) {
+    payload_.text = new char[count_];
+    std::memcpy(payload_.text, other.payload_.text, count_);
+  } else if (kind == Kind::Array && count_ > 0) {
+    payload_.items = new Value[count_];
+    std::copy(other.payload_.items, other.payload_.items + count_, payload_.items);
+  } else if (kind == Kind::Object && count_ > 0) {
+    payload_.members = new Member[count_];
+    std::copy(other.payload_.members, other.payload_.members + count_, payload_.members);
+  }
+}
+
+double Value::number() const {
+  switch (kind) {
+    case Kind::UInt: return static_cast<double>(payload_.uint);
+    case Kind::Int: return static_cast<double>(payload_.sint);
+    case Kind::Float: return payload_.real;
+    default: return 0;
+  }
+}
+
+std::string_view Value::string() const {
+  if (kind != Kind::String) return {};
+  return {count_ > kInlineChars ? payload_.text : payload_.chars, count_};
+}
+
+std::span<const Value> Value::items() const {
+  if (kind != Kind::Array || count_ == 0) return {};
+  return {payload_.items, count_};
+}
+
+std::span<const Member> Value::members() const {
+  if (kind != Kind::Object || count_ == 0) return {};
+  return {payload_.members, count_};
+}
+
 const Value* Value::find(std::string_view key) const {
-  for (const auto& m : members) {
-    if (m.key == key) return &m.value;
+  for (const auto& m : members()) {
+    if (m.key() == key) return &m.value;
   }
   return nullptr;
 }

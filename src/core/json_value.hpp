@@ -1,48 +1,91 @@
 // A parsed JSON document that keeps what the strict record reader needs: members in file
 // order (duplicates included), the exact number kind, and byte offsets for error positions.
+//
+// Compact: a value takes 24 bytes, its children and text are held in blocks of exactly their
+// size, and short texts (keys) inside the value, so a document takes a small multiple of its
+// text's size. Texts longer than `kMaxJsonTextBytes` are refused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/result.hpp"
 
 namespace pw::json {
 
+// Well above any record or reply the program reads; offsets fit 32 bits.
+inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{256} << 20;
+
 struct Member;
 
-struct Value {
+class Value {
+ public:
   enum class Kind : uint8_t { Null, Bool, UInt, Int, Float, String, Array, Object };
 
   Kind kind = Kind::Null;
   bool boolean = false;
-  uint64_t uint = 0;   // Kind::UInt: a non-negative integer that fits 64 bits
-  int64_t sint = 0;    // Kind::Int: a negative integer that fits 64 bits
-  double number = 0;   // Kind::Float, and every number as a double
-  std::string string;
-  std::vector<Value> items;
-  std::vector<Member> members;
   // Byte offset just past the value's first character (containers) or its last (scalars),
   // and just past its last character: the reader's position when it looked at the value.
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+
+  Value() = default;
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
 
   bool is_null() const { return kind == Kind::Null; }
   bool is_object() const { return kind == Kind::Object; }
   bool is_array() const { return kind == Kind::Array; }
   bool is_string() const { return kind == Kind::String; }
   bool is_number() const { return kind == Kind::UInt || kind == Kind::Int || kind == Kind::Float; }
+
+  // Kind::UInt: a non-negative integer that fits 64 bits; Kind::Int: a negative one.
+  uint64_t uint() const { return kind == Kind::UInt ? payload_.uint : 0; }
+  int64_t sint() const { return kind == Kind::Int ? payload_.sint : 0; }
+  // Every number as a double; 0 for other kinds.
+  double number() const;
+  // Kind::String: the decoded text; empty for other kinds.
+  std::string_view string() const;
+  // Kind::Array: the items; Kind::Object: the members in file order. Empty for other kinds.
+  std::span<const Value> items() const;
+  std::span<const Member> members() const;
   // The first member with this key, or null.
   const Value* find(std::string_view key) const;
+
+ private:
+  friend struct ValueBuilder;
+  void release() noexcept;
+  void shallow_copy(const Value& other) noexcept;
+  void take(Value& other) noexcept;  // leaves `other` null
+  void copy_from(const Value& other);
+
+  static constexpr uint32_t kInlineChars = 8;
+
+  uint32_t count_ = 0;  // bytes of a string, items of an array, members of an object
+  union Payload {
+    uint64_t uint;
+    int64_t sint;
+    double real;
+    char chars[kInlineChars];  // a string of at most kInlineChars bytes
+    char* text;                // a longer string
+    Value* items;
+    Member* members;
+  } payload_{.uint = 0};
 };
 
 struct Member {
-  std::string key;
-  std::size_t key_end = 0;  // offset just past the key's closing quote
+  Value key_value;  // a string
   Value value;
+
+  std::string_view key() const { return key_value.string(); }
+  // Offset just past the key's closing quote.
+  std::size_t key_end() const { return key_value.end; }
 };
 
 // An error of the reader: its message and the offset it applies to.

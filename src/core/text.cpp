@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
@@ -219,31 +218,6 @@ std::string base64_encode(std::string_view bytes) {
     out += '=';
   }
   return out;
-}
-
-std::string plain_decimal(double value) {
-  // fmt gives the shortest digits that read back as the value, in exponent form when the value
-  // is very large or small; those digits are moved into place with zeros.
-  std::string s = fmt::format("{}", value);
-  const auto e = s.find('e');
-  if (e == std::string::npos) return s;
-  const int exponent = std::stoi(s.substr(e + 1));
-  std::string mantissa = s.substr(0, e);
-  const bool negative = mantissa.starts_with('-');
-  if (negative) mantissa.erase(0, 1);
-  const auto dot = mantissa.find('.');
-  const int point = static_cast<int>(dot == std::string::npos ? mantissa.size() : dot);
-  std::string digits = mantissa;
-  std::erase(digits, '.');
-  const int new_point = point + exponent;
-  if (new_point <= 0) {
-    s = "0." + std::string(static_cast<std::size_t>(-new_point), '0') + digits;
-  } else if (new_point >= static_cast<int>(digits.size())) {
-    s = digits + std::string(static_cast<std::size_t>(new_point) - digits.size(), '0');
-  } else {
-    s = digits.substr(0, static_cast<std::size_t>(new_point)) + "." + digits.substr(static_cast<std::size_t>(new_point));
-  }
-  return negative ? "-" + s : s;
 }
 
 }  // namespace pw

@@ -1,5 +1,4 @@
-// Text helpers: UTF-8 checks and repair, Unicode trimming and lowercasing, Base64, numbers as
-// plain decimals.
+// Text helpers: UTF-8 checks and repair, Unicode trimming and lowercasing, Base64.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +47,5 @@ std::size_t code_point_count(std::string_view text);
 // Standard alphabet, padded.
 std::string base64_encode(std::string_view bytes);
 
-// The shortest decimal text that reads back as the same double, in positional notation, never
-// with an exponent: 14, 0.5, -0.0001, 100000000000000000000.
-std::string plain_decimal(double value);
 
 }  // namespace pw

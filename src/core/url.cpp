@@ -50,19 +50,6 @@ int hex_value(char32_t c) {
   return -1;
 }
 
-std::string percent_decode(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '%' && i + 2 < bytes.size() && hex_value(bytes[i + 1]) >= 0 && hex_value(bytes[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(bytes[i + 1]) * 16 + hex_value(bytes[i + 2]));
-      i += 2;
-    } else {
-      out += bytes[i];
-    }
-  }
-  return out;
-}
-
 // ---- hosts ----
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -484,6 +471,19 @@ std::optional<HttpUrl> parse_http_url(std::string_view input) { return Parser(pr
 
 std::optional<HttpUrl> resolve_http_url(std::string_view reference, const HttpUrl& base) {
   return Parser(prepare_input(reference)).parse(&base);
+}
+
+std::string percent_decode(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '%' && i + 2 < bytes.size() && hex_value(bytes[i + 1]) >= 0 && hex_value(bytes[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(bytes[i + 1]) * 16 + hex_value(bytes[i + 2]));
+      i += 2;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace pw

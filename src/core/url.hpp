@@ -28,4 +28,7 @@ struct HttpUrl {
 std::optional<HttpUrl> parse_http_url(std::string_view input);
 std::optional<HttpUrl> resolve_http_url(std::string_view reference, const HttpUrl& base);
 
+// "%XX" (two hex digits) becomes that byte; anything else, malformed escapes included, stays.
+std::string percent_decode(std::string_view bytes);
+
 }  // namespace pw

@@ -41,20 +41,23 @@ void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
 }
 
 void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
-  const fs::path source_dir = source_image_dir(chapter_dir);
   for (auto& page : pages) {
-    for (auto extension : kSourceImageExtensions) {
-      if (auto found = existing_path_text(page_file(source_dir, page.index, "." + std::string(extension)))) {
-        page.original_path = std::move(*found);
-        break;
-      }
-    }
+    if (auto found = existing_source_image(chapter_dir, page.index)) page.original_path = path_text(*found);
     page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index));
     page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index));
     page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index));
     page.quality_path = existing_path_text(quality_path(chapter_dir, page.index));
     page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index));
   }
+}
+
+std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint64_t index) {
+  const fs::path source_dir = source_image_dir(chapter_dir);
+  for (auto extension : kSourceImageExtensions) {
+    fs::path file = page_file(source_dir, index, "." + std::string(extension));
+    if (path_exists(file)) return file;
+  }
+  return std::nullopt;
 }
 
 bool is_manual_status(std::string_view status) { return status.starts_with("manual"); }
@@ -71,10 +74,10 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
   if (!root) return std::nullopt;
   QualityMetadata meta;
   if (const json::Value* count = root->find("needs_review_count"); count && count->kind == json::Value::Kind::UInt) {
-    meta.needs_review_count = count->uint;
+    meta.needs_review_count = count->uint();
   }
   if (const json::Value* warnings = root->find("warnings"); warnings && warnings->is_array()) {
-    meta.warning_count = warnings->items.size();
+    meta.warning_count = warnings->items().size();
   }
   if (const json::Value* usage = root->find("token_usage"); usage && !usage->is_null()) {
     if (auto decoded = json::Codec<AiTokenUsage>::read(*usage)) meta.token_usage = std::move(*decoded);

@@ -22,6 +22,9 @@ Result<ChapterMeta> read_chapter(const std::filesystem::path& chapter_dir);
 // Writes a refreshed copy; the caller's record is left as it was.
 Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);
 
+// The page's source image in the chapter folder, by the first extension found.
+std::optional<std::filesystem::path> existing_source_image(const std::filesystem::path& chapter_dir, uint64_t index);
+
 void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, std::vector<MangaPage>& pages);
 
 // A status beginning with "manual" (case-sensitive).

@@ -13,7 +13,8 @@ namespace {
 
 // The fixed part of both command lines. "--disable" (first, or curl ignores it) keeps a
 // user's .curlrc out; the safety options keep URLs literal (no globbing), the schemes to
-// http(s) also after redirects, and a file below 200 MB.
+// http(s) also after redirects, and a file below 200 MB when the server announces its length
+// (the runner's limit holds also when it does not).
 std::vector<std::string> common_args(std::string_view max_time, std::string_view user_agent) {
   return {"--disable",
           "--fail", "--location", "--silent", "--show-error",
@@ -40,6 +41,15 @@ std::string could_not_run(std::string_view label, std::string_view error) {
   return fmt::format("{}: could not run curl: {}", label, error);
 }
 
+std::string too_large(std::string_view label) { return fmt::format("{}: response too large", label); }
+
+std::optional<std::string> download_failure(const ProcessOutput& run, std::string_view label) {
+  if (run.output_limit_reached) return too_large(label);
+  if (run.stdout_file_error) return fmt::format("{}: could not save file: {}", label, *run.stdout_file_error);
+  if (!run.succeeded()) return labelled_stderr(label, run);
+  return std::nullopt;
+}
+
 std::filesystem::path temporary_path(std::filesystem::path destination) {
   return destination.replace_extension("download");
 }
@@ -53,15 +63,12 @@ std::vector<std::string> curl_text_args(std::string_view url) {
 }
 
 std::vector<std::string> curl_download_args(std::string_view url, std::string_view user_agent,
-                                            const std::optional<std::string>& referer,
-                                            const std::filesystem::path& temp_path) {
+                                            const std::optional<std::string>& referer) {
   auto args = common_args("180", user_agent);
   if (referer) {
     args.emplace_back("--referer");
     args.push_back(*referer);
   }
-  args.emplace_back("--output");
-  args.push_back(temp_path.native());
   append_url(args, url);
   return args;
 }
@@ -71,7 +78,7 @@ Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, st
   options.max_output_bytes = tool.max_text_bytes;
   auto run = run_process(tool.program, curl_text_args(url), options);
   if (!run) return fail(could_not_run(label, run.error()));
-  if (run->output_limit_reached) return fail(fmt::format("{}: response too large", label));
+  if (run->output_limit_reached) return fail(too_large(label));
   if (!run->succeeded()) return fail(labelled_stderr(label, *run));
   if (auto problem = utf8_error_description(run->stdout_bytes)) {
     return fail(fmt::format("{}: response was not UTF-8: {}", label, *problem));
@@ -84,12 +91,14 @@ Status curl_download_inner(const DownloadTool& tool, std::string_view url, const
                            const std::optional<std::string>& referer) {
   if (destination.has_parent_path()) TRY(create_dirs(destination.parent_path()));
   const auto temp = temporary_path(destination);
-  auto run = run_process(tool.program, curl_download_args(url, user_agent, referer, temp));
+  // curl writes to standard output and the runner into the file, stopping at the limit.
+  ProcessOptions options{.max_output_bytes = tool.max_download_bytes, .stdout_file = temp};
+  auto run = run_process(tool.program, curl_download_args(url, user_agent, referer), options);
   if (!run) return fail(could_not_run(label, run.error()));
-  if (!run->succeeded()) {
+  if (auto failure = download_failure(*run, label)) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return fail(labelled_stderr(label, *run));
+    return fail(std::move(*failure));
   }
   std::error_code ec;
   std::filesystem::rename(temp, destination, ec);

@@ -56,6 +56,16 @@ Status open_folder_of(const LibraryContext& context, std::string_view chapter_id
   return open_folder(context.opener, folder_in(dir));
 }
 
+// The files are found by their real paths: the record holds only their text, which is lossy
+// when the data folder's path is not UTF-8. The stored path serves when no source image is there.
+fs::path page_image_file(const fs::path& chapter_dir, const MangaPage& page, bool prefer_translated) {
+  if (prefer_translated) {
+    fs::path translated = translated_image_path(chapter_dir, page.index);
+    if (path_exists(translated)) return translated;
+  }
+  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
+}
+
 }  // namespace
 
 ChapterListItem chapter_list_item(const ChapterMeta& chapter) {
@@ -95,13 +105,10 @@ Status delete_chapter(const LibraryContext& context, std::string_view chapter_id
 
 Result<std::string> get_page_image(const LibraryContext& context, std::string_view chapter_id, uint64_t page_index,
                                    bool prefer_translated) {
-  const ChapterMeta chapter = TRY(load_chapter(context, chapter_id));
+  const fs::path dir = TRY(chapter_folder(context, chapter_id));
+  const ChapterMeta chapter = TRY(read_chapter(dir));
   if (page_index >= chapter.pages.size()) return fail("Page index out of range");
-  const MangaPage& page = chapter.pages[page_index];
-  if (prefer_translated && page.translated_path && path_exists(*page.translated_path)) {
-    return image_data_url(*page.translated_path);
-  }
-  return image_data_url(page.original_path);
+  return image_data_url(page_image_file(dir, chapter.pages[page_index], prefer_translated));
 }
 
 Status open_chapter_folder(const LibraryContext& context, std::string_view chapter_id) {

@@ -1,5 +1,10 @@
 #include "library/new_chapter.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/files.hpp"
@@ -15,13 +20,39 @@ Result<ImportTitles> required_titles(std::string_view manga_title, std::string_v
   return titles;
 }
 
+namespace {
+
+std::string already_exists_text(std::string_view chapter_id) {
+  return fmt::format("Chapter id '{}' already exists. Please change the chapter title.", chapter_id);
+}
+
+}  // namespace
+
 Result<std::filesystem::path> unused_chapter_dir(const LibraryContext& context, std::string_view chapter_id) {
   const fs::path root = TRY(data_root(context.dirs));
   fs::path dir = TRY(chapter_dir(root, chapter_id));
-  if (path_exists(dir)) {
-    return fail(fmt::format("Chapter id '{}' already exists. Please change the chapter title.", chapter_id));
-  }
+  if (path_exists(dir)) return fail(already_exists_text(chapter_id));
   return dir;
+}
+
+Result<NewChapterFolder> NewChapterFolder::create(fs::path dir, std::string_view chapter_id) {
+  // mkdir, not "create if missing": only a folder made here may be removed again.
+  if (::mkdir(dir.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return fail(already_exists_text(chapter_id));
+    return fail(os_error_text(errno));
+  }
+  NewChapterFolder folder(std::move(dir));
+  TRY(create_chapter_dirs(folder.path()));
+  return folder;
+}
+
+NewChapterFolder::NewChapterFolder(NewChapterFolder&& other) noexcept
+    : dir_(std::move(other.dir_)), kept_(std::exchange(other.kept_, true)) {}
+
+NewChapterFolder::~NewChapterFolder() {
+  if (kept_ || dir_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
 }
 
 ChapterMeta imported_chapter_record(ImportedChapter imported, const std::string& now) {

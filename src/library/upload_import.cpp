@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
+#include "library/file_uri.hpp"
 #include "library/new_chapter.hpp"
 #include "library/path_text_parts.hpp"
 
@@ -56,14 +57,14 @@ bool natural_less(std::string_view a, std::string_view b) {
 Status copy_page_file(const std::string& source, const fs::path& destination) {
   std::error_code ec;
   fs::copy_file(fs::path(source), destination, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(fmt::format("Could not copy {}: {}", source, error_text(ec)));
+  if (ec) return fail(fmt::format("Could not copy {}: {}", path_text(source), error_text(ec)));
   return ok();
 }
 
 Result<std::vector<MangaPage>> copy_pages(const fs::path& dir, const std::vector<std::string>& paths) {
   std::vector<MangaPage> pages;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!path_exists(paths[i])) return fail("File not found: " + paths[i]);
+    if (!path_exists(paths[i])) return fail("File not found: " + path_text(paths[i]));
     const std::string extension = TRY(normalized_upload_extension(paths[i]));
     const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
     TRY(copy_page_file(paths[i], destination));
@@ -76,8 +77,8 @@ Result<std::vector<MangaPage>> copy_pages(const fs::path& dir, const std::vector
 
 Result<std::string> normalized_upload_extension(std::string_view path) {
   const auto extension = extension_of(path);
-  if (!extension) return fail(fmt::format("File has no extension: {}", path));
-  std::string lowered = to_lower(*extension);
+  if (!extension) return fail(fmt::format("File has no extension: {}", lossy_utf8(path)));
+  std::string lowered = lossy_utf8(to_lower(*extension));
   if (std::find(kUploadExtensions.begin(), kUploadExtensions.end(), lowered) == kUploadExtensions.end()) {
     return fail(fmt::format("Unsupported file type '.{}'. Use PNG, JPG, or WebP.", lowered));
   }
@@ -95,17 +96,19 @@ Result<ChapterMeta> upload_files(const LibraryContext& context, std::string_view
                                  std::string_view target_language) {
   ImportTitles titles = TRY(required_titles(manga_title, chapter_title));
   if (file_paths.empty()) return fail("Choose at least one image file.");
+  for (auto& path : file_paths) path = path_from_text(path);
   const std::string chapter_id = upload_chapter_id(titles.manga, titles.chapter);
   const fs::path dir = TRY(unused_chapter_dir(context, chapter_id));
-  TRY(create_chapter_dirs(dir));
+  NewChapterFolder folder = TRY(NewChapterFolder::create(dir, chapter_id));
   sort_upload_paths(file_paths);
-  std::vector<MangaPage> pages = TRY(copy_pages(dir, file_paths));
+  std::vector<MangaPage> pages = TRY(copy_pages(folder.path(), file_paths));
 
   ChapterMeta chapter =
       imported_chapter_record({chapter_id, "uploaded", std::move(titles.chapter), std::move(titles.manga),
                                std::string(target_language), "uploaded", std::move(pages)},
                               context.now_text());
-  TRY(save_chapter(dir, chapter));
+  TRY(save_chapter(folder.path(), chapter));
+  folder.keep();
   return chapter;
 }
 
@@ -113,7 +116,7 @@ Result<std::vector<std::string>> choose_upload_files(FileChooser& chooser) {
   const auto chosen = TRY(with_context(chooser.choose_image_files(), "Could not open file picker"));
   std::vector<std::string> paths;
   for (const auto& path : chosen) {
-    if (!path.empty()) paths.push_back(path_text(path));
+    if (!path.empty()) paths.push_back(path_as_text(path));
   }
   return paths;
 }

@@ -72,7 +72,8 @@ bool blocked_at(const std::u32string& text, std::size_t at, const std::u32string
   if (at > 0 && is_word_char(text[at - 1])) return false;
   std::size_t end = at + word.size();
   if (end < text.size() && text[end] == U's') ++end;
-  if (end < text.size() && is_word_char(text[end])) return false;
+  // Digits may follow: "logo2.png", "icons8.png" and "banner01.jpg" are no pages.
+  if (end < text.size() && is_alphabetic(text[end])) return false;
   return true;
 }
 

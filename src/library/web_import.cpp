@@ -44,14 +44,15 @@ Result<ChapterMeta> import_web_chapter(const LibraryContext& context, std::strin
   const std::string html = TRY(curl_text(context.download, page_url, "Web page request failed"));
   const std::vector<std::string> image_urls = extract_web_image_urls(page_url, html);
   if (image_urls.size() < 2) return fail("Could not find enough manga page images from this URL.");
-  TRY(create_chapter_dirs(dir));
-  std::vector<MangaPage> pages = TRY(download_images(context, dir, image_urls, page_url));
+  NewChapterFolder folder = TRY(NewChapterFolder::create(dir, chapter_id));
+  std::vector<MangaPage> pages = TRY(download_images(context, folder.path(), image_urls, page_url));
 
   ChapterMeta chapter = imported_chapter_record({chapter_id, page_url, std::move(titles.chapter),
                                                  std::move(titles.manga), std::string(target_language),
                                                  "web_imported", std::move(pages)},
                                                 context.now_text());
-  TRY(save_chapter(dir, chapter));
+  TRY(save_chapter(folder.path(), chapter));
+  folder.keep();
   return chapter;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/translation_checks.hpp"
 #include "core/files.hpp"
+#include "core/number_text.hpp"
 #include "core/private_temp_dir.hpp"
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
@@ -99,10 +100,10 @@ std::vector<std::string> crop_arguments(const fs::path& source_image, const fs::
                                         const SelectionBbox& selection) {
   return {source_image.native(),
           path_text(crop),
-          plain_decimal(selection.x),
-          plain_decimal(selection.y),
-          plain_decimal(selection.w),
-          plain_decimal(selection.h),
+          plain_number_text(selection.x),
+          plain_number_text(selection.y),
+          plain_number_text(selection.w),
+          plain_number_text(selection.h),
           std::string(kCropPaddingRatio)};
 }
 

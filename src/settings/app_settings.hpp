@@ -11,6 +11,7 @@
 #include "core/app_dirs.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
+#include "records/inkpress_command_line.hpp"
 #include "settings/settings_context.hpp"
 
 namespace pw {
@@ -39,18 +40,19 @@ struct AppSettings {
   std::string thinking_level = "off";
   double vision_temperature = 0.5;
   std::string vision_thinking_level{DEFAULT_VISION_THINKING_LEVEL};
-  double min_font_size = 14.0;
-  double max_font_size = 34.0;
-  double font_scale = 0.86;
-  double line_spacing = 0.92;
-  std::string text_weight = "bold";
+  // The twelve render settings; their defaults and names are inkpress's command line's.
+  double min_font_size = kDefaultMinFontSize;
+  double max_font_size = kDefaultMaxFontSize;
+  double font_scale = kDefaultFontScale;
+  double line_spacing = kDefaultLineSpacing;
+  std::string text_weight{json::enum_name(kDefaultTextWeight)};
   bool group_text_blocks = true;
   bool debug_bbox_overlay = true;
-  std::string grouping_aggressiveness = "balanced";
-  std::string text_fit_mode = "balanced";
-  std::string render_cleanup_mode = "text_inpaint";
-  double text_outline_width = 20.0;
-  std::string text_outline_color = "#ffffff";
+  std::string grouping_aggressiveness{json::enum_name(kDefaultGrouping)};
+  std::string text_fit_mode{json::enum_name(kDefaultFitMode)};
+  std::string render_cleanup_mode{json::enum_name(kDefaultCleanupMode)};
+  double text_outline_width = kDefaultOutlineWidth;
+  std::string text_outline_color{kDefaultOutlineColor};
   std::optional<std::string> openai_api_key;       // older files: only moved to the store
   std::optional<std::string> openai_model;         // older files: ignored
   std::optional<std::string> openai_api_base_url;  // older files: ignored
@@ -95,6 +97,9 @@ struct json::Record<AppSettings> {
       json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted),
   };
 };
+
+// The render settings inkpress is started with.
+RenderSettings render_settings(const AppSettings& settings);
 
 // `settings.json` in the application-data directory; creates nothing.
 Result<std::filesystem::path> settings_path(const AppDirs& dirs);

@@ -16,11 +16,6 @@ std::optional<std::string> trimmed_or_absent(const std::optional<std::string>& t
   return std::string(trim(*text));
 }
 
-std::string normalized_text_weight(std::string_view weight) {
-  const std::string value = to_lower(trim(weight));
-  return value == "semibold" || value == "regular" ? value : "bold";
-}
-
 struct KeyReport {
   std::optional<std::string> masked;
   std::string source;
@@ -100,7 +95,7 @@ AppSettings merged_settings(const AppSettings& stored, const SettingsInput& inpu
   s.max_font_size = std::clamp(input.max_font_size, s.min_font_size, 96.0);
   s.font_scale = std::clamp(input.font_scale, 0.5, 2.0);
   s.line_spacing = std::clamp(input.line_spacing, 0.8, 2.0);
-  s.text_weight = normalized_text_weight(input.text_weight);
+  s.text_weight = normalize_text_weight(input.text_weight);
   s.group_text_blocks = input.group_text_blocks;
   s.debug_bbox_overlay = input.debug_bbox_overlay;
   s.grouping_aggressiveness = normalize_grouping_aggressiveness(input.grouping_aggressiveness);

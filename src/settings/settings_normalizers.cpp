@@ -18,6 +18,12 @@ std::string enumerated(std::string_view text, std::initializer_list<std::string_
   return std::string(fallback);
 }
 
+// The name of the value the text names, or of the fall-back.
+template <class E>
+std::string normalized_name(std::string_view text, E fallback) {
+  return std::string(json::enum_name(named_value(text, fallback)));
+}
+
 bool is_retired_model(std::string_view model) { return model == "MiniMax-M3" || model == "gpt-4o-mini"; }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -73,27 +79,19 @@ std::string normalize_vision_thinking_level(std::string_view level) {
 
 std::string default_vision_thinking_level() { return std::string(DEFAULT_VISION_THINKING_LEVEL); }
 
-std::string normalize_text_fit_mode(std::string_view mode) {
-  return enumerated(mode, {"strict", "readable"}, "balanced");
-}
+std::string normalize_text_weight(std::string_view weight) { return normalized_name(weight, kFallbackTextWeight); }
+
+std::string normalize_text_fit_mode(std::string_view mode) { return normalized_name(mode, kFallbackFitMode); }
 
 std::string normalize_grouping_aggressiveness(std::string_view mode) {
-  return enumerated(mode, {"conservative", "aggressive"}, "balanced");
+  return normalized_name(mode, kFallbackGrouping);
 }
 
 std::string normalize_render_cleanup_mode(std::string_view mode) {
-  return enumerated(mode, {"text_inpaint", "bubble_clean"}, "white_fill");
+  return normalized_name(mode, kFallbackCleanupMode);
 }
 
-std::string normalize_hex_color(std::string_view color) {
-  std::string_view digits = trim(color);
-  while (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
-  const bool hex = digits.size() == 6 && std::ranges::all_of(digits, [](char c) {
-                     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-                   });
-  if (!hex) return "#ffffff";
-  return "#" + to_lower(digits);
-}
+std::string normalize_hex_color(std::string_view color) { return hex_color_text(parse_hex_color(color).value_or(kWhite)); }
 
 std::string normalize_gemini_base_url(std::string_view url) {
   std::string_view text = trim(url);
@@ -130,12 +128,12 @@ AppSettings normalized_settings(AppSettings s) {
   s.thinking_level = normalize_thinking_level(s.thinking_level);
   s.vision_temperature = normalize_temperature(s.vision_temperature);
   s.vision_thinking_level = normalize_vision_thinking_level(s.vision_thinking_level);
-  if (s.min_font_size <= 0) s.min_font_size = 14.0;
-  if (s.max_font_size <= 0) s.max_font_size = 34.0;
-  if (s.max_font_size < s.min_font_size) s.max_font_size = std::max(s.min_font_size, 34.0);
-  if (s.font_scale <= 0) s.font_scale = 0.86;
-  if (s.line_spacing <= 0) s.line_spacing = 0.92;
-  if (is_blank(s.text_weight)) s.text_weight = "bold";
+  if (s.min_font_size <= 0) s.min_font_size = kDefaultMinFontSize;
+  if (s.max_font_size <= 0) s.max_font_size = kDefaultMaxFontSize;
+  if (s.max_font_size < s.min_font_size) s.max_font_size = std::max(s.min_font_size, kDefaultMaxFontSize);
+  if (s.font_scale <= 0) s.font_scale = kDefaultFontScale;
+  if (s.line_spacing <= 0) s.line_spacing = kDefaultLineSpacing;
+  if (is_blank(s.text_weight)) s.text_weight = json::enum_name(kDefaultTextWeight);
   s.grouping_aggressiveness = normalize_grouping_aggressiveness(s.grouping_aggressiveness);
   s.text_fit_mode = normalize_text_fit_mode(s.text_fit_mode);
   s.render_cleanup_mode = normalize_render_cleanup_mode(s.render_cleanup_mode);

@@ -19,6 +19,7 @@ std::vector<std::string> normalize_custom_models(const std::vector<std::string>&
 // Enumerated values, matched trimmed and lowercased; each gives its fall-back otherwise.
 std::string normalize_thinking_level(std::string_view level);         // "off"
 std::string normalize_vision_thinking_level(std::string_view level);  // "low"
+std::string normalize_text_weight(std::string_view weight);           // "bold"
 std::string normalize_text_fit_mode(std::string_view mode);           // "balanced"
 std::string normalize_grouping_aggressiveness(std::string_view mode); // "balanced"
 std::string normalize_render_cleanup_mode(std::string_view mode);     // "white_fill"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai_test_config.hpp"
+#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "settings/app_settings.hpp"
 
@@ -83,10 +83,13 @@ TEST(GeminiRequest, ErrorTexts) {
 TEST(GeminiRequest, ThinkingConfigErrors) {
   for (const char* text : {"Bad thinking budget", "Unknown name \"ThinkingConfig\"", "thinking_config is invalid",
                            "THINKINGBUDGET", "thinking_budget out of range", "thinking_level unsupported",
-                           "Invalid thinkingLevel", "Budget 0 is invalid. This model only works in thinking mode."}) {
+                           "Invalid thinkingLevel", "Budget 0 is invalid. This model only works in thinking mode.",
+                           "Thinking is not enabled for models/gemini-2.0-flash",
+                           "thinking is not supported by this model",
+                           "Thinking level is not supported for this model", "thinking-config", "thinking"}) {
     EXPECT_TRUE(gemini_error_may_be_thinking_config(text)) << text;
   }
-  for (const char* text : {"thinking-config", "thinking", "HTTP 500 (INTERNAL): boom", ""}) {
+  for (const char* text : {"HTTP 500 (INTERNAL): boom", "think", ""}) {
     EXPECT_FALSE(gemini_error_may_be_thinking_config(text)) << text;
   }
 }
@@ -192,9 +195,31 @@ TEST(GeminiParse, JoinsTextPartsAndBuildsThePayload) {
   EXPECT_EQ(result->token_usage.has_value(), false);
 }
 
+TEST(GeminiParse, LeavesThoughtPartsOutOfTheAnswer) {
+  const auto reply = parsed(R"({"candidates":[{"content":{"parts":[
+      {"text":"**Reading the page** I will translate b001 first.","thought":true},
+      {"text":"b001: Hello\n","thought":false},{"text":"b002: World"}]},"finishReason":"STOP"}]})");
+  auto result = parse_gemini_native_response(reply, gemini_test_config("x"), two_blocks());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_EQ(result->payload.translations.size(), 2u);
+  EXPECT_EQ(result->payload.translations[0].translated_text, "Hello");
+}
+
+TEST(GeminiParse, AnAnswerThatStoppedEarlyFailsEvenWithText) {
+  for (const char* reason : {"MAX_TOKENS", "SAFETY", "RECITATION", "OTHER", "FINISH_REASON_UNSPECIFIED"}) {
+    const std::string reply = std::string(R"({"candidates":[{"content":{"parts":[{"text":"b001: Hello\nb002: Wor"}]},)") +
+                              R"("finishReason":")" + reason + R"("}]})";
+    auto result = parse_gemini_native_response(parsed(reply), gemini_test_config("x"), two_blocks());
+    ASSERT_FALSE(result.has_value()) << reason;
+    EXPECT_EQ(result.error(), std::string("Google Gemini native response stopped early; finishReason: ") + reason);
+  }
+}
+
 TEST(GeminiParse, RepliesWithoutText) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"promptFeedback":{"blockReason":"SAFETY"}})", "unknown"},
+      {R"({"promptFeedback":{"blockReason":"PROHIBITED_CONTENT"}})", "unknown; blockReason: PROHIBITED_CONTENT"},
+      {R"({"promptFeedback":{"blockReason":"SAFETY","safetyRatings":[]},"usageMetadata":{"promptTokenCount":8}})",
+       "unknown; blockReason: SAFETY"},
       {R"({"candidates":[]})", "unknown"},
       {R"({"candidates":{}})", "unknown"},
       {R"({"candidates":[{"finishReason":"SAFETY","content":{"role":"model"}}]})", "SAFETY"},

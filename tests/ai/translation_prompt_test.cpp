@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai_test_config.hpp"
+#include "support/ai_config.hpp"
 #include "core/text.hpp"
 #include "records/box_groups.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/translation_prompt.hpp"
-#include "ai_test_config.hpp"
+#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
 
 namespace pw {
@@ -86,7 +86,7 @@ TEST(TranslationRequest, OtherFailuresAreNotRetried) {
        "Google Gemini native returned HTTP 500 (INTERNAL): Internal error"},
       {GeminiReply::finished_without_parts("SAFETY"),
        "Google Gemini native response did not include text; finishReason: SAFETY"},
-      {GeminiReply::blocked(), "Google Gemini native response did not include text; finishReason: unknown"},
+      {GeminiReply::blocked(), "Google Gemini native response did not include text; finishReason: unknown; blockReason: SAFETY"},
       {GeminiReply::text("b001: a\nb404: b"),
        "Google Gemini native compact response returned unknown block ids not present in OCR: b404"},
   };

@@ -1,5 +1,8 @@
 #include "core/json_record.hpp"
 
+#include <sys/mman.h>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace pw {
@@ -103,6 +106,46 @@ TEST(JsonRecord, DeepNestingIsAnErrorNotACrash) {
   auto r = json::parse(deep);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("recursion limit exceeded"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw
+
+namespace pw {
+namespace {
+
+TEST(JsonValue, CopiesAndMovesKeepEveryKindAndText) {
+  const std::string text =
+      R"({"a":"short","long key that is not inline":"a text longer than the inline bytes","n":[1,-2,2.5,)"
+      R"([true,null,""],{}],"u":18446744073709551615,"":[]})";
+  auto parsed = json::parse(text);
+  ASSERT_TRUE(parsed) << parsed.error();
+  json::Value copy = *parsed;
+  json::Value moved = std::move(*parsed);
+  json::Value assigned;
+  assigned = copy;
+  for (const json::Value* v : {&copy, &moved, &assigned}) {
+    EXPECT_EQ(json::dump_compact(json::to_json(*v)), text);
+    ASSERT_EQ(v->members().size(), 5u);
+    EXPECT_EQ(v->members()[1].key(), "long key that is not inline");
+    EXPECT_EQ(v->find("a")->string(), "short");
+    EXPECT_EQ(v->members()[3].value.uint(), UINT64_MAX);
+    EXPECT_EQ(v->find("n")->items()[1].sint(), -2);
+    EXPECT_EQ(v->find("n")->items()[1].number(), -2.0);
+    EXPECT_EQ(v->members()[1].key_end(), 42u);
+  }
+}
+
+TEST(JsonValue, RefusesATextPastTheLimitBeforeReadingIt) {
+  // An untouched mapping: the pages are never read, so nothing is allocated.
+  const std::size_t size = json::kMaxJsonTextBytes + 1;
+  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  auto refused = json::parse(std::string_view(static_cast<const char*>(pages), size));
+  ::munmap(pages, size);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), fmt::format("JSON text of {} bytes is larger than the limit of {} bytes at line 1 column 0",
+                                         size, json::kMaxJsonTextBytes));
 }
 
 }  // namespace

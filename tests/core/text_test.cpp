@@ -1,8 +1,5 @@
 #include "core/text.hpp"
 
-#include <cstdlib>
-#include <utility>
-
 #include <gtest/gtest.h>
 
 #include "core/time.hpp"
@@ -51,18 +48,6 @@ TEST(Text, Base64) {
   EXPECT_EQ(base64_encode("fo"), "Zm8=");
   EXPECT_EQ(base64_encode("foob"), "Zm9vYg==");
   EXPECT_EQ(base64_encode(std::string("\xFF\xFE\x00", 3)), "//4A");
-}
-
-TEST(Text, PlainDecimalIsShortestAndNeverInExponentForm) {
-  const std::pair<double, const char*> cases[] = {
-      {14, "14"},          {0.5, "0.5"},       {1234.5625, "1234.5625"}, {0.86, "0.86"},   {-3, "-3"},
-      {1e21, "1000000000000000000000"},        {1.5e-7, "0.00000015"},   {-2.5e-5, "-0.000025"},
-      {123456789012345680000.0, "123456789012345680000"},                {0.0, "0"},
-  };
-  for (const auto& [value, text] : cases) {
-    EXPECT_EQ(plain_decimal(value), text);
-    EXPECT_EQ(std::strtod(plain_decimal(value).c_str(), nullptr), value);
-  }
 }
 
 TEST(Time, Rfc3339FractionIsTheFewestExactDigits) {

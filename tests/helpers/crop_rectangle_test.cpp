@@ -46,15 +46,5 @@ TEST(ClipToImage, KeepsThePartInsideOrNothing) {
   EXPECT_FALSE(clip_to_image({std::numeric_limits<double>::infinity(), 0, 1, 1}, 1000, 1500));
 }
 
-TEST(ParseNumber, AcceptsOnlyOneWholeStrtodNumber) {
-  const std::pair<const char*, double> numbers[] = {
-      {"12", 12}, {"-3.5e2", -350}, {"+4", 4}, {".5", 0.5}, {"0x10", 16}, {"1e400", HUGE_VAL}, {"-inf", -HUGE_VAL}};
-  for (const auto& [text, value] : numbers) EXPECT_EQ(parse_number(text), value) << text;
-  EXPECT_TRUE(std::isnan(parse_number("nan").value_or(0)));
-  for (const char* text : {"12px", " 12", "\t1", "12 ", "", "1,5", "-", "e5", "0x"}) {
-    EXPECT_FALSE(parse_number(text)) << '"' << text << '"';
-  }
-}
-
 }  // namespace
 }  // namespace pw::helpers

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
-#include "helper_run.hpp"
-#include "image_files.hpp"
+#include "support/helper_programs.hpp"
+#include "support/image_files.hpp"
 #include "records/ocr_records.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,7 +39,7 @@ const OcrBlock* block_at(const OcrPayload& payload, const BBox& drawn, double pi
 
 class Lexiscan : public TempDirTest {
  protected:
-  ProcessOutput run(const std::vector<std::string>& args) { return run_helper("lexiscan", args); }
+  ProcessOutput run(const std::vector<std::string>& args) { return run_built_helper("lexiscan", args); }
   std::string out() const { return (root / "out.json").string(); }
 };
 
@@ -55,8 +55,8 @@ TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
 TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
   ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
   ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
-  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // 400 megapixels
-  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // a side Tesseract cannot take
+  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // a header alone, no pixels
+  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // likewise
   ASSERT_TRUE(create_dirs(root / "folder.png"));
   std::vector<std::string> paths{"/dev/zero"};  // endless: refused, not read into memory
   for (const char* name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png", "folder.png"}) {
@@ -193,7 +193,7 @@ TEST_F(Lexiscan, LanguagesWithoutAModelFailTheRun) {
   std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", root / "tessdata/eng.traineddata");
   for (const char* profile : {"en-US,ja-JP", "ja-JP,en-US"}) {
     auto env = run_process("/usr/bin/env", {"TESSDATA_PREFIX=" + (root / "tessdata").string(),
-                                            helper_path("lexiscan").string(), image, out(), "default", profile});
+                                            built_helper("lexiscan").string(), image, out(), "default", profile});
     ASSERT_TRUE(env);
     EXPECT_EQ(env->exit_code, 1);
     EXPECT_EQ(env->stderr_bytes,
@@ -223,7 +223,7 @@ TEST_P(LexiscanPages, FindsTheDrawnLinesWhereTheyWereDrawn) {
   const auto& [kind, extension, max_error_rate, box_pixels] = GetParam();
   const auto& page = generated_page(kind, extension);
   const std::string out = page.image.string() + ".ocr.json";
-  const ProcessOutput result = run_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
   ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
   EXPECT_EQ(result.stderr_bytes, "");
   const OcrPayload payload = read_ocr(out);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
-#include "helper_run.hpp"
-#include "image_files.hpp"
+#include "support/helper_programs.hpp"
+#include "support/image_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::testing {
@@ -32,7 +32,7 @@ class Snipframe : public TempDirTest {
   std::string out() const { return (root / "crop.png").string(); }
 
   ProcessOutput run(const std::vector<std::string>& args) {
-    ProcessOutput result = run_helper("snipframe", args);
+    ProcessOutput result = run_built_helper("snipframe", args);
     EXPECT_EQ(result.stdout_bytes, "");
     return result;
   }
@@ -125,6 +125,28 @@ TEST_F(Snipframe, ImageFailures) {
   expect_failure({path("huge.png"), out(), "1", "2", "3", "4"}, "Could not open image: " + path("huge.png"));
   expect_failure({path("cut.png"), out(), "1", "2", "3", "4"}, "Could not decode image: " + path("cut.png"));
   expect_failure({page(), out(), "2000", "300", "10", "10"}, "Could not crop image");
+}
+
+// Black pixels under full transparency: a crop flattened on black would hide the black text.
+TEST_F(Snipframe, TransparencyIsKeptOrLaidOverWhite) {
+  Pix* opaque = pixRead(generated_page(test_pages::PageKind::Tiny).image.c_str());
+  ASSERT_TRUE(opaque);
+  Pix* transparent = transparent_over_black(opaque);
+  pixDestroy(&opaque);
+  ASSERT_TRUE(write_pix(transparent, root / "alpha.png", IFF_PNG));
+  pixDestroy(&transparent);
+  ASSERT_EQ(run({(root / "alpha.png").string(), out(), "10", "10", "20", "20"}).exit_code, 0);
+  Pix* crop = pixRead(out().c_str());
+  ASSERT_TRUE(crop);
+  Pix* rgba = pixConvertTo32(crop);
+  l_uint32 corner = 0;
+  pixGetPixel(rgba, 0, 0, &corner);  // blank page there
+  l_int32 r = 0, g = 0, b = 0, a = 0;
+  extractRGBAValues(corner, &r, &g, &b, &a);
+  const bool kept = pixGetSpp(crop) == 4 && a == 0;
+  EXPECT_TRUE(kept || (r == 255 && g == 255 && b == 255)) << r << " " << g << " " << b << " alpha " << a;
+  pixDestroy(&rgba);
+  pixDestroy(&crop);
 }
 
 TEST_F(Snipframe, OutputFolders) {

@@ -1,4 +1,6 @@
 // The built program: its arguments, exit statuses, one-line errors and the files it writes.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <leptonica/allheaders.h>
@@ -6,7 +8,7 @@
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "core/json_record.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::inkpress {
@@ -45,7 +47,7 @@ TEST_F(InkpressProgram, AnyCountButSixteenPrintsTheUsageLine) {
   for (const auto& call : {args, std::vector<std::string>{}}) {
     const ProcessOutput out = run(call);
     EXPECT_EQ(out.exit_code, 2);
-    EXPECT_EQ(out.stderr_bytes, usage_line() + "\n");
+    EXPECT_EQ(out.stderr_bytes, inkpress_usage_line() + "\n");
     EXPECT_EQ(out.stdout_bytes, "");
   }
   EXPECT_FALSE(path_exists(root / "out.png"));
@@ -83,6 +85,37 @@ TEST_F(InkpressProgram, FailuresAreOneLineOnStandardErrorAndWriteNothing) {
     EXPECT_EQ(out.stderr_bytes, message + "\n");
   }
   EXPECT_FALSE(path_exists(output));
+}
+
+// A pipe would block the program and a device feed it without end; an output that is not a
+// regular file is never replaced by the page.
+TEST_F(InkpressProgram, FilesThatAreNotRegularFilesAreRefused) {
+  const fs::path pipe = root / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path output = root / "out.png";
+  const std::string not_regular = "Not a regular file";
+  const std::pair<std::size_t, std::string> cases[] = {
+      {0, "Could not open image: " + pipe.string()},
+      {1, "Could not read OCR JSON " + pipe.string() + ": " + not_regular},
+      {2, "Could not read translation JSON " + pipe.string() + ": " + not_regular},
+      {3, "Could not write " + pipe.string() + ": " + not_regular},
+      {11, "Could not write " + pipe.string() + ": " + not_regular}};
+  for (const auto& [position, message] : cases) {
+    auto args = arguments(output);
+    args[position] = pipe.string();
+    const auto out = run_process(fs::path(PANELWRIGHT_HELPER_DIR) / "inkpress", args,
+                                 {.timeout = std::chrono::seconds(20)});
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->timed_out) << "blocked on argument " << position;
+    EXPECT_EQ(out->exit_code, 1);
+    EXPECT_EQ(out->stderr_bytes, message + "\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+  }
+  auto args = arguments(output);
+  args[1] = "/dev/zero";
+  EXPECT_EQ(run(args).stderr_bytes, "Could not read OCR JSON /dev/zero: " + not_regular + "\n");
+  args = arguments(root);
+  EXPECT_EQ(run(args).stderr_bytes, "Could not write " + root.string() + ": " + not_regular + "\n");
 }
 
 TEST_F(InkpressProgram, WritesThePageAndTheOverlayIntoNewFoldersAndNothingElse) {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 
 namespace pw::inkpress {
 namespace {

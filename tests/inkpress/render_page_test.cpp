@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "inkpress/overlay.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::inkpress {

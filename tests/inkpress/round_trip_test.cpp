@@ -6,7 +6,7 @@
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "core/text.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::inkpress {

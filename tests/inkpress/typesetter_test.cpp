@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "inkpress/font_choice.hpp"
-#include "inkpress_fixture.hpp"
+#include "support/inkpress_fixture.hpp"
 
 namespace pw::inkpress {
 namespace {
@@ -54,6 +54,30 @@ TEST(Typesetter, ThaiBreaksOnlyBetweenWords) {
   const auto lines = shared_typesetter().lines(fitted, kStyle);
   ASSERT_GT(lines.size(), 1u);
   EXPECT_FALSE(fitted.break_words);
+  std::size_t start = 0;
+  for (const auto& line : lines) {
+    EXPECT_NE(std::ranges::find(boundaries, start), boundaries.end()) << "a line starts inside a word: " << line;
+    start += line.size();
+  }
+}
+
+// Long texts are shaped in pieces; the pieces must not change where lines break.
+TEST(Typesetter, ALongTextBreaksOnlyBetweenWordsAsAShortOneDoes) {
+  const std::vector<std::string> words{"ฉัน", "รัก", "แมว", "ของ", "เพื่อน", "มาก"};
+  std::string text;
+  std::vector<std::size_t> boundaries{0};
+  for (int repeat = 0; repeat < 120; ++repeat) {
+    for (const auto& word : words) {
+      text += word;
+      boundaries.push_back(text.size());
+    }
+  }
+  const FittedText fitted = shared_typesetter().fit(text, {0, 0, 400, 4000}, kSizes, kStyle, false);
+  const auto lines = shared_typesetter().lines(fitted, kStyle);
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_FALSE(fitted.break_words);
+  EXPECT_EQ(fitted.unknown_glyphs, 0);
+  EXPECT_EQ(joined(lines), text);
   std::size_t start = 0;
   for (const auto& line : lines) {
     EXPECT_NE(std::ranges::find(boundaries, start), boundaries.end()) << "a line starts inside a word: " << line;

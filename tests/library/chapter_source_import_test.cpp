@@ -4,7 +4,7 @@
 
 #include "fakes/fake_chapter_source.hpp"
 #include "library/chapter_store.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(DownloadChapterTest, EmptyChapterHasNoPages) {
 
 TEST_F(DownloadChapterTest, FailuresBeforeAnyPage) {
   EXPECT_EQ(download_chapter(context, "no id here", "E").error(), "Could not find MangaDex chapter id in URL");
-  EXPECT_FALSE(fs::exists(app_data_root(context.dirs))) << "nothing is created";
+  EXPECT_FALSE(fs::exists(*app_data_root(context.dirs))) << "nothing is created";
 
   auto unknown = download_chapter(context, kId, "E");
   ASSERT_FALSE(unknown);

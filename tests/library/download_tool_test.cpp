@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_web_site.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -33,9 +33,9 @@ TEST(DownloadToolArgs, KeepTheFixedOptionsAndEndWithTheUrl) {
   expected_download.insert(expected_download.end(), {"180", "--retry", "2", "--user-agent", "UA"});
   expected_download.insert(expected_download.end(), safety.begin(), safety.end());
   expected_download.insert(expected_download.end(),
-                           {"--referer", "https://r.test/", "--output", "/x/page_001.download", "--url", "u"});
-  EXPECT_EQ(curl_download_args("u", "UA", "https://r.test/", "/x/page_001.download"), expected_download);
-  EXPECT_EQ(curl_download_args("u", "UA", std::nullopt, "/t").size(), expected_download.size() - 2);
+                           {"--referer", "https://r.test/", "--url", "u"});
+  EXPECT_EQ(curl_download_args("u", "UA", "https://r.test/"), expected_download);
+  EXPECT_EQ(curl_download_args("u", "UA", std::nullopt).size(), expected_download.size() - 2);
 }
 
 TEST_F(DownloadToolTest, TextReturnsTheBodyUnchangedWithTheToolUserAgent) {
@@ -125,6 +125,21 @@ TEST_F(DownloadToolTest, FailedDownloadLeavesTheDestinationAndNoTemporaryFile) {
   EXPECT_TRUE(failed.error().starts_with("Web image download failed: curl: (22)")) << failed.error();
   EXPECT_EQ(file_bytes(destination), "kept");
   EXPECT_FALSE(fs::exists(temp.path() / "page_002.download"));
+}
+
+TEST_F(DownloadToolTest, DownloadIsBoundedAlsoWithoutAnAnnouncedLength) {
+  site.serve_chunked("/endless.png", std::string(3 << 20, 'x'), "image/png");
+  curl.max_download_bytes = 1 << 20;
+  const fs::path destination = temp.path() / "page_001.png";
+  put_file(destination, "kept");
+  EXPECT_EQ(curl_download_inner(curl, site.url("/endless.png"), destination, "UA", "Web image download failed").error(),
+            "Web image download failed: response too large");
+  EXPECT_EQ(file_bytes(destination), "kept");
+  EXPECT_FALSE(fs::exists(temp.path() / "page_001.download"));
+
+  curl.max_download_bytes = 3 << 20;
+  ASSERT_TRUE(curl_download_inner(curl, site.url("/endless.png"), destination, "UA", "L"));
+  EXPECT_EQ(fs::file_size(destination), std::size_t{3} << 20);
 }
 
 TEST_F(DownloadToolTest, FolderAndRenameFailures) {

@@ -1,11 +1,14 @@
 #include "library/library_commands.hpp"
 
+#include <sys/stat.h>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/text.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -70,6 +73,25 @@ TEST_F(LibraryCommandsTest, ListCreatesTheChaptersFolderAndSkipsWhatIsNoChapter)
             R"("page_count":3,"rendered_count":2,"status":"uploaded","updated_at":"2024-03-01T00:00:00+00:00"})");
 }
 
+TEST_F(LibraryCommandsTest, ListSkipsRecordsThatAreNoRegularFileOrHuge) {
+  store("good", chapter_record("good", "2024-01-01T00:00:00+00:00"));
+  ASSERT_TRUE(create_dirs(folder("fifo")));
+  ASSERT_EQ(::mkfifo((folder("fifo") / "chapter.json").c_str(), 0600), 0);
+  ASSERT_TRUE(create_dirs(folder("device")));
+  fs::create_symlink("/dev/zero", folder("device") / "chapter.json");
+  put_file(folder("huge") / "chapter.json", "");
+  fs::resize_file(folder("huge") / "chapter.json", kMaxTextFileBytes + 1);  // sparse: no disc space taken
+
+  auto rows = list_chapters(context);
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].chapter_id, "good");
+  EXPECT_EQ(load_chapter(context, "fifo").error(), "Not a regular file");
+  EXPECT_EQ(load_chapter(context, "huge").error(),
+            fmt::format("file of {} bytes is larger than the limit of {} bytes", kMaxTextFileBytes + 1,
+                        kMaxTextFileBytes));
+}
+
 TEST_F(LibraryCommandsTest, ListShowsTheStoredPageCount) {
   ChapterMeta chapter = chapter_record("c", "2024-01-01T00:00:00+00:00", {PageStatus::Rendered});
   chapter.page_count = 7;
@@ -105,7 +127,7 @@ TEST_F(LibraryCommandsTest, DeleteRemovesOnlyFoldersInsideTheChaptersFolder) {
 
   // A link out of the folder, to a sibling whose name starts with "chapters", or to the folder itself.
   const fs::path outside = temp.path() / "outside";
-  const fs::path sibling = app_data_root(context.dirs) / "chapters2" / "victim";
+  const fs::path sibling = *app_data_root(context.dirs) / "chapters2" / "victim";
   put_file(outside / "precious.txt", "x");
   put_file(sibling / "precious.txt", "x");
   fs::create_directory_symlink(outside, folder("out"));
@@ -135,6 +157,15 @@ TEST_F(LibraryCommandsTest, PageImagePrefersTheRenderedImageWhenAskedAndPresent)
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Could not read image /nowhere/page.png: No such file or directory (os error 2)")
       << "the stored path stays when no source image is found";
+}
+
+TEST_F(LibraryCommandsTest, PageImageOpensThePageFileEvenWhenTheDataFolderIsNotUtf8) {
+  context.dirs.app_data_dir = temp.path() / "app\xff";
+  store("c", chapter_record("c", "t", {PageStatus::Rendered}));
+  put_file(folder("c") / "a1340c" / "page_001.png", "src1");
+  put_file(folder("c") / "f83a7c" / "page_001.png", "out1");
+  EXPECT_EQ(get_page_image(context, "c", 0, false), "data:image/png;base64," + base64_encode("src1"));
+  EXPECT_EQ(get_page_image(context, "c", 0, true), "data:image/png;base64," + base64_encode("out1"));
 }
 
 TEST(ImageDataUrl, MimeTypeFollowsTheExactExtension) {

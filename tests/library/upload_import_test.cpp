@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
 #include "library/chapter_store.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -85,21 +86,20 @@ TEST_F(UploadTest, ChecksInOrderBeforeCreatingAnything) {
   EXPECT_EQ(upload({}, " ", " ").error(), "Manga title is required.");
   EXPECT_EQ(upload({}, "M", "").error(), "Chapter title is required.");
   EXPECT_EQ(upload({}, "M", "C").error(), "Choose at least one image file.");
-  fs::create_directories(folder("m_c"));
+  put_file(folder("m_c") / "mine.txt", "kept");
   EXPECT_EQ(upload({source("1.png")}, "M", "C").error(),
             "Chapter id 'm_c' already exists. Please change the chapter title.");
   EXPECT_FALSE(fs::exists(folder("m_c") / "a1340c"));
+  EXPECT_EQ(file_bytes(folder("m_c") / "mine.txt"), "kept") << "a folder the import did not create stays";
 }
 
-TEST_F(UploadTest, AFailingFileKeepsEarlierCopiesAndWritesNoRecord) {
+TEST_F(UploadTest, AFailingFileRemovesTheNewFolderSoARetryWorks) {
   const std::string missing = (temp.path() / "picked" / "3.png").string();
   EXPECT_EQ(upload({source("1.png"), source("2.png"), missing, source("4.png")}).error(), "File not found: " + missing);
-  const fs::path dir = folder("blue_harbor_ch_2");
-  EXPECT_TRUE(fs::exists(dir / "a1340c" / "page_001.png"));
-  EXPECT_TRUE(fs::exists(dir / "a1340c" / "page_002.png"));
-  EXPECT_FALSE(fs::exists(dir / "a1340c" / "page_003.png"));
-  EXPECT_FALSE(fs::exists(dir / "chapter.json"));
-  EXPECT_TRUE(upload({source("1.png")}).error().ends_with("already exists. Please change the chapter title."));
+  EXPECT_FALSE(fs::exists(folder("blue_harbor_ch_2")));
+  auto retried = upload({source("1.png"), source("2.png")});
+  ASSERT_TRUE(retried) << retried.error();
+  EXPECT_EQ(retried->page_count, 2u);
 }
 
 TEST_F(UploadTest, PerFileErrors) {
@@ -132,9 +132,29 @@ class FixedChooser : public FileChooser {
   Result<std::vector<fs::path>> answer_;
 };
 
+TEST_F(UploadTest, FilesWhoseNamesAreNotUtf8TravelAsFileUris) {
+  const std::string cp932 = source("\x83\x79\x81\x5b\x83\x57 1%.png", "sjis");  // "ページ 1%.png" in CP932
+  const std::string plain = source("2%41 #?.png", "plain");
+  FixedChooser picked(std::vector<fs::path>{cp932, plain});
+  const Paths chosen = choose_upload_files(picked).value();
+  EXPECT_TRUE(chosen[0].starts_with("file:///")) << chosen[0];
+  EXPECT_TRUE(is_valid_utf8(chosen[0]));
+  EXPECT_EQ(chosen[1], plain) << "a UTF-8 path stays plain, percent signs and all";
+
+  auto imported = upload(chosen);
+  ASSERT_TRUE(imported) << imported.error();
+  const fs::path images = folder("blue_harbor_ch_2") / "a1340c";
+  EXPECT_EQ(file_bytes(images / "page_001.png"), "plain");
+  EXPECT_EQ(file_bytes(images / "page_002.png"), "sjis");
+
+  const std::string missing = "file://" + (temp.path() / "picked").string() + "/%FFgone.png";
+  EXPECT_EQ(upload({missing}, "M", "C").error(), "File not found: " + (temp.path() / "picked").string() + "/\uFFFDgone.png");
+}
+
 TEST(ChooseUploadFiles, ReturnsTheChosenPathsWhole) {
-  FixedChooser picked(std::vector<fs::path>{"/home/u/My Scans/ 01.png", "", "/home/u/b\xff.png"});
-  EXPECT_EQ(choose_upload_files(picked), (Paths{"/home/u/My Scans/ 01.png", "/home/u/b\uFFFD.png"}));
+  FixedChooser picked(std::vector<fs::path>{"/home/u/My Scans/ 01.png", "", "/home/u/My Scans/b\xff.png"});
+  EXPECT_EQ(choose_upload_files(picked),
+            (Paths{"/home/u/My Scans/ 01.png", "file:///home/u/My%20Scans/b%FF.png"}));
   FixedChooser cancelled(std::vector<fs::path>{});
   EXPECT_EQ(choose_upload_files(cancelled), Paths{});
   FixedChooser broken(fail("no display"));

@@ -64,7 +64,10 @@ TEST(WebImageUrls, BlockedWordsCountOnlyAsWholeWords) {
                     R"(<img src="/logo.png"><img src="/icons/a.png"><img src="/img/Thumbnail_1.jpg">)"
                     R"(<img src="https://ads.cdn.test/4.jpg"><img src="/p/5.jpg?tracking=1"><img src="/logo2.png">)"),
             (Urls{"https://site.example.test/uploads/1.jpg", "https://site.example.test/silicon/2.jpg",
-                  "https://site.example.test/logo2.png", "https://site.example.test/thumbsup3.jpg"}));
+                  "https://site.example.test/thumbsup3.jpg"}));
+  for (const char* url : {"https://x.test/logo2.png", "https://x.test/img/icons8.png", "https://x.test/banner01.jpg"}) {
+    EXPECT_TRUE(has_blocked_word(url)) << url;
+  }
   EXPECT_TRUE(has_blocked_word("https://x.test/banners/1.png"));
   EXPECT_TRUE(has_blocked_word("https://x.test/a-avatar.png"));
   EXPECT_FALSE(has_blocked_word("https://x.test/adsl/1.png"));

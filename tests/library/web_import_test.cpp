@@ -4,7 +4,7 @@
 
 #include "fakes/fake_web_site.hpp"
 #include "library/chapter_store.hpp"
-#include "library_test_support.hpp"
+#include "support/library_context.hpp"
 
 namespace pw {
 namespace {
@@ -101,17 +101,18 @@ TEST_F(WebImportTest, TooFewImagesOrAFailedPageFetchCreateNoChapterFolder) {
   EXPECT_FALSE(fs::exists(folder("web_blue_harbor_chapter_1")));
 }
 
-TEST_F(WebImportTest, AFailedDownloadKeepsEarlierPagesAndBlocksTheSameTitles) {
+TEST_F(WebImportTest, AFailedDownloadRemovesTheNewFolderSoARetryWorks) {
   site.fail("/read/img/3.JPG", 404);
   auto failed = import(page_url());
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("Web image download failed: curl: (22)")) << failed.error();
-  const fs::path dir = folder("web_blue_harbor_chapter_1");
-  EXPECT_TRUE(fs::exists(dir / "a1340c" / "page_001.png"));
-  EXPECT_TRUE(fs::exists(dir / "a1340c" / "page_002.webp"));
-  EXPECT_FALSE(fs::exists(dir / "a1340c" / "page_003.jpg"));
-  EXPECT_FALSE(fs::exists(dir / "chapter.json"));
-  EXPECT_TRUE(import(page_url()).error().ends_with("already exists. Please change the chapter title."));
+  EXPECT_FALSE(fs::exists(folder("web_blue_harbor_chapter_1")));
+  EXPECT_TRUE(fs::is_directory(chapters_folder(context)));
+
+  site.serve("/read/img/3.JPG", "three", "image/jpeg");
+  auto retried = import(page_url());
+  ASSERT_TRUE(retried) << retried.error();
+  EXPECT_EQ(retried->page_count, 3u);
 }
 
 }  // namespace

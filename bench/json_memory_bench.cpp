@@ -1,0 +1,97 @@
+// The JSON reader's memory and speed on 20 MB documents of three shapes, beside
+// nlohmann::json parsing the same text. Counters over the text's size: `peak_per_input_byte`,
+// the most heap in use during the parse, and `kept_per_input_byte`, what the parsed document
+// holds (both counted by this program's operator new).
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/json_value.hpp"
+
+namespace {
+
+std::atomic<std::size_t> heap_bytes{0};
+std::atomic<std::size_t> peak_heap_bytes{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  const std::size_t now = heap_bytes += malloc_usable_size(p);
+  std::size_t peak = peak_heap_bytes.load();
+  while (now > peak && !peak_heap_bytes.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  heap_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace pw {
+namespace {
+
+constexpr std::size_t kTargetBytes = 20u << 20;
+
+// Repeats `item` (with its index) inside one array until the text reaches the target size.
+std::string document(const char* item) {
+  std::string text = "[";
+  for (std::size_t i = 0; text.size() < kTargetBytes; ++i) {
+    if (i) text += ',';
+    text += fmt::format(fmt::runtime(item), i % 1000);
+  }
+  return text + "]";
+}
+
+std::string small_numbers() { return document("{}"); }
+std::string ocr_blocks() {
+  return document(R"({{"id":"b{:03}","text":"Hello there","bbox":[12.5,40.25,310.0,58.75],"confidence":0.93}})");
+}
+std::string long_texts() { return document(R"({{"page":{},"text":"A line of translated text that runs long enough."}})"); }
+
+template <class Parse>
+void measure(benchmark::State& state, const std::string& text, Parse parse) {
+  double peak = 0, kept = 0;
+  const double size = static_cast<double>(text.size());
+  for (auto _ : state) {
+    const std::size_t before = heap_bytes.load();
+    peak_heap_bytes = before;
+    auto parsed = parse(text);
+    kept = static_cast<double>(heap_bytes.load() - before) / size;
+    peak = static_cast<double>(peak_heap_bytes.load() - before) / size;
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.counters["peak_per_input_byte"] = peak;
+  state.counters["kept_per_input_byte"] = kept;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Reader(benchmark::State& state, std::string (*make)()) {
+  measure(state, make(), [](const std::string& text) { return json::parse(text); });
+}
+
+void BM_Nlohmann(benchmark::State& state, std::string (*make)()) {
+  measure(state, make(), [](const std::string& text) { return nlohmann::ordered_json::parse(text); });
+}
+
+BENCHMARK_CAPTURE(BM_Reader, small_numbers, small_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Nlohmann, small_numbers, small_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Reader, ocr_blocks, ocr_blocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Nlohmann, ocr_blocks, ocr_blocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Reader, long_texts, long_texts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Nlohmann, long_texts, long_texts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace pw

@@ -1,0 +1,23 @@
+// Markup helpers: every text that can hold arbitrary characters passes through escapeHtml.
+
+const HTML_ESCAPES: Record<string, string> = {
+  "&": "&amp;",
+  "<": "&lt;",
+  ">": "&gt;",
+  '"': "&quot;",
+  "'": "&#039;",
+};
+
+export function escapeHtml(text: unknown): string {
+  return String(text ?? "").replace(/[&<>"']/g, (ch) => HTML_ESCAPES[ch]);
+}
+
+/** A number for a style or SVG attribute: the value when finite, else the fallback. */
+export function finiteOr(value: unknown, fallback: number): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : fallback;
+}
+
+/** `disabled` attribute text for a boolean. */
+export function disabledAttr(disabled: boolean): string {
+  return disabled ? " disabled" : "";
+}

@@ -1,0 +1,122 @@
+// Start, Stop, Clear and the single-page and whole-chapter reruns.
+
+import { addLog, callCommand } from "../core/commands";
+import { setState } from "../core/app";
+import { appState, INITIAL_LOG_LINE } from "../core/state";
+import type { ChapterMeta, ProcessPageResult } from "../core/records";
+import type { UiModule } from "../core/ui_module";
+import { isDirectChapterReference } from "./chapter_reference";
+import { jobTargetLanguage } from "./target_language";
+import { loadPageImage } from "./page_navigation";
+import { pageCommandArgs, runPageQueue, type QueueMode } from "./page_queue";
+import { refreshLibrary } from "./library_refresh";
+import { openWebImportDialog } from "../library/web_import_dialog";
+
+export const EMPTY_INPUT_GUARD = "ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ";
+export const MISSING_KEY_STATUS = "AI API key is missing. Save it in Settings first.";
+
+/** Passes when the loaded settings report a key; otherwise sends the user to Settings. */
+export function requireApiKey(): boolean {
+  if (appState.settings?.has_api_key === true) return true;
+  setState({ view: "settings", status: MISSING_KEY_STATUS });
+  return false;
+}
+
+function beginJob(status: string): void {
+  setState({ isRunning: true, stopRequested: false, taskProgress: null, status });
+}
+
+export async function startJob(): Promise<void> {
+  const text = appState.url.trim();
+  if (!text && !appState.currentChapter) {
+    setState({ status: EMPTY_INPUT_GUARD });
+    return;
+  }
+  if (!requireApiKey()) return;
+  if (text && !isDirectChapterReference(text)) {
+    await openWebImportDialog(text);
+    return;
+  }
+  let chapter: ChapterMeta;
+  if (text) {
+    addLog("Downloading chapter images.");
+    beginJob("Downloading chapter...");
+    chapter = await callCommand<ChapterMeta>("download_chapter", { url: text, targetLanguage: jobTargetLanguage(appState) });
+    setState({ currentChapter: chapter, selectedPage: 0, status: "Downloaded. Processing pages..." });
+    await loadPageImage(chapter.chapter_id, 0, false);
+  } else {
+    addLog("Processing uploaded chapter images.");
+    beginJob("Processing uploaded chapter...");
+    chapter = appState.currentChapter as ChapterMeta;
+  }
+  await runPageQueue(chapter, "all");
+}
+
+async function runSinglePage(command: "process_page" | "repair_page", status: string, logLine?: string) {
+  const chapter = appState.currentChapter;
+  if (!chapter || !requireApiKey()) return;
+  beginJob(status);
+  if (logLine) addLog(logLine);
+  const reply = await callCommand<ProcessPageResult>(command, pageCommandArgs(chapter.chapter_id, appState.selectedPage));
+  if (command === "repair_page") addLog(reply.message);
+  setState({
+    currentChapter: reply.chapter,
+    currentImage: reply.image_data_url,
+    selectedPage: reply.page_index,
+    status: reply.message,
+    isRunning: false,
+  });
+  await refreshLibrary();
+}
+
+export function retryPage(): Promise<void> {
+  return runSinglePage("process_page", `Retrying page ${appState.selectedPage + 1}...`);
+}
+
+export async function repairPage(): Promise<void> {
+  const n = appState.selectedPage + 1;
+  try {
+    await runSinglePage("repair_page", `Repairing page ${n}...`, `Repairing page ${n}.`);
+  } catch (failure) {
+    setState({ isRunning: false });
+    throw failure;
+  }
+}
+
+async function rerunChapter(mode: QueueMode, status: string): Promise<void> {
+  const chapter = appState.currentChapter;
+  if (!chapter || !requireApiKey()) return;
+  beginJob(status);
+  await runPageQueue(chapter, mode);
+}
+
+export function stopJob(): void {
+  addLog("Stop requested.");
+  setState({ stopRequested: true, status: "Stop requested. Waiting for current page to finish." });
+}
+
+export function clearReader(): void {
+  appState.log = [INITIAL_LOG_LINE];
+  setState({
+    view: "reader",
+    url: "",
+    currentChapter: null,
+    currentImage: null,
+    selectedPage: 0,
+    stopRequested: false,
+    taskProgress: null,
+    status: "Ready",
+  });
+}
+
+export const jobActions: UiModule = {
+  actions: {
+    start: startJob,
+    stop: stopJob,
+    "clear-reader": clearReader,
+    "retry-page": retryPage,
+    "repair-page": repairPage,
+    "retry-all": () => rerunChapter("retry_all", "Retrying all pages..."),
+    "resume-unfinished": () => rerunChapter("resume_unfinished", "Resuming unfinished pages..."),
+  },
+};

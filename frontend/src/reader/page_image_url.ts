@@ -1,0 +1,45 @@
+// The page image is shown through a short blob: URL made once per image. Its data URL runs to
+// megabytes; placed in the markup it would be escaped, copied and parsed again at every render,
+// which costs far more than the rest of the page. Where blob: URLs cannot be made or loaded,
+// the data URL itself is used.
+
+let current: { dataUrl: string; objectUrl: string } | null = null;
+let blobUrlsWork = typeof URL.createObjectURL === "function";
+
+function blobOf(dataUrl: string): Blob | null {
+  const comma = dataUrl.indexOf(",");
+  const header = comma > 5 ? dataUrl.slice(5, comma) : "";
+  if (!dataUrl.startsWith("data:") || !header.endsWith(";base64")) return null;
+  try {
+    const binary = atob(dataUrl.slice(comma + 1));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return new Blob([bytes], { type: header.slice(0, -";base64".length) });
+  } catch {
+    return null;
+  }
+}
+
+/** The URL to draw a page image data URL with. */
+export function pageImageUrl(dataUrl: string): string {
+  if (!blobUrlsWork) return dataUrl;
+  if (current?.dataUrl === dataUrl) return current.objectUrl;
+  const blob = blobOf(dataUrl);
+  if (!blob) return dataUrl;
+  try {
+    const objectUrl = URL.createObjectURL(blob);
+    if (current) URL.revokeObjectURL(current.objectUrl);
+    current = { dataUrl, objectUrl };
+    return objectUrl;
+  } catch {
+    blobUrlsWork = false;
+    return dataUrl;
+  }
+}
+
+/** A blob: URL that did not load: use data URLs from now on. */
+export function pageImageUrlFailed(): void {
+  blobUrlsWork = false;
+  if (current) URL.revokeObjectURL(current.objectUrl);
+  current = null;
+}

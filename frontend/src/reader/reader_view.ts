@@ -1,0 +1,100 @@
+// The reader: the page image with its arrows, and the page strip.
+
+import "./reader_view.css";
+import { uiText } from "../core/app";
+import { appState } from "../core/state";
+import { disabledAttr, escapeHtml } from "../core/html";
+import type { ChapterMeta, MangaPage } from "../core/records";
+import type { ViewModule } from "../core/ui_module";
+import { progressView } from "./progress_view";
+import { loadPageImage, stepPage, stepTarget } from "./page_navigation";
+import { visionOverlayMarkup } from "../vision/vision_card";
+import { pageImageUrl, pageImageUrlFailed } from "./page_image_url";
+
+const MANUAL_MISSING_TIP = "Missing compact manual translation";
+
+/** Width / height of the image shown last, so a re-render draws its frame at once. */
+let lastAspect: { image: string; aspect: number } | null = null;
+
+function aspectStyle(image: string): string {
+  const aspect = lastAspect?.image === image ? lastAspect.aspect : NaN;
+  return Number.isFinite(aspect) && aspect > 0 ? ` style="--page-aspect: ${aspect}"` : "";
+}
+
+function watchPageImage(root: HTMLElement): void {
+  const image = root.querySelector<HTMLImageElement>(".page-image");
+  const frame = image?.parentElement;
+  const source = appState.currentImage;
+  if (!image || !frame || !source) return;
+  image.addEventListener("error", () => {
+    if (!image.src.startsWith("blob:")) return;
+    pageImageUrlFailed();
+    image.src = source;
+  });
+  const record = () => {
+    if (!image.naturalWidth || !image.naturalHeight) return;
+    const aspect = image.naturalWidth / image.naturalHeight;
+    lastAspect = { image: source, aspect };
+    frame.style.setProperty("--page-aspect", String(aspect));
+  };
+  if (image.complete) record();
+  else image.addEventListener("load", record, { once: true });
+}
+
+function chipTitle(page: MangaPage): string {
+  const base = page.manual_translation_missing ? MANUAL_MISSING_TIP : String(page.status);
+  return page.error ? `${base}: ${page.error}` : base;
+}
+
+function pageChip(page: MangaPage, runningPage: number | null): string {
+  const classes = ["page-chip", String(page.status)];
+  if (page.index === appState.selectedPage) classes.push("active");
+  if (page.index === runningPage) classes.push("running");
+  if (page.manual_translation_missing) classes.push("manual-missing");
+  return `<button class="${escapeHtml(classes.join(" "))}" data-action="select-page" data-page="${escapeHtml(
+    page.index,
+  )}" title="${escapeHtml(chipTitle(page))}">${escapeHtml(page.index + 1)}</button>`;
+}
+
+function pageStrip(chapter: ChapterMeta): string {
+  const runningPage = progressView(appState).runningPage;
+  return `<nav class="page-strip" aria-label="Pages">${chapter.pages.map((page) => pageChip(page, runningPage)).join("")}</nav>`;
+}
+
+function pageContent(): string {
+  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
+  const source = escapeHtml(pageImageUrl(appState.currentImage));
+  return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${source}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
+}
+
+function arrows(): string {
+  if (!appState.currentChapter) return "";
+  return `
+    <button class="page-arrow prev" data-action="prev-page" aria-label="Previous page"${disabledAttr(stepTarget(-1) === null)}>‹</button>
+    <button class="page-arrow next" data-action="next-page" aria-label="Next page"${disabledAttr(stepTarget(1) === null)}>›</button>`;
+}
+
+export const readerView: ViewModule = {
+  render: () => {
+    const chapter = appState.currentChapter;
+    return `
+    <main class="workspace reader-workspace">
+      <div class="reader-stage">
+        <section class="reader-surface fit-${appState.fitMode === "width" ? "width" : "height"}">${pageContent()}</section>
+        ${arrows()}
+      </div>
+      ${chapter ? pageStrip(chapter) : ""}
+    </main>`;
+  },
+  bindControls: watchPageImage,
+  actions: {
+    "prev-page": () => stepPage(-1),
+    "next-page": () => stepPage(1),
+    "select-page": async ({ page }) => {
+      const chapter = appState.currentChapter;
+      const index = Number(page);
+      if (page === undefined || page === "" || !chapter || !Number.isInteger(index)) return;
+      await loadPageImage(chapter.chapter_id, index, true);
+    },
+  },
+};

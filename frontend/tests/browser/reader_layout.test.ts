@@ -1,0 +1,178 @@
+// Layout of the built page in Chromium: fit height, fit width, scroll memory, and screenshots
+// of the reader (written to test-results/screenshots/ for a person to look at).
+
+import { mkdir } from "node:fs/promises";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { launchChromium, openApp, type StubFixtures } from "./support/app_page.mjs";
+import { CHAPTER_URL, SETTINGS_WITH_KEY, chapterFixture, libraryFixture, pageImage, PROGRESS_EVENT } from "./support/fixtures.mjs";
+
+const SHOTS = join(import.meta.dirname, "../../test-results/screenshots");
+
+let browser: Browser;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  await mkdir(SHOTS, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+function fixtures(pageCount: number, processPage: StubFixtures["processPage"] = "pending"): StubFixtures {
+  return {
+    settings: SETTINGS_WITH_KEY,
+    library: libraryFixture(120),
+    chapter: chapterFixture(pageCount),
+    pageImages: [pageImage(1), pageImage(2), pageImage(3, 1600, 1000)],
+    processPage,
+  };
+}
+
+/** Starts a job on the stubbed chapter and waits for its first page image. */
+async function openChapterByStart(page: Page): Promise<void> {
+  await page.fill("#url-input", CHAPTER_URL);
+  await page.click('[data-action="start"]');
+  await page.waitForSelector(".page-image");
+}
+
+async function settle(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
+}
+
+async function box(page: Page, selector: string) {
+  const rect = await page.locator(selector).boundingBox();
+  if (!rect) throw new Error(`${selector} not drawn`);
+  return rect;
+}
+
+function fitHeight(page: Page): Promise<number> {
+  return page.evaluate(() => parseFloat(document.documentElement.style.getPropertyValue("--reader-fit-height")));
+}
+
+function emitProgress(page: Page, message: string): Promise<void> {
+  return page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, message });
+}
+
+describe("reader layout", () => {
+  it.each([
+    [960, 640],
+    [1920, 1080],
+  ])("fits the whole page at %ix%i and takes screenshots", async (width, height) => {
+    const page = await openApp(browser, { width, height }, fixtures(24));
+    await settle(page);
+    await page.screenshot({ path: join(SHOTS, `reader-empty-${width}x${height}.png`) });
+    await openChapterByStart(page);
+    await settle(page);
+
+    const surface = await box(page, ".reader-surface");
+    const image = await box(page, ".page-image");
+    const fit = await fitHeight(page);
+    expect(fit).toBeGreaterThanOrEqual(120);
+    expect(Math.abs(image.height - fit)).toBeLessThan(1.5);
+    expect(await box(page, ".page-frame")).toEqual(image);
+    expect(Math.abs(image.width / image.height - 1000 / 1500)).toBeLessThan(0.01);
+    expect(image.y).toBeGreaterThanOrEqual(surface.y - 0.5);
+    expect(image.y + image.height).toBeLessThanOrEqual(surface.y + surface.height + 0.5);
+    expect(image.x + image.width).toBeLessThanOrEqual(surface.x + surface.width + 0.5);
+    expect(await page.evaluate(() => document.querySelector(".reader-surface")!.scrollHeight <= document.querySelector(".reader-surface")!.clientHeight)).toBe(true);
+    // Nothing of the shell spills out of the window.
+    expect(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight])).toEqual([width, height]);
+    await page.screenshot({ path: join(SHOTS, `reader-running-${width}x${height}.png`) });
+
+    await page.click('[data-action="fit-width"]');
+    await settle(page);
+    const wide = await box(page, ".page-image");
+    const surfaceInner = await page.evaluate(() => {
+      const el = document.querySelector(".reader-surface")!;
+      const style = getComputedStyle(el);
+      return el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    });
+    expect(Math.abs(wide.width - surfaceInner)).toBeLessThan(1.5);
+    expect(await page.evaluate(() => document.querySelector(".reader-surface")!.scrollHeight > document.querySelector(".reader-surface")!.clientHeight)).toBe(true);
+    await page.screenshot({ path: join(SHOTS, `reader-fit-width-${width}x${height}.png`) });
+    await page.close();
+  });
+
+  it("frames a wide page exactly inside the surface width", async () => {
+    const page = await openApp(browser, { width: 960, height: 1000 }, fixtures(6));
+    await openChapterByStart(page);
+    await page.click('.page-chip[data-page="2"]');
+    await page.waitForFunction(() => document.querySelector(".page-image")?.getAttribute("src")?.length && document.querySelector(".pill")?.textContent === "Page 3 / 6");
+    await settle(page);
+    const surface = await page.evaluate(() => {
+      const el = document.querySelector(".reader-surface")!;
+      const style = getComputedStyle(el);
+      return el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    });
+    const frame = await box(page, ".page-frame");
+    const image = await box(page, ".page-image");
+    expect(frame).toEqual(image);
+    expect(Math.abs(image.width - surface)).toBeLessThan(1.5);
+    expect(Math.abs(image.width / image.height - 1.6)).toBeLessThan(0.01);
+    expect(image.height).toBeLessThan(await fitHeight(page));
+    await page.screenshot({ path: join(SHOTS, "reader-wide-page-960x1000.png") });
+    await page.close();
+  });
+
+  it("never lets the fit height fall under 120 px", async () => {
+    const page = await openApp(browser, { width: 1000, height: 200 }, fixtures(6));
+    await openChapterByStart(page);
+    await settle(page);
+    expect(await fitHeight(page)).toBe(120);
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await settle(page);
+    expect(await fitHeight(page)).toBeGreaterThan(400);
+    await page.close();
+  });
+
+  it("eases the progress bar from its last width to the new one", async () => {
+    const page = await openApp(browser, { width: 960, height: 640 }, fixtures(24));
+    await openChapterByStart(page);
+    await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 10 });
+    await settle(page);
+    const easing = await page.evaluate((payload) => {
+      window.__panelwrightEvent!("task-progress", payload);
+      const fill = document.querySelector<HTMLElement>(".progress-fill")!;
+      return { width: fill.style.width, transitions: fill.getAnimations().map((a) => (a as CSSTransition).transitionProperty) };
+    }, { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 60 });
+    expect(easing).toEqual({ width: "60%", transitions: ["width"] });
+    await page.close();
+  });
+
+  it("keeps scroll positions across re-renders and view switches", async () => {
+    const page = await openApp(browser, { width: 960, height: 640 }, fixtures(300));
+    await openChapterByStart(page);
+    await settle(page);
+
+    await page.evaluate(() => {
+      document.querySelector(".sidebar")!.scrollTop = 150;
+      document.querySelector(".page-strip")!.scrollLeft = 900;
+    });
+    await settle(page);
+    await emitProgress(page, "Gemini is translating. This step can take a while.");
+    await settle(page);
+    expect(await page.textContent(".progress-message")).toBe("Gemini is translating. This step can take a while.");
+    expect(await page.evaluate(() => [document.querySelector(".sidebar")!.scrollTop, document.querySelector(".page-strip")!.scrollLeft])).toEqual([150, 900]);
+
+    await page.click('[data-action="view-library"]');
+    await page.waitForSelector(".library-list p");
+    await page.evaluate(() => {
+      document.querySelector(".library-list")!.scrollTop = 400;
+    });
+    await settle(page);
+    await emitProgress(page, "Rendering translated text back into the page.");
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".library-list")!.scrollTop)).toBe(400);
+
+    await page.click('[data-action="view-reader"]');
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".page-strip")!.scrollLeft)).toBe(900);
+    await page.click('[data-action="view-library"]');
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".library-list")!.scrollTop)).toBe(400);
+    await page.close();
+  });
+});
