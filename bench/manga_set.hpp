@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/fixtures/page_truth.hpp"
-#include "../tests/support/temp_dir.hpp"
+#include "fixtures/page_truth.hpp"
+#include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 

@@ -22,6 +22,7 @@ constexpr int kLeastHoles = 3;
 constexpr double kSolidShare = 0.6;
 // Marks of one region lie closer than this share of the typical glyph size.
 constexpr double kRegionReach = 0.75;
+constexpr double kRegionReachAcross = 1.0;
 
 struct Mark {
   PixPtr part;  // 1 bpp, the mark's box
@@ -169,8 +170,10 @@ PageRegions text_regions(Pix* copy) {
   const auto upper = sizes.begin() + std::ptrdiff_t(sizes.size() * 3 / 4);
   std::ranges::nth_element(sizes, upper);
   page.glyph_size = *upper;
-  const int reach = std::clamp(int(kRegionReach * page.glyph_size), 4, 60);
-  PixPtr joined(pixDilateBrick(nullptr, binary.get(), reach, reach));
+  // Word spaces are wider than the gaps between lines and columns.
+  const int reach_x = std::clamp(int(kRegionReachAcross * page.glyph_size), 4, 80);
+  const int reach_y = std::clamp(int(kRegionReach * page.glyph_size), 4, 60);
+  PixPtr joined(pixDilateBrick(nullptr, binary.get(), reach_x, reach_y));
   Boxa* clusters = pixConnComp(joined.get(), nullptr, 8);
   for (int i = 0; i < boxaGetCount(clusters); ++i) {
     Box* cluster = boxaGetBox(clusters, i, L_CLONE);
@@ -183,6 +186,10 @@ PageRegions text_regions(Pix* copy) {
     boxDestroy(&ink);
     // Too small or too thin for a line of text: leftovers of tone and hatching.
     if (std::max(w, h) < std::max(6, page.glyph_size / 2) || std::min(w, h) < std::max(6, page.glyph_size / 4)) continue;
+    // Letters cut by the image's edge (a crop's, a tile's) are only a sliver of a line.
+    const int sliver = page.glyph_size * 2 / 3;
+    const int width = pixGetWidth(copy), height = pixGetHeight(copy);
+    if (((y == 0 || y + h == height) && h < sliver) || ((x == 0 || x + w == width) && w < sliver)) continue;
     page.regions.push_back(TextRegion{x, y, x + w, y + h});
   }
   boxaDestroy(&clusters);

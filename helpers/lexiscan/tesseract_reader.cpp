@@ -87,6 +87,14 @@ std::string missing_models_text(const std::vector<std::string>& missing) {
   return "Tesseract language data not installed: " + models + " (install" + packages + ")";
 }
 
+// Regions may overlap where their marks interleave, so one line can be read twice: of two
+// lines that mostly overlap the one with more characters stays.
+void keep_longer(std::vector<ReadLine>& lines, ReadLine line) {
+  const auto same = std::ranges::find_if(lines, [&](const ReadLine& kept) { return overlap_of_smaller(kept.box, line.box) > 0.5; });
+  if (same == lines.end()) lines.push_back(std::move(line));
+  else if (code_point_count(line.text) > code_point_count(same->text)) *same = std::move(line);
+}
+
 // A reading of one region: its lines and how sure the recognizer was of them.
 struct Reading {
   std::vector<ReadLine> lines;
@@ -243,14 +251,21 @@ struct TesseractReader::Engine {
     return found;
   }
 
-  // Regions in rows from the top, each row from the left, or from the right on a page whose
-  // profile starts with a language written in columns.
-  void order(std::vector<TextRegion>& regions, int glyph_size) const {
-    const int band = std::max(1, 2 * glyph_size);
-    std::ranges::sort(regions, [&](const TextRegion& a, const TextRegion& b) {
-      if (a.top / band != b.top / band) return a.top / band < b.top / band;
-      return right_to_left ? a.right > b.right : a.left < b.left;
-    });
+  // Regions in rows from the top (a region whose middle lies within the first region of a row
+  // joins it), each row from the left, or from the right on a page whose profile starts with a
+  // language written in columns.
+  void order(std::vector<TextRegion>& regions) const {
+    std::ranges::sort(regions, {}, &TextRegion::top);
+    for (auto row = regions.begin(); row != regions.end();) {
+      const TextRegion first = *row;
+      const auto end = std::find_if(row, regions.end(), [&](const TextRegion& r) {
+        return (r.top + r.bottom) / 2 >= first.bottom;
+      });
+      std::sort(row, end, [&](const TextRegion& a, const TextRegion& b) {
+        return right_to_left ? a.right > b.right : a.left < b.left;
+      });
+      row = end;
+    }
   }
 };
 
@@ -286,11 +301,10 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   PixPtr copy = recognition_copy(image);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
-  engine_->order(page.regions, page.glyph_size);
+  engine_->order(page.regions);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    std::vector<ReadLine> read = engine_->read_region(copy.get(), region, page.glyph_size);
-    lines.insert(lines.end(), read.begin(), read.end());
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size)) keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
 
