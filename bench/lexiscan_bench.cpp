@@ -7,7 +7,8 @@
 // both programs read every page once: `cer` and `recall` (share of lines read with under half
 // of their characters wrong) of each, also by kind of lettering (bubble: vertical Japanese in
 // bubbles; caption: English in white boxes; dark: white on black boxes; halo: haloed on tone or
-// hatching), seconds per page and lexiscan's time over tesseract's (`time_x`). The `all`
+// hatching), seconds per page and lexiscan's time over tesseract's (`time_x`), the command
+// run with one OpenMP thread as lexiscan is. The `all`
 // rows sum the three kinds of art. LEXISCAN_PROGRAM=<path> scores another lexiscan build.
 #include <sys/resource.h>
 
@@ -172,7 +173,10 @@ std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind,
     const auto& page = pw::bench::manga_page(kind, seed);
     const fs::path json = page.image.string() + ".lexiscan.json";
     const fs::path base = page.image.string() + ".tesseract";
-    const double tesseract_s = timed(state, kTesseract, {page.image.string(), base.string(), "-l", models_of(kind), "tsv"});
+    // One OpenMP thread, as lexiscan runs: idle helper threads spin and, on a busy machine,
+    // make the command many times slower.
+    const double tesseract_s = timed(state, "/usr/bin/env", {"OMP_THREAD_LIMIT=1", kTesseract.string(), page.image.string(),
+                                                             base.string(), "-l", models_of(kind), "tsv"});
     const double lexiscan_s = timed(state, kLexiscan, {page.image.string(), json.string(), "default", page.truth.language_profile});
     tesseract.add(score_page(page.truth, tesseract_lines(base.string() + ".tsv"), tesseract_s));
     lexiscan.add(score_page(page.truth, pw::test_pages::recognised_lines(pw::read_text_file(json).value_or("")), lexiscan_s));
