@@ -248,7 +248,7 @@ class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
 TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
   const auto& page = generated_page(GetParam(), "jpg", 7);
   const std::string out = page.image.string() + ".ocr.json";
-  const ProcessOutput result = run_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
   ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
   const OcrPayload payload = read_ocr(out);
   const auto read = test_pages::scored_lines(payload);
