@@ -2,8 +2,9 @@
 // Gemini server answering at once, beside a reference in the same run: the same `lexiscan`
 // and `inkpress` command lines and the same Gemini request made directly. The main program's
 // own work (records, reports, events, the data URL) is the page's time less the reference,
-// and, free of the helpers' noise, the calling thread's CPU time. Resident memory is taken
-// after page 2 and after page 20.
+// and, free of the helpers' noise, the calling thread's CPU time. A page makes seven atomic
+// file replacements (each flushed to disk); one such replacement is timed too, as the part of
+// the own work that waits on the disk. Resident memory is taken after page 2 and after page 20.
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -95,7 +96,7 @@ void BM_process_page_chapter(benchmark::State& state) {
   (void)pw::save_chapter(folder, chapter);
   const pw::AiConfig config = pw::ai_config(context.dirs, context.environment, store).value();
 
-  std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms;
+  std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, atomic_write_ms;
   long rss_after_2 = 0, rss_after_20 = 0;
   for (auto _ : state) {
     for (uint64_t i = 0; i < kPages; ++i) {
@@ -128,6 +129,9 @@ void BM_process_page_chapter(benchmark::State& state) {
               "#ffffff"});
       inkpress_ms.push_back(ms_since(step));
       own_ms.push_back(page_ms.back() - lexiscan_ms.back() - gemini_ms.back() - inkpress_ms.back());
+      step = Clock::now();
+      (void)pw::write_file_atomic(scratch.path() / "ref.txt", std::string(4096, 'x'));
+      atomic_write_ms.push_back(ms_since(step));
     }
   }
   const double page = median(page_ms);
@@ -137,6 +141,7 @@ void BM_process_page_chapter(benchmark::State& state) {
   state.counters["inkpress_ms"] = median(inkpress_ms);
   state.counters["own_ms"] = median(own_ms);
   state.counters["own_cpu_ms"] = median(own_cpu_ms);
+  state.counters["atomic_write_ms"] = median(atomic_write_ms);
   state.counters["own_pct"] = 100 * median(own_ms) / page;
   state.counters["own_cpu_pct"] = 100 * median(own_cpu_ms) / page;
   state.counters["rss_p2_kib"] = static_cast<double>(rss_after_2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
+#include "settings/app_settings.hpp"
+#include "settings/memory_credential_store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw {
@@ -114,6 +116,28 @@ TEST_F(PageQualityFileTest, WritesEveryKeyInOrderAndRecreatesItsFolder) {
   "complete": true,
   "token_usage": null
 })");
+}
+
+TEST_F(PageQualityFileTest, ConfigFromSettingsNeedsNoKey) {
+  MemoryCredentialStore store;
+  store.set_reachable(false);
+  AppContext context;
+  context.dirs.app_data_dir = root;
+  context.credentials = &store;
+  ASSERT_TRUE(write_file(root / "settings.json",
+                         R"({"source_language": "ko", "model": "gemini-x", "base_system_prompt": null,
+                             "temperature": 0.7, "custom_system_prompt": " keep "})"));
+  const auto config = quality_config_from_settings(context);
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->api_key, "");
+  EXPECT_EQ(config->source_language, "Korean");
+  EXPECT_EQ(config->model, "gemini-x");
+  EXPECT_EQ(config->system_prompt, DEFAULT_BASE_SYSTEM_PROMPT);
+  EXPECT_EQ(config->custom_system_prompt, " keep ");
+  EXPECT_EQ(config->temperature, 0.7);
+
+  ASSERT_TRUE(write_file(root / "settings.json", "[oops"));
+  EXPECT_FALSE(quality_config_from_settings(context));
 }
 
 }  // namespace
