@@ -95,6 +95,18 @@ TEST_F(PageProcessingTest, APageWithoutTextIsRenderedWithoutARequest) {
             "No OCR text detected.");
 }
 
+TEST_F(PageProcessingTest, AFolderWhoseNameIsNotUtf8) {
+  context.dirs.app_data_dir = root / "d\xE9ta";
+  context.library.dirs = context.dirs;
+  save_settings_file();
+  make_chapter("ch", {generated_page(PageKind::Tiny)});
+  const ProcessPageResult result = processed(0);
+  EXPECT_EQ(result.message, "Rendered page 1");
+  EXPECT_EQ(result.chapter.pages[0].status, PageStatus::Rendered);
+  EXPECT_NE(result.chapter.pages[0].translated_path->find("d\xEF\xBF\xBDta"), std::string::npos)
+      << "records carry the lossy text";
+}
+
 TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
   make_chapter("ch", {generated_page(PageKind::Tiny)});
   struct Case {
