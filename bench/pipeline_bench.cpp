@@ -24,7 +24,7 @@
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
 #include "pipeline/helper_runner.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 #include "pipeline/page_processing.hpp"
 #include "settings/ai_config.hpp"
 #include "settings/app_settings.hpp"

@@ -3,7 +3,7 @@
 #include "core/files.hpp"
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw {
 

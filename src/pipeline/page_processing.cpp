@@ -9,7 +9,7 @@
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
 #include "pipeline/helper_runner.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 #include "pipeline/task_progress.hpp"
 #include "pipeline/translation_step.hpp"
 #include "settings/app_settings.hpp"
@@ -64,9 +64,9 @@ void record_chapter_rendered(const AppContext& context, ChapterMeta& chapter, co
 Result<ProcessPageResult> finish_rendered_page(const AppContext& context, ChapterMeta chapter,
                                                const fs::path& chapter_dir, uint64_t page_index, std::string message) {
   const fs::path rendered = translated_image_path(chapter_dir, page_index);
-  TRY_STATUS(record_render(context, chapter.pages[page_index], rendered, bbox_debug_path(chapter_dir, page_index)));
+  TRY(record_render(context, chapter.pages[page_index], rendered, bbox_debug_path(chapter_dir, page_index)));
   record_chapter_rendered(context, chapter, chapter_dir, page_index);
-  TRY_STATUS(save_chapter(chapter_dir, chapter));
+  TRY(save_chapter(chapter_dir, chapter));
   emit_task_progress(context, chapter, page_index, "done", "Done", message, false);
   std::string data_url = TRY(image_data_url(rendered));
   return ProcessPageResult{std::move(chapter), std::move(data_url), page_index, std::move(message)};
@@ -122,7 +122,7 @@ Result<ProcessPageResult> mark_page_failed(const AppContext& context, ChapterMet
   chapter.current_page = page_index;
   chapter.status = "processing";
   chapter.updated_at = now_text(context);
-  TRY_STATUS(save_chapter(chapter_dir, chapter));
+  TRY(save_chapter(chapter_dir, chapter));
   std::string data_url = TRY(image_data_url(source_image));
   std::string message = fmt::format("Page {} failed: {}", page_number(page_index), error);
   return ProcessPageResult{std::move(chapter), std::move(data_url), page_index, std::move(message)};
@@ -155,7 +155,7 @@ Result<ProcessPageResult> process_page(const AppContext& context, std::string_vi
   chapter.current_page = page_index;
   chapter.status = "processing";
   chapter.updated_at = now_text(context);
-  TRY_STATUS(save_chapter(folder, chapter));
+  TRY(save_chapter(folder, chapter));
 
   const AiRuntimeOverrides overrides{.temperature = temperature, .thinking_level = std::move(thinking_level)};
   return translate_render_existing_ocr(context, std::move(chapter), folder, page_index, ocr_path, target_language,
@@ -185,7 +185,7 @@ Result<ProcessPageResult> translate_render_existing_ocr(const AppContext& contex
   translated.status = PageStatus::Translated;
   record_translation(translated, full_translation, report, *usage);
   chapter.updated_at = now_text(context);
-  TRY_STATUS(save_chapter(chapter_dir, chapter));
+  TRY(save_chapter(chapter_dir, chapter));
 
   if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, source_image, ocr_path,
                                    full_translation)) {

@@ -10,7 +10,7 @@
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 #include "pipeline/page_quality.hpp"
 #include "settings/app_settings.hpp"
 
@@ -43,8 +43,8 @@ Status write_page_without_text(const AppContext& context, const fs::path& compac
                                const fs::path& full_translation_path, const fs::path& quality_report_path,
                                uint64_t page_index) {
   const TranslationPayload payload{.page_summary = std::string(kNoOcrTextSummary)};
-  TRY_STATUS(write_full_translation(full_translation_path, payload));
-  TRY_STATUS(write_compact_translation(compact_translation_path, {}, {}, page_index));
+  TRY(write_full_translation(full_translation_path, payload));
+  TRY(write_compact_translation(compact_translation_path, {}, {}, page_index));
   const AppSettings settings = TRY(read_settings(context.dirs, *context.credentials));
   const PageQualityReport report{.page_index = page_index,
                                  .source_language_setting = settings.source_language,
@@ -108,7 +108,7 @@ Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, co
                                                    const std::optional<AiRuntimeOverrides>& overrides) {
   const OcrPayload ocr = TRY(read_ocr_payload(ocr_path));
   if (ocr.blocks.empty()) {
-    TRY_STATUS(write_page_without_text(context, compact_translation_path, full_translation_path,
+    TRY(write_page_without_text(context, compact_translation_path, full_translation_path,
                                        quality_report_path, page_index));
     return std::optional<AiTokenUsage>{};
   }
@@ -119,10 +119,10 @@ Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, co
 
   const PageQualityReport report = build_quality_report(page_index, config, ocr.blocks, translation.payload,
                                                         /*complete=*/true, translation.token_usage);
-  TRY_STATUS(write_compact_translation(compact_translation_path, ocr.blocks, translation.payload.translations,
+  TRY(write_compact_translation(compact_translation_path, ocr.blocks, translation.payload.translations,
                                        page_index));
-  TRY_STATUS(write_full_translation(full_translation_path, translation.payload));
-  TRY_STATUS(write_quality_report(quality_report_path, report));
+  TRY(write_full_translation(full_translation_path, translation.payload));
+  TRY(write_quality_report(quality_report_path, report));
   return translation.token_usage;
 }
 

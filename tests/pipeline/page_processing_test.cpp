@@ -4,7 +4,7 @@
 
 #include "records/translation_payload.hpp"
 #include "library/image_data_url.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 #include "pipeline_world.hpp"
 
 namespace pw {

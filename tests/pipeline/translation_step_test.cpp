@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "records/translation_payload.hpp"
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 #include "pipeline_world.hpp"
 
 namespace pw {

@@ -1,4 +1,4 @@
-#include "records/ocr_files.hpp"
+#include "records/ocr_records.hpp"
 
 #include <gtest/gtest.h>
 
