@@ -9,9 +9,9 @@
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
 #include "pipeline/helper_runner.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/task_progress.hpp"
 #include "pipeline/translation_step.hpp"
+#include "records/ocr_records.hpp"
 #include "settings/app_settings.hpp"
 
 namespace pw {

@@ -15,8 +15,8 @@
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "records/chapter_record.hpp"
 #include "pipeline/app_context_provisional.hpp"
+#include "records/chapter_record.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

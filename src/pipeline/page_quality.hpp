@@ -7,12 +7,12 @@
 #include <optional>
 #include <span>
 
-#include "records/translation_payload.hpp"
 #include "core/result.hpp"
+#include "pipeline/app_context_provisional.hpp"
 #include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
 #include "records/quality_report.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "records/translation_payload.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

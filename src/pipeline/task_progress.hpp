@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/json_record.hpp"
-#include "records/chapter_record.hpp"
 #include "pipeline/app_context_provisional.hpp"
+#include "records/chapter_record.hpp"
 
 namespace pw {
 

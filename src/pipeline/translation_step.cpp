@@ -10,8 +10,8 @@
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/page_quality.hpp"
+#include "records/ocr_records.hpp"
 #include "settings/app_settings.hpp"
 
 namespace pw {

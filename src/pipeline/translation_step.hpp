@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "records/translation_payload.hpp"
 #include "core/result.hpp"
-#include "records/chapter_record.hpp"
 #include "pipeline/app_context_provisional.hpp"
+#include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "records/translation_payload.hpp"
 #include "library/image_data_url.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline_world.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace pw {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "records/translation_payload.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline_world.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace pw {
 namespace {
