@@ -23,6 +23,7 @@
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
+#include "app/app_context.hpp"
 #include "pipeline/helper_runner.hpp"
 #include "pipeline/page_processing.hpp"
 #include "records/ocr_records.hpp"
@@ -70,12 +71,11 @@ bool run_ok(const fs::path& program, const std::vector<std::string>& args) {
 void BM_process_page_chapter(benchmark::State& state) {
   pw::testing::TempDir scratch{"pipeline-bench"};
   pw::fakes::FakeGeminiServer gemini;
-  pw::MemoryCredentialStore store{std::string("bench-api-key-0123456789")};
   pw::AppContext context;
   context.dirs.app_data_dir = scratch.path() / "app";
   context.dirs.working_dir = kHelperDir.parent_path().parent_path();
   context.dirs.resource_dir = scratch.path() / "resources";
-  context.credentials = &store;
+  context.credentials = std::make_shared<pw::MemoryCredentialStore>(std::string("bench-api-key-0123456789"));
   pw::AppSettings settings;
   settings.api_base_url = gemini.base_url();
   (void)pw::create_dirs(context.dirs.app_data_dir);
@@ -94,7 +94,7 @@ void BM_process_page_chapter(benchmark::State& state) {
     chapter.pages.push_back(pw::upload_page(i, image));
   }
   (void)pw::save_chapter(folder, chapter);
-  const pw::AiConfig config = pw::ai_config(context.dirs, context.environment, store).value();
+  const pw::AiConfig config = pw::ai_config(context.settings()).value();
 
   std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, atomic_write_ms;
   long rss_after_2 = 0, rss_after_20 = 0;

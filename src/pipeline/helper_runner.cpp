@@ -56,6 +56,7 @@ std::vector<std::string> render_arguments(const AppSettings& settings, const fs:
 }  // namespace
 
 Result<fs::path> helper_path(const AppContext& context, std::string_view name) {
+  if (context.helper_dir) return *context.helper_dir / name;
   const fs::path in_working_folder = in_scripts_bin(TRY(working_folder(context)), name);
   if (path_exists(in_working_folder)) return in_working_folder;
   if (context.dirs.resource_dir.empty()) return fail("Could not determine the resource folder");
@@ -95,7 +96,7 @@ std::string ocr_language_profile_arg(std::string_view source_language) {
 
 Status run_ocr_with_mode(const AppContext& context, const fs::path& source_image, const fs::path& output,
                          std::string_view mode) {
-  const AppSettings settings = TRY(read_settings(context.dirs, *context.credentials));
+  const AppSettings settings = TRY(read_settings(context.settings()));
   return run_helper_program(context, kOcrHelper,
                             {source_image.native(), output.native(), std::string(mode),
                              ocr_language_profile_arg(settings.source_language)});
@@ -107,7 +108,7 @@ Status run_ocr(const AppContext& context, const fs::path& source_image, const fs
 
 Status run_renderer(const AppContext& context, const fs::path& source_image, const fs::path& ocr_json,
                     const fs::path& translation_json, const fs::path& output, const fs::path& overlay) {
-  const AppSettings settings = TRY(read_settings(context.dirs, *context.credentials));
+  const AppSettings settings = TRY(read_settings(context.settings()));
   return run_helper_program(
       context, kRenderHelper, render_arguments(settings, source_image, ocr_json, translation_json, output, overlay));
 }

@@ -15,7 +15,7 @@
 
 #include "core/child_process.hpp"
 #include "core/result.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 
 namespace pw {
 
@@ -32,8 +32,9 @@ inline constexpr HelperProgram kCropHelper{"snipframe", "Vision Fix crop helper"
 
 inline constexpr std::string_view kDefaultOcrMode = "default";
 
-// scripts/bin/<name> under the working folder when it exists, else under the resource folder
-// when it exists, else under the resource folder's "_up_" (existing or not).
+// <helper folder>/<name> when the context names a helper folder. Otherwise scripts/bin/<name>
+// under the working folder when it exists, else under the resource folder when it exists, else
+// under the resource folder's "_up_" (existing or not).
 Result<std::filesystem::path> helper_path(const AppContext& context, std::string_view name);
 
 // Starts the program by its path with the arguments as given (no shell, standard input from

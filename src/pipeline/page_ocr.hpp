@@ -10,7 +10,7 @@
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "records/ocr_records.hpp"
 
 namespace pw {

@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 uint64_t page_number(uint64_t page_index) { return page_index + 1; }
 
-std::string now_text(const AppContext& context) { return format_rfc3339(context.clock()); }
-
 // The page's counts from its quality report, 0 and 0 when it cannot be read.
 void take_report_counts(MangaPage& page, const fs::path& report_path) {
   const QualityMetadata meta = read_quality_metadata(report_path).value_or(QualityMetadata{});
@@ -41,7 +39,7 @@ void record_translation(MangaPage& page, const fs::path& full_translation, const
 
 // The rendered image, and the overlay only when the settings ask for it.
 Status record_render(const AppContext& context, MangaPage& page, const fs::path& rendered, const fs::path& overlay) {
-  const AppSettings settings = TRY(read_settings(context.dirs, *context.credentials));
+  const AppSettings settings = TRY(read_settings(context.settings()));
   page.status = PageStatus::Rendered;
   page.translated_path = path_text(rendered);
   page.bbox_debug_path = settings.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
@@ -55,7 +53,7 @@ void record_chapter_rendered(const AppContext& context, ChapterMeta& chapter, co
   const bool all_rendered =
       std::ranges::all_of(chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
   chapter.status = all_rendered ? "completed" : "processing";
-  chapter.updated_at = now_text(context);
+  chapter.updated_at = context.now_text();
   sync_quality_metadata(chapter_dir, chapter);
 }
 
@@ -121,7 +119,7 @@ Result<ProcessPageResult> mark_page_failed(const AppContext& context, ChapterMet
   }
   chapter.current_page = page_index;
   chapter.status = "processing";
-  chapter.updated_at = now_text(context);
+  chapter.updated_at = context.now_text();
   TRY(save_chapter(chapter_dir, chapter));
   std::string data_url = TRY(image_data_url(source_image));
   std::string message = fmt::format("Page {} failed: {}", page_number(page_index), error);
@@ -154,7 +152,7 @@ Result<ProcessPageResult> process_page(const AppContext& context, std::string_vi
   recognised.error.reset();
   chapter.current_page = page_index;
   chapter.status = "processing";
-  chapter.updated_at = now_text(context);
+  chapter.updated_at = context.now_text();
   TRY(save_chapter(folder, chapter));
 
   const AiRuntimeOverrides overrides{.temperature = temperature, .thinking_level = std::move(thinking_level)};
@@ -184,7 +182,7 @@ Result<ProcessPageResult> translate_render_existing_ocr(const AppContext& contex
   MangaPage& translated = chapter.pages[page_index];
   translated.status = PageStatus::Translated;
   record_translation(translated, full_translation, report, *usage);
-  chapter.updated_at = now_text(context);
+  chapter.updated_at = context.now_text();
   TRY(save_chapter(chapter_dir, chapter));
 
   if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, source_image, ocr_path,

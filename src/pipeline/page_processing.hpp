@@ -15,7 +15,7 @@
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "records/chapter_record.hpp"
 #include "settings/ai_config.hpp"
 

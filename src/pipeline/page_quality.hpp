@@ -8,7 +8,7 @@
 #include <span>
 
 #include "core/result.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
 #include "records/quality_report.hpp"

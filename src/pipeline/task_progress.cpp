@@ -53,12 +53,9 @@ void emit_task_progress(const AppContext& context, const ChapterMeta& chapter, u
                         std::string_view stage, std::string_view stage_label, std::string_view message,
                         bool indeterminate) {
   if (!context.events) return;
-  try {
-    context.events(std::string(kTaskProgressEventName),
-                   json::to_json(task_progress_event(chapter, page_index, stage, stage_label, message, indeterminate)));
-  } catch (...) {
-    // Progress is best effort: a sink that cannot deliver must not fail the page.
-  }
+  const json::Json payload =
+      json::to_json(task_progress_event(chapter, page_index, stage, stage_label, message, indeterminate));
+  context.emit(std::string(kTaskProgressEventName), nlohmann::json(payload));
 }
 
 }  // namespace pw

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/json_record.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "records/chapter_record.hpp"
 
 namespace pw {

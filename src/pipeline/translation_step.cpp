@@ -45,7 +45,7 @@ Status write_page_without_text(const AppContext& context, const fs::path& compac
   const TranslationPayload payload{.page_summary = std::string(kNoOcrTextSummary)};
   TRY(write_full_translation(full_translation_path, payload));
   TRY(write_compact_translation(compact_translation_path, {}, {}, page_index));
-  const AppSettings settings = TRY(read_settings(context.dirs, *context.credentials));
+  const AppSettings settings = TRY(read_settings(context.settings()));
   const PageQualityReport report{.page_index = page_index,
                                  .source_language_setting = settings.source_language,
                                  .page_summary = payload.page_summary,
@@ -113,7 +113,7 @@ Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, co
     return std::optional<AiTokenUsage>{};
   }
 
-  AiConfig config = TRY(ai_config(context.dirs, context.environment, *context.credentials));
+  AiConfig config = TRY(ai_config(context.settings()));
   apply_runtime_overrides(config, overrides);
   const PageTranslation translation = TRY(translate_blocks(config, target_language, ocr.blocks));
 

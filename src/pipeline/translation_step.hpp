@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"

@@ -19,7 +19,7 @@ class HelperRunnerTest : public testing::TempDirTest {
     context.dirs.app_data_dir = root / "app";
     context.dirs.working_dir = root / "work";
     context.dirs.resource_dir = root / "resources";
-    context.credentials = &store;
+    context.credentials = credentials;
   }
 
   // An executable shell script at `folder`/scripts/bin/`name`.
@@ -46,11 +46,11 @@ class HelperRunnerTest : public testing::TempDirTest {
   }
   std::string error_of(const Status& status) { return status ? "<ok>" : status.error(); }
 
-  MemoryCredentialStore store;
+  std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
   AppContext context;
 };
 
-TEST_F(HelperRunnerTest, FindsTheWorkingFolderFirstThenTheResourcesThenUp) {
+TEST_F(HelperRunnerTest, FindsTheNamedFolderOrTheWorkingFolderThenTheResourcesThenUp) {
   const fs::path up = context.dirs.resource_dir / "_up_" / "scripts" / "bin" / "lexiscan";
   EXPECT_EQ(helper_path(context, "lexiscan").value(), up) << "the last place is the answer even when missing";
 
@@ -60,6 +60,9 @@ TEST_F(HelperRunnerTest, FindsTheWorkingFolderFirstThenTheResourcesThenUp) {
 
   const fs::path in_working = script(context.dirs.working_dir, "lexiscan", "exit 0");
   EXPECT_EQ(helper_path(context, "lexiscan").value(), in_working);
+
+  context.helper_dir = root / "helpers";
+  EXPECT_EQ(helper_path(context, "lexiscan").value(), root / "helpers" / "lexiscan") << "a named folder is the answer";
 }
 
 TEST_F(HelperRunnerTest, OutcomeRule) {

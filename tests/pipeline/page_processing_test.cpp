@@ -97,7 +97,6 @@ TEST_F(PageProcessingTest, APageWithoutTextIsRenderedWithoutARequest) {
 
 TEST_F(PageProcessingTest, AFolderWhoseNameIsNotUtf8) {
   context.dirs.app_data_dir = root / "d\xE9ta";
-  context.library.dirs = context.dirs;
   save_settings_file();
   make_chapter("ch", {generated_page(PageKind::Tiny)});
   const ProcessPageResult result = processed(0);

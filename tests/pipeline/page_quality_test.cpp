@@ -119,11 +119,11 @@ TEST_F(PageQualityFileTest, WritesEveryKeyInOrderAndRecreatesItsFolder) {
 }
 
 TEST_F(PageQualityFileTest, ConfigFromSettingsNeedsNoKey) {
-  MemoryCredentialStore store;
-  store.set_reachable(false);
+  auto store = std::make_shared<MemoryCredentialStore>();
+  store->set_reachable(false);
   AppContext context;
   context.dirs.app_data_dir = root;
-  context.credentials = &store;
+  context.credentials = store;
   ASSERT_TRUE(write_file(root / "settings.json",
                          R"({"source_language": "ko", "model": "gemini-x", "base_system_prompt": null,
                              "temperature": 0.7, "custom_system_prompt": " keep "})"));

@@ -15,7 +15,7 @@
 #include "fixtures/test_pages.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "pipeline/app_context_provisional.hpp"
+#include "app/app_context.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
 #include "support/temp_dir.hpp"
@@ -29,14 +29,14 @@ inline fs::path build_tree() { return fs::path(PANELWRIGHT_HELPER_DIR).parent_pa
 
 struct RecordedEvent {
   std::string name;
-  json::Json payload;
+  nlohmann::json payload;
 };
 
 // Events as a sink saw them; safe to fill from any thread.
 class EventRecorder {
  public:
   EventSink sink() {
-    return [this](const std::string& name, const json::Json& payload) {
+    return [this](const std::string& name, const nlohmann::json& payload) {
       std::lock_guard lock(mutex_);
       events_.push_back({name, payload});
     };
@@ -68,8 +68,7 @@ class PipelineWorld : public TempDirTest {
     context.dirs.app_data_dir = root / "app";
     context.dirs.resource_dir = root / "resources";
     context.dirs.working_dir = build_tree();
-    context.credentials = &store;
-    context.library.dirs = context.dirs;
+    context.credentials = credentials;
     context.clock = [] { return SystemTime{std::chrono::sys_days{std::chrono::year{2026} / 1 / 2}}; };
     context.events = recorder.sink();
     settings.api_base_url = gemini.base_url();
@@ -116,7 +115,9 @@ class PipelineWorld : public TempDirTest {
     return pages[kind] = image;
   }
 
-  MemoryCredentialStore store{std::string("test-api-key-0123456789")};
+  std::shared_ptr<MemoryCredentialStore> credentials =
+      std::make_shared<MemoryCredentialStore>(std::string("test-api-key-0123456789"));
+  MemoryCredentialStore& store = *credentials;
   fakes::FakeGeminiServer gemini;
   EventRecorder recorder;
   AppSettings settings;

@@ -72,7 +72,7 @@ TEST(TaskProgressTest, PayloadHasTheTenCamelCaseKeysInOrder) {
 TEST(TaskProgressTest, EmitSendsTaskProgressAndSurvivesAFailingSink) {
   AppContext context;
   std::vector<std::string> names;
-  context.events = [&](const std::string& name, const json::Json& payload) {
+  context.events = [&](const std::string& name, const nlohmann::json& payload) {
     names.push_back(name);
     EXPECT_EQ(payload["stage"], "ocr");
     throw std::runtime_error("window closed");
