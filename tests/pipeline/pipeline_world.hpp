@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "core/files.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "fixtures/test_pages.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "app/app_context.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
 #include "support/temp_dir.hpp"
