@@ -38,12 +38,6 @@ Result<CompactLine> split_compact_line(std::string_view line, std::string_view l
 
 }  // namespace
 
-std::string single_line_text(std::string_view text) {
-  std::string out(trim(text));
-  std::ranges::replace(out, '\n', ' ');
-  return out;
-}
-
 std::string compact_translation_text(std::span<const OcrBlock> blocks, std::span<const TranslationBlock> translations,
                                      uint64_t page_index) {
   std::unordered_map<std::string_view, std::string_view> by_id;

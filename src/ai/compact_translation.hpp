@@ -18,9 +18,6 @@ namespace pw {
 // Block id to translated text, both trimmed.
 using CompactTranslations = std::map<std::string, std::string>;
 
-// A text as it stands on one "id: text" line: trimmed, each line feed turned into a space.
-std::string single_line_text(std::string_view text);
-
 // The file's text: "# page NNN", the generated-by line, then one line for each non-empty
 // OCR block that a translation answers (the last translation of an id wins), in OCR order.
 std::string compact_translation_text(std::span<const OcrBlock> blocks, std::span<const TranslationBlock> translations,

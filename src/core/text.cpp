@@ -1,5 +1,7 @@
 #include "core/text.hpp"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
@@ -170,6 +172,12 @@ std::string_view trim(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
+}
+
+std::string single_line_text(std::string_view text) {
+  std::string out(trim(text));
+  std::ranges::replace(out, '\n', ' ');
+  return out;
 }
 
 std::string to_lower(std::string_view text) {

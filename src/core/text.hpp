@@ -31,6 +31,9 @@ bool is_white_space(char32_t c);
 std::string_view trim(std::string_view text);
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 
+// A text as it stands on one "id: text" line: trimmed, each line feed turned into a space.
+std::string single_line_text(std::string_view text);
+
 // Full Unicode lowercase mapping (a character may become several), locale-independent.
 std::string to_lower(std::string_view text);
 

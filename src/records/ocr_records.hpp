@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,18 @@ struct json::Record<OcrPayload> {
 // Reads an OCR JSON file. Errors: the file system's text, or the JSON reader's text with its
 // line and column; no prefix.
 Result<OcrPayload> read_ocr_payload(const std::filesystem::path& path);
+
+// Pretty JSON, `width` and `height` only when known; creates missing parent folders and
+// replaces the file atomically.
+Status write_ocr_payload(const std::filesystem::path& path, const OcrPayload& payload);
+
+// The compact OCR text: one "id: text" line for each block with non-blank text, both trimmed
+// and the text's line feeds turned into spaces; every line ends with a line feed, and a page
+// without text gives a single line feed.
+std::string compact_ocr_text(std::span<const OcrBlock> blocks);
+
+// Reads the OCR file (its errors end the call before anything is created), then writes its
+// compact text, creating missing parent folders and replacing the file atomically.
+Status write_compact_ocr(const std::filesystem::path& ocr_path, const std::filesystem::path& compact_path);
 
 }  // namespace pw

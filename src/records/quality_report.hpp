@@ -1,11 +1,13 @@
 // The per-page quality report `page_NNN.quality.json`.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "core/result.hpp"
 #include "records/token_usage.hpp"
 
 namespace pw {
@@ -39,5 +41,9 @@ struct json::Record<PageQualityReport> {
       json::field("token_usage", &PageQualityReport::token_usage),
   };
 };
+
+// Pretty JSON with every key, absent values as null; creates missing parent folders and
+// replaces the file atomically. Errors: the file system's text.
+Status write_quality_report(const std::filesystem::path& path, const PageQualityReport& report);
 
 }  // namespace pw
