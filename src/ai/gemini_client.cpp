@@ -174,6 +174,17 @@ std::string format_gemini_native_error(uint16_t status, std::string_view body) {
                      trim(message.value_or(body)));
 }
 
+GeminiNativeExchange send_gemini_native_with_thinking_fallback(
+    const AiConfig& config, const std::function<json::Json(bool with_thinking)>& build_body,
+    const HttpTimeouts& timeouts) {
+  GeminiNativeExchange exchange{.reply = send_gemini_native_request(config, build_body(true), timeouts)};
+  if (!exchange.reply && gemini_error_may_be_thinking_config(exchange.reply.error())) {
+    exchange.reply = send_gemini_native_request(config, build_body(false), timeouts);
+    exchange.retried_without_thinking = true;
+  }
+  return exchange;
+}
+
 bool gemini_error_may_be_thinking_config(std::string_view error_text) {
   // The API words it many ways ("thinking_budget", "Thinking is not enabled for models/...",
   // "Thinking level is not supported for this model"), so any mention counts.

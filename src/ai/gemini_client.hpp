@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,17 @@ json::Json gemini_native_vision_body(const AiConfig& config, std::string_view sy
 // parse failed: ...", `format_gemini_native_error`, or the refusal of a plain-http base URL.
 Result<json::Value> send_gemini_native_request(const AiConfig& config, const json::Json& body,
                                                const HttpTimeouts& timeouts = {});
+
+// One exchange with its fall-back: the body built with thinking is sent; when that fails and
+// `gemini_error_may_be_thinking_config` holds for its text, the body built without thinking is
+// sent once more, and that second outcome is the one that counts.
+struct GeminiNativeExchange {
+  Result<json::Value> reply;
+  bool retried_without_thinking = false;
+};
+GeminiNativeExchange send_gemini_native_with_thinking_fallback(
+    const AiConfig& config, const std::function<json::Json(bool with_thinking)>& build_body,
+    const HttpTimeouts& timeouts = {});
 
 // "Google Gemini native returned HTTP {status} ({error.status or UNKNOWN}): {message}", the
 // message being `error.message` or else the whole body, trimmed.

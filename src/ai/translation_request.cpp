@@ -12,10 +12,13 @@ Result<AiTranslationResult> request_gemini_native_translation(const AiConfig& co
                                                               std::optional<std::string_view> task,
                                                               const HttpTimeouts& timeouts) {
   const TranslationPrompt prompt = translation_prompt_parts(config, target_language, blocks, task);
-  auto reply = send_gemini_native_request(config, gemini_native_body(config, prompt.system, prompt.user, true), timeouts);
-  if (!reply && gemini_error_may_be_thinking_config(reply.error())) {
-    reply = send_gemini_native_request(config, gemini_native_body(config, prompt.system, prompt.user, false), timeouts);
-  }
+  auto reply = send_gemini_native_with_thinking_fallback(
+                    config,
+                    [&](bool with_thinking) {
+                      return gemini_native_body(config, prompt.system, prompt.user, with_thinking);
+                    },
+                    timeouts)
+                    .reply;
   return parse_gemini_native_response(TRY(std::move(reply)), config, blocks);
 }
 

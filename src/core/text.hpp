@@ -47,4 +47,5 @@ std::size_t code_point_count(std::string_view text);
 // Standard alphabet, padded.
 std::string base64_encode(std::string_view bytes);
 
+
 }  // namespace pw

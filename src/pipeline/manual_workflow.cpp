@@ -1,0 +1,220 @@
+#include "pipeline/manual_workflow.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "ai/agent_prompt.hpp"
+#include "ai/compact_translation.hpp"
+#include "ai/translation_checks.hpp"
+#include "records/translation_payload.hpp"
+#include "core/files.hpp"
+#include "library/chapter_paths.hpp"
+#include "library/chapter_store.hpp"
+#include "library/image_data_url.hpp"
+#include "pipeline/chapter_page.hpp"
+#include "pipeline/helper_runner.hpp"
+#include "records/ocr_records.hpp"
+#include "pipeline/page_quality.hpp"
+#include "settings/app_settings.hpp"
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page's OCR JSON file; a page without one is recognised into the current OCR folder.
+Result<fs::path> ensure_ocr_file(const AppContext& context, const fs::path& dir, const MangaPage& page) {
+  fs::path path = ocr_in_path(dir, page.index);
+  if (path_exists(path)) return path;
+  path = page_file(dir / kOcrDir, page.index, ".json");
+  TRY(run_ocr(context, page.original_path, path));
+  return path;
+}
+
+// What the page's translation file says, and the ids it names that are no text block of the
+// page (only the compact text can name them; the full JSON's are found by the validation).
+struct ManualTranslation {
+  TranslationPayload payload;
+  std::vector<std::string> extra_ids;
+};
+
+// The compact translation text when it exists, else the full translation JSON.
+Result<ManualTranslation> read_manual_translation(const fs::path& dir, uint64_t index,
+                                                  std::span<const OcrBlock> blocks) {
+  const fs::path compact = compact_translation_path(dir, index);
+  if (path_exists(compact)) {
+    CompactTranslations translations = TRY(parse_compact_translation(compact));
+    std::vector<std::string> extra = compact_extra_ids(blocks, translations);
+    return ManualTranslation{compact_translation_payload(blocks, std::move(translations)), std::move(extra)};
+  }
+  auto text = read_text_file(translation_full_path(dir, index));
+  if (!text) return fail(fmt::format("Could not read page_{:03}.json: {}", index + 1, text.error()));
+  auto payload = json::read<TranslationPayload>(*text);
+  if (!payload) return fail(fmt::format("Manual translation page {} JSON parse failed: {}", index + 1, payload.error()));
+  return ManualTranslation{std::move(*payload), {}};
+}
+
+ManualRenderOutcome skip_page(MangaPage& page, std::string reason) {
+  page.warning_count = 1;
+  page.error = std::move(reason);
+  page.manual_translation_missing = false;
+  return ManualPageSkipped{};
+}
+
+std::string now_text(const AppContext& context) { return format_rfc3339(context.clock()); }
+
+}  // namespace
+
+Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
+                                                   std::string_view target_language) {
+  auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
+  for (std::string_view folder : {kManualDir, kOcrDir, kCompactOcrDir, kCompactTranslationDir, kFullTranslationDir,
+                                  kRenderedImageDir}) {
+    TRY(create_dirs(dir / folder));
+  }
+  for (MangaPage& page : chapter.pages) {
+    const fs::path ocr_path = TRY(ensure_ocr_file(context, dir, page));
+    TRY(write_compact_ocr(ocr_path, compact_ocr_path(dir, page.index)));
+    page.status = PageStatus::OcrDone;
+    page.ocr_path = path_text(ocr_path);
+    page.error.reset();
+  }
+  chapter.target_language = std::string(target_language);
+  chapter.status = "manual_ready";
+  chapter.updated_at = now_text(context);
+  TRY(save_chapter(dir, chapter));
+
+  const fs::path prompt = dir / kManualDir / kAgentPromptFile;
+  return ManualPrepareResult{.chapter = std::move(chapter),
+                             .prompt_path = path_exists(prompt) ? std::optional(path_text(prompt)) : std::nullopt,
+                             .message = "Manual OCR is ready. Use Get Prompt next."};
+}
+
+Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context, const fs::path& dir,
+                                                     ChapterMeta& chapter, uint64_t index) {
+  if (index >= chapter.pages.size()) return fail(fmt::format("Manual render page {} is out of range", index + 1));
+  const fs::path ocr_path = TRY(ensure_ocr_file(context, dir, chapter.pages[index]));
+  TRY(write_compact_ocr(ocr_path, compact_ocr_path(dir, index)));
+  const OcrPayload ocr = TRY(read_ocr_payload(ocr_path));
+  ManualTranslation translation = TRY(read_manual_translation(dir, index, ocr.blocks));
+
+  ValidatedTranslations checked = validated_translations(ocr.blocks, std::move(translation.payload.translations));
+  std::vector<std::string> unknown = std::move(translation.extra_ids);
+  unknown.insert(unknown.end(), checked.unknown.begin(), checked.unknown.end());
+  std::ranges::sort(unknown);
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+  if (!unknown.empty()) {
+    return skip_page(chapter.pages[index], fmt::format("Manual translation has unknown block ids not present in OCR: {}",
+                                                       fmt::join(unknown, ", ")));
+  }
+  if (checked.valid.empty()) return skip_page(chapter.pages[index], "Manual translation has no valid block ids.");
+
+  const AiConfig quality_config = TRY(quality_config_from_settings(context));
+  const AppSettings settings = TRY(read_settings(context.settings()));
+  TranslationPayload payload = std::move(translation.payload);
+  payload.translations = std::move(checked.valid);
+  const PageQualityReport report =
+      build_quality_report(index, quality_config, ocr.blocks, payload, checked.missing.empty(), std::nullopt);
+
+  const fs::path translation_path = translation_full_write_path(dir, index);
+  const fs::path report_path = quality_path(dir, index);
+  const fs::path image = translated_image_path(dir, index);
+  const fs::path overlay = bbox_debug_path(dir, index);
+  TRY(write_translation_payload(translation_path, payload));
+  TRY(write_quality_report(report_path, report));
+  TRY(run_renderer(context, chapter.pages[index].original_path, ocr_path, translation_path, image, overlay));
+  const QualityMetadata counts = read_quality_metadata(report_path).value_or(QualityMetadata{});
+
+  MangaPage& page = chapter.pages[index];
+  page.status = PageStatus::Rendered;
+  page.ocr_path = path_text(ocr_path);
+  page.translation_path = path_text(translation_path);
+  page.quality_path = path_text(report_path);
+  page.translated_path = path_text(image);
+  page.bbox_debug_path = settings.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
+  page.review_count = counts.needs_review_count;
+  page.warning_count = counts.warning_count + checked.missing.size();
+  page.error = checked.missing.empty() ? std::nullopt
+                                       : std::optional(fmt::format("Manual render missing block ids: {}",
+                                                                   fmt::join(checked.missing, ", ")));
+  page.manual_translation_missing = false;
+  return ManualPageRendered{.image_data_url = TRY(image_data_url(image)),
+                            .page_index = index,
+                            .missing_ids = checked.missing.size()};
+}
+
+Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
+                                              uint64_t page_index) {
+  auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
+  const uint64_t number = page_index + 1;
+  if (page_index >= chapter.pages.size()) return fail(fmt::format("Manual render page {} is out of range", number));
+
+  if (!has_manual_translation(dir, page_index)) {
+    chapter.pages[page_index].manual_translation_missing = true;
+    chapter.status = "manual_rendered";
+    chapter.updated_at = now_text(context);
+    TRY(save_chapter(dir, chapter));
+    return ManualRenderResult{
+        .chapter = std::move(chapter),
+        .skipped_pages = 1,
+        .missing_pages = {number},
+        .page_index = page_index,
+        .message = fmt::format("No compact manual translation for page {}. Expected {}", number,
+                               path_text(compact_translation_path(dir, page_index))),
+    };
+  }
+  const ManualRenderOutcome outcome = TRY(render_manual_page_inner(context, dir, chapter, page_index));
+  const auto* rendered = std::get_if<ManualPageRendered>(&outcome);
+  if (!rendered) return fail(fmt::format("Manual translation page {} has no valid block ids.", number));
+  chapter.current_page = page_index;
+  chapter.status = "manual_rendered";
+  chapter.updated_at = now_text(context);
+  TRY(save_chapter(dir, chapter));
+  return ManualRenderResult{.chapter = std::move(chapter),
+                            .rendered_pages = 1,
+                            .skipped_pages = rendered->missing_ids > 0 ? 1u : 0u,
+                            .image_data_url = rendered->image_data_url,
+                            .page_index = page_index,
+                            .message = fmt::format("Rendered manual page {}", number)};
+}
+
+Result<ManualRenderResult> render_manual_translations(const AppContext& context, std::string_view chapter_id) {
+  auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
+  ManualRenderResult result;
+  const std::size_t page_count = chapter.pages.size();
+  for (uint64_t index = 0; index < page_count; ++index) {
+    if (!has_manual_translation(dir, index)) {
+      ++result.skipped_pages;
+      result.missing_pages.push_back(index + 1);
+      continue;
+    }
+    const ManualRenderOutcome outcome = TRY(render_manual_page_inner(context, dir, chapter, index));
+    const auto* rendered = std::get_if<ManualPageRendered>(&outcome);
+    if (!rendered) {
+      ++result.skipped_pages;
+      continue;
+    }
+    ++result.rendered_pages;
+    if (rendered->missing_ids > 0) ++result.skipped_pages;
+    result.image_data_url = rendered->image_data_url;
+    result.page_index = index;
+  }
+  if (result.page_index) chapter.current_page = *result.page_index;
+  const bool all_rendered = std::ranges::all_of(
+      chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
+  chapter.status = all_rendered ? "completed" : "manual_rendered";
+  chapter.updated_at = now_text(context);
+  TRY(save_chapter(dir, chapter));
+
+  const std::string tail = result.missing_pages.empty()
+                               ? std::string()
+                               : fmt::format(" Missing translations: {}.", fmt::join(result.missing_pages, ", "));
+  result.message =
+      fmt::format("Rendered {} manual pages, skipped {}.{}", result.rendered_pages, result.skipped_pages, tail);
+  result.chapter = std::move(chapter);
+  return result;
+}
+
+}  // namespace pw

@@ -1,0 +1,91 @@
+// Translation by hand or by an outside agent: `prepare_manual_chapter` makes every page's OCR
+// files, then plain-text translation files (or full translation JSON files) written outside
+// the program are rendered page by page (`render_manual_page`) or all at once
+// (`render_manual_translations`). No AI request, no progress event, and no page is marked
+// "failed": the first error rejects the call and leaves the chapter record as it was.
+//
+// Blocking operations for worker threads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/json_record.hpp"
+#include "core/result.hpp"
+#include "records/chapter_record.hpp"
+#include "app/app_context.hpp"
+
+namespace pw {
+
+struct ManualPrepareResult {
+  ChapterMeta chapter;
+  std::optional<std::string> prompt_path;
+  std::string message;
+};
+
+struct ManualRenderResult {
+  ChapterMeta chapter;
+  uint64_t rendered_pages = 0;
+  uint64_t skipped_pages = 0;  // pages not rendered, and rendered pages with missing block ids
+  std::vector<uint64_t> missing_pages;  // 1-based numbers of pages without a translation file
+  std::optional<std::string> image_data_url;
+  std::optional<uint64_t> page_index;
+  std::string message;
+};
+
+template <>
+struct json::Record<ManualPrepareResult> {
+  static constexpr std::string_view name = "ManualPrepareResult";
+  static constexpr auto fields = std::tuple{
+      json::field("chapter", &ManualPrepareResult::chapter),
+      json::field("prompt_path", &ManualPrepareResult::prompt_path),
+      json::field("message", &ManualPrepareResult::message),
+  };
+};
+
+template <>
+struct json::Record<ManualRenderResult> {
+  static constexpr std::string_view name = "ManualRenderResult";
+  static constexpr auto fields = std::tuple{
+      json::field("chapter", &ManualRenderResult::chapter),
+      json::field("rendered_pages", &ManualRenderResult::rendered_pages),
+      json::field("skipped_pages", &ManualRenderResult::skipped_pages),
+      json::field("missing_pages", &ManualRenderResult::missing_pages),
+      json::field("image_data_url", &ManualRenderResult::image_data_url),
+      json::field("page_index", &ManualRenderResult::page_index),
+      json::field("message", &ManualRenderResult::message),
+  };
+};
+
+// The page step's outcome when it did not fail.
+struct ManualPageRendered {
+  std::string image_data_url;
+  uint64_t page_index = 0;
+  uint64_t missing_ids = 0;  // OCR blocks left without a translation
+};
+// The page was not rendered; the reason is on its record (`error`, `warning_count` 1).
+struct ManualPageSkipped {};
+using ManualRenderOutcome = std::variant<ManualPageRendered, ManualPageSkipped>;
+
+// Creates the working folders, recognises pages without an OCR JSON file, rewrites every
+// compact OCR text and marks the chapter "manual_ready".
+Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
+                                                   std::string_view target_language);
+
+// Renders page `page_index` of `chapter` (changed in place, not saved) from its compact
+// translation text, or else its full translation JSON.
+Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context,
+                                                     const std::filesystem::path& chapter_dir, ChapterMeta& chapter,
+                                                     uint64_t page_index);
+
+Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
+                                              uint64_t page_index);
+
+Result<ManualRenderResult> render_manual_translations(const AppContext& context, std::string_view chapter_id);
+
+}  // namespace pw
