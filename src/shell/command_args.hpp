@@ -12,14 +12,6 @@
 
 namespace pw::shell {
 
-// The crop rectangle of the vision fix, in source-image pixels, as an object or a 4-array.
-struct SelectionBbox {
-  double x = 0;
-  double y = 0;
-  double w = 0;
-  double h = 0;
-};
-
 class CommandArgs {
  public:
   // `args` is the invocation's argument object; anything else decodes as an empty object.
@@ -49,15 +41,3 @@ class CommandArgs {
 };
 
 }  // namespace pw::shell
-
-template <>
-struct pw::json::Record<pw::shell::SelectionBbox> {
-  static constexpr std::string_view name = "SelectionBbox";
-  static constexpr bool array_form = true;
-  static constexpr auto fields = std::tuple{
-      json::field("x", &pw::shell::SelectionBbox::x),
-      json::field("y", &pw::shell::SelectionBbox::y),
-      json::field("w", &pw::shell::SelectionBbox::w),
-      json::field("h", &pw::shell::SelectionBbox::h),
-  };
-};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/library_commands.hpp"
+#include "pipeline/vision_fix.hpp"
 #include "settings/settings_commands.hpp"
 #include "shell/command_handler.hpp"
 #include "shell_test_support.hpp"
@@ -123,6 +124,30 @@ TEST_F(CommandHandlerTest, RunsTheOperationWithItsArgumentsAndIgnoresKeysItDoesN
   EXPECT_EQ(response->source_language, "Japanese");
   EXPECT_EQ(response->thinking_level, "low");
   EXPECT_EQ(outcome(call("get_settings", "{}")), outcome(saved));
+}
+
+TEST_F(CommandHandlerTest, PageCommandsReachTheirOperations) {
+  // Well-formed arguments with a chapter id that is not one folder name: the operation's refusal.
+  const std::vector<std::pair<std::string, std::string>> calls{
+      {"get_page_ocr_blocks", R"({"chapterId":"../x","pageIndex":0})"},
+      {"process_page", R"({"chapterId":"../x","pageIndex":0,"targetLanguage":"Thai","temperature":null})"},
+      {"repair_page", R"({"chapterId":"../x","pageIndex":0,"targetLanguage":"Thai","temperature":0})"},
+      {"vision_fix_page", R"({"chapterId":"../x","pageIndex":0,"selectedIds":["b001"],
+                             "selectionBbox":{"x":1,"y":2,"w":3,"h":4},"targetLanguage":"Thai"})"},
+      {"prepare_manual_chapter", R"({"chapterId":"../x","targetLanguage":"Thai"})"},
+      {"render_manual_page", R"({"chapterId":"../x","pageIndex":0})"},
+      {"render_manual_translations", R"({"chapterId":"../x"})"},
+  };
+  for (const auto& [name, args] : calls) {
+    SCOPED_TRACE(name);
+    const auto reply = call(name, args);
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), ::testing::Not(::testing::HasSubstr("invalid args")));
+    EXPECT_THAT(reply.error(), ::testing::StartsWith("Invalid chapter id"));
+  }
+  EXPECT_EQ(outcome(call("vision_fix_page", R"({"chapterId":"../x","pageIndex":0,"selectedIds":[],
+                                                "selectionBbox":[1,2,3,4],"targetLanguage":"Thai"})")),
+            "error: No OCR blocks selected. Use Repair Page first if the text has no bbox.");
 }
 
 TEST_F(CommandHandlerTest, ErrorTextsTravelUnchanged) {
