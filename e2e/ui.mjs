@@ -19,12 +19,24 @@ export async function element(app, selector, timeoutMs = 15000) {
 // Clicks an element once it is shown and enabled (the page redraws often: a stale element is
 // looked up again).
 export async function click(app, selector, timeoutMs = 15000) {
-  await waitUntil(`${selector} to be clickable`, async () => {
-    const found = await element(app, selector, 1000);
-    if (!(await found.isDisplayed()) || !(await found.isEnabled())) return false;
-    await found.click();
-    return true;
-  }, timeoutMs, 100);
+  let last = "not found";
+  const attempt = async () => {
+    try {
+      const found = await element(app, selector, 1000);
+      if (!(await found.isDisplayed())) return void (last = "not shown");
+      if (!(await found.isEnabled())) return void (last = "disabled");
+      // As a user scrolls a panel to bring a control into sight (WebDriver only scrolls the page).
+      await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'nearest' })", found);
+      await found.click();
+      return true;
+    } catch (error) {
+      last = error.message;
+      return false;
+    }
+  };
+  await waitUntil(`${selector} to be clickable`, attempt, timeoutMs, 100).catch((error) => {
+    throw new Error(`${error.message} (${last})`);
+  });
 }
 
 // Clicks into a field, empties it with the keyboard and types the text.
@@ -34,7 +46,7 @@ export async function typeInto(app, selector, text) {
   const length = await app.driver.executeScript("return arguments[0].value.length", field);
   // The caret lands where the click was (in a wrapped line, maybe): delete both ways.
   if (length > 0) await field.sendKeys(...Array(length).fill(Key.BACK_SPACE), ...Array(length).fill(Key.DELETE));
-  await field.sendKeys(text);
+  if (text) await field.sendKeys(text);
 }
 
 // Chooses an option of a select by its shown text, as a user does with the mouse.

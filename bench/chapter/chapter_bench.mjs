@@ -1,0 +1,111 @@
+// A generated chapter of 10 pages translated through the window with the fake Gemini answering
+// at once: the wall time from the click on Start to the last page rendered, beside the sum of
+// the same lexiscan and inkpress runs (the very command lines the app used) run alone, one
+// after another, in the same run. Also the app's resident memory at start and after the chapter.
+//   node bench/chapter/chapter_bench.mjs <build folder>     (inside scripts/test-session)
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startGemini } from "../../e2e/fakes/gemini.mjs";
+import { makeUserFolders, startApp, waitUntil } from "../../e2e/harness.mjs";
+import { chipStatuses, click, generatePages, prepareTranslation } from "../../e2e/ui.mjs";
+
+const build = path.resolve(process.argv[2] ?? "build");
+const pageCount = Number(process.env.BENCH_PAGES ?? 10);
+const helpers = path.join(build, "scripts", "bin");
+
+// The app looks for its helpers under <working folder>/scripts/bin first: there, each is a
+// script that notes its command line (NUL-separated, one record per call) and execs the real one.
+function recordingHelpers(folder, log) {
+  const bin = path.join(folder, "scripts", "bin");
+  fs.mkdirSync(bin, { recursive: true });
+  for (const name of ["lexiscan", "inkpress", "snipframe"]) {
+    const script = `#!/bin/sh\nprintf '%s\\0' ${name} "$@" >>'${log}'\nprintf '\\001' >>'${log}'\nexec '${path.join(helpers, name)}' "$@"\n`;
+    fs.writeFileSync(path.join(bin, name), script, { mode: 0o755 });
+  }
+}
+
+function recordedCalls(log) {
+  return fs
+    .readFileSync(log, "utf8")
+    .split("\x01")
+    .filter(Boolean)
+    .map((record) => record.split("\0").slice(0, -1));
+}
+
+// Resident memory in KiB of a process and of it with all its descendants (the web processes).
+function residentKiB(pid) {
+  const rss = (p) => Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${p}/status`, "utf8"))?.[1] ?? 0);
+  const children = (p) =>
+    fs.readdirSync(`/proc/${p}/task`).flatMap((task) => {
+      const file = `/proc/${p}/task/${task}/children`;
+      return fs.existsSync(file) ? fs.readFileSync(file, "utf8").trim().split(/\s+/).filter(Boolean) : [];
+    });
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) all.push(...children(all[i]));
+  return { app: rss(pid), withWebProcesses: all.reduce((sum, p) => sum + rss(p), 0) };
+}
+
+function appPid(runDir) {
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) !== path.join(build, "panelwright")) continue;
+      if (fs.readFileSync(`/proc/${entry}/environ`, "utf8").includes(`PANELWRIGHT_E2E_RUN_DIR=${runDir}\0`)) return Number(entry);
+    } catch {}
+  }
+  throw new Error("the app's process was not found");
+}
+
+const mib = (kib) => (kib / 1024).toFixed(1);
+
+const folders = makeUserFolders();
+const working = fs.mkdtempSync(path.join(os.tmpdir(), "panelwright-bench-cwd-"));
+const log = path.join(working, "helper-calls");
+recordingHelpers(working, log);
+const gemini = await startGemini();
+prepareTranslation(folders, gemini.baseUrl);
+const pages = generatePages(path.join(folders.root, "pages"), pageCount);
+
+process.chdir(working);
+const app = await startApp({ folders });
+let appMs;
+let memoryAtStart;
+let memoryAfter;
+try {
+  const pid = appPid(app.runDir);
+  memoryAtStart = residentKiB(pid);
+  const chapter = await app.invoke("upload_files", { mangaTitle: "Bench", chapterTitle: "Chapter 1", filePaths: pages, targetLanguage: "Thai" });
+  await click(app, '[data-action="view-library"]');
+  await click(app, '[data-action="refresh-library"]');
+  await click(app, '[data-action="toggle-library-group"]');
+  await click(app, `[data-action="open-chapter"][data-id="${chapter.chapter_id}"]`);
+  await waitUntil("the chapter in the reader", async () => (await chipStatuses(app)).length === pageCount);
+  const started = performance.now();
+  await click(app, '[data-action="start"]');
+  await waitUntil("the last page rendered", async () => (await chipStatuses(app)).every((s) => s === "rendered"), 600000, 20);
+  appMs = performance.now() - started;
+  memoryAfter = residentKiB(pid);
+} finally {
+  await app.quit();
+  await gemini.close();
+}
+
+const calls = recordedCalls(log);
+const helperMs = { lexiscan: 0, inkpress: 0 };
+for (const [name, ...args] of calls) {
+  if (!(name in helperMs)) continue;
+  const started = performance.now();
+  execFileSync(path.join(helpers, name), args, { stdio: "ignore" });
+  helperMs[name] += performance.now() - started;
+}
+const helpersMs = helperMs.lexiscan + helperMs.inkpress;
+const count = (name) => calls.filter(([n]) => n === name).length;
+console.log(`chapter of ${pageCount} generated pages, fake Gemini answering at once (${gemini.requests.length} requests)`);
+console.log(`  app, Start to last page rendered:   ${(appMs / 1000).toFixed(2)} s`);
+console.log(`  lexiscan alone (${count("lexiscan")} runs):            ${(helperMs.lexiscan / 1000).toFixed(2)} s`);
+console.log(`  inkpress alone (${count("inkpress")} runs):            ${(helperMs.inkpress / 1000).toFixed(2)} s`);
+console.log(`  app over the helpers' own time:     ${(((appMs - helpersMs) / helpersMs) * 100).toFixed(1)} %`);
+console.log(`  resident memory at start:           ${mib(memoryAtStart.app)} MiB (with web processes ${mib(memoryAtStart.withWebProcesses)} MiB)`);
+console.log(`  resident memory after the chapter:  ${mib(memoryAfter.app)} MiB (with web processes ${mib(memoryAfter.withWebProcesses)} MiB)`);
