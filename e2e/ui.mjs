@@ -97,8 +97,9 @@ export function filesUnder(dir) {
 }
 
 // The API key straight into the keyring where the program keeps it (what saving it in
-// Settings does), and a settings file whose Gemini base URL is the fake's: a hand-edited
-// base URL lasts until the next save, so these scenarios save no settings.
+// Settings does; the keyring outlives the test: forgetApiKey() after it), and a settings file
+// whose Gemini base URL is the fake's: a hand-edited base URL lasts until the next save, so
+// these scenarios save no settings.
 export function prepareTranslation(folders, geminiUrl, key = "AIzaE2ETestKeyForTheFakeGemini") {
   execFileSync("secret-tool", ["store", "--label=Panelwright API key", "xdg:schema", "app.panelwright.ApiKey", "provider", "gemini"], {
     input: key,

@@ -9,7 +9,7 @@ import { startChapterSource } from "../fakes/chapter-source.mjs";
 import { startGemini } from "../fakes/gemini.mjs";
 import { startWebSite } from "../fakes/web-site.mjs";
 import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
-import { chapterRecord, chaptersFolder, chipStatuses, click, element, generatePages, prepareTranslation, textOf, typeInto, waitForText } from "../ui.mjs";
+import { chapterRecord, chaptersFolder, chipStatuses, click, element, forgetApiKey, generatePages, prepareTranslation, textOf, typeInto, waitForText } from "../ui.mjs";
 
 const allRendered = (count) => async (app) => {
   const statuses = await chipStatuses(app);
@@ -84,6 +84,7 @@ test("a chapter-source link, a web page through the import dialog, and a duplica
     assert.equal(site.requests.filter((request) => request === "/read/blue-harbor-chapter-8").length, 1);
   } finally {
     await app.quit();
+    forgetApiKey();
     await Promise.all([gemini.close(), source.close(), site.close()]);
   }
 });

@@ -21,7 +21,14 @@ function keyringSecret() {
 }
 
 function filesHolding(root, secret) {
-  return filesUnder(root).filter((file) => fs.readFileSync(path.join(root, file)).includes(secret));
+  const holds = (file) => {
+    try {
+      return fs.readFileSync(path.join(root, file)).includes(secret);
+    } catch {
+      return false; // gone meanwhile (the web view's journal files)
+    }
+  };
+  return filesUnder(root).filter(holds);
 }
 
 test("first start: the key saved to the keyring, Thai chosen and kept after a restart", async () => {
@@ -57,6 +64,7 @@ test("first start: the key saved to the keyring, Thai chosen and kept after a re
     assert.equal(await second.driver.executeScript("return document.querySelector('#settings-api-key').value"), "");
   } finally {
     await second.quit();
+    forgetApiKey();
   }
   assert.deepEqual(filesHolding(folders.root, key), []);
 });

@@ -8,6 +8,7 @@ import http from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { makeUserFolders, programPath, repoRoot, sleep, startApp, userEnvironment } from "../harness.mjs";
+import { forgetApiKey } from "../ui.mjs";
 
 const samplePage = path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png");
 
@@ -26,6 +27,7 @@ function snapshot(dir) {
 describe("one running app", () => {
   let app;
   before(async () => {
+    forgetApiKey(); // the keyring is the test session's: another test may have left a key
     app = await startApp();
   });
   after(async () => {

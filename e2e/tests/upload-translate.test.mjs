@@ -7,7 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { promptText, startGemini, textReply } from "../fakes/gemini.mjs";
 import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
-import { chapterRecord, chipStatuses, click, generatePages, prepareTranslation, shownImage, waitForText } from "../ui.mjs";
+import { chapterRecord, chipStatuses, click, forgetApiKey, generatePages, prepareTranslation, shownImage, waitForText } from "../ui.mjs";
 
 test("upload three pages, Start: every page rendered, the reader pages through the translations", async () => {
   const folders = makeUserFolders();
@@ -66,6 +66,7 @@ test("upload three pages, Start: every page rendered, the reader pages through t
     assert.match(line, new RegExp(`In ${(gemini.requests.length * usage.promptTokenCount).toLocaleString()}`));
   } finally {
     await app.quit();
+    forgetApiKey();
     await gemini.close();
   }
 });
