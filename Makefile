@@ -12,11 +12,12 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/panelwright ]; then $(BUILD)/panelwright; \
-	else echo "panelwright: the desktop window is not built yet; the backend and helpers are in $(BUILD)/"; fi
+	$(BUILD)/panelwright
 
 test: build
 	scripts/test-session ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
+	npm --prefix frontend test
+	PANELWRIGHT_BIN=$(abspath $(BUILD))/panelwright scripts/test-session npm --prefix e2e test
 
 bench: build
 	bench/run $(BUILD)

@@ -1,6 +1,5 @@
 #include "ai/gemini_client.hpp"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <array>
@@ -11,6 +10,7 @@
 #include "ai/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "core/text.hpp"
+#include "core/url.hpp"
 #include "settings/settings_normalizers.hpp"
 
 namespace pw {
@@ -65,15 +65,6 @@ Json body_with_parts(const AiConfig& config, std::string_view system_prompt, Jso
   return Json{{"contents", Json::array({Json{{"parts", std::move(parts)}, {"role", "user"}}})},
               {"generationConfig", std::move(generation)},
               {"systemInstruction", Json{{"parts", Json::array({text_part(system_prompt)})}}}};
-}
-
-bool is_loopback_host(std::string host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (to_lower(host) == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 struct UrlDeleter {

@@ -1,5 +1,7 @@
 #include "core/url.hpp"
 
+#include <arpa/inet.h>
+
 #include <unicode/uidna.h>
 
 #include <array>
@@ -471,6 +473,16 @@ std::optional<HttpUrl> parse_http_url(std::string_view input) { return Parser(pr
 
 std::optional<HttpUrl> resolve_http_url(std::string_view reference, const HttpUrl& base) {
   return Parser(prepare_input(reference)).parse(&base);
+}
+
+bool is_loopback_host(std::string_view host_text) {
+  std::string host(host_text);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (to_lower(host) == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::string percent_decode(std::string_view bytes) {

@@ -28,6 +28,9 @@ struct HttpUrl {
 std::optional<HttpUrl> parse_http_url(std::string_view input);
 std::optional<HttpUrl> resolve_http_url(std::string_view reference, const HttpUrl& base);
 
+// "localhost", an IPv4 address in 127.0.0.0/8 or ::1; brackets around an IPv6 host allowed.
+bool is_loopback_host(std::string_view host);
+
 // "%XX" (two hex digits) becomes that byte; anything else, malformed escapes included, stays.
 std::string percent_decode(std::string_view bytes);
 

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The desktop shell's benchmark: start-up against a bare WebKit window, command round trips.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+PANELWRIGHT_BIN=$build/panelwright scripts/test-session node bench/shell/shell_bench.mjs "$build"

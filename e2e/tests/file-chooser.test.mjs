@@ -1,0 +1,53 @@
+// choose_upload_files opens the desktop's file chooser and waits for the user without holding
+// up the window: other commands answer meanwhile; a choice gives its paths, cancel none.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { repoRoot, sleep, startApp, waitUntil } from "../harness.mjs";
+
+function chooserWindow() {
+  const found = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Select manga image files$"], {
+    encoding: "utf8",
+  }).trim();
+  return found.split("\n")[0] || null;
+}
+
+// Starts the command in the page, leaving its outcome in window.__chosen, and focuses the
+// chooser once it shows.
+async function startChoosing(app) {
+  await app.driver.executeScript(
+    `window.__chosen = undefined;
+     window.webkit.messageHandlers.ipc.postMessage({ cmd: "choose_upload_files", args: {} }).then(
+       (paths) => (window.__chosen = { paths }), (error) => (window.__chosen = { error: String(error?.message ?? error) }));`,
+  );
+  const window = await waitUntil("the file chooser", async () => chooserWindow(), 15000, 200);
+  execFileSync("xdotool", ["windowfocus", "--sync", window]);
+}
+
+async function chosen(app) {
+  return waitUntil("the chooser's answer", () => app.driver.executeScript("return window.__chosen ?? null"), 15000);
+}
+
+test("the file chooser answers with the chosen files, or none when cancelled", async () => {
+  const app = await startApp();
+  try {
+    const picture = path.join(app.folders.home, "Page 1.PNG");
+    fs.copyFileSync(path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png"), picture);
+
+    await startChoosing(app);
+    assert.deepEqual(await app.invoke("list_chapters"), [], "a command answers while the chooser is open");
+    execFileSync("xdotool", ["key", "Escape"]);
+    assert.deepEqual(await chosen(app), { paths: [] });
+
+    await startChoosing(app);
+    // A "/" typed into the chooser opens its location entry with the path.
+    execFileSync("xdotool", ["type", "--delay", "30", picture]);
+    await sleep(500);
+    execFileSync("xdotool", ["key", "Return"]);
+    assert.deepEqual(await chosen(app), { paths: [picture] });
+  } finally {
+    await app.quit();
+  }
+});

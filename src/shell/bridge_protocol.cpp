@@ -1,0 +1,47 @@
+#include "shell/bridge_protocol.hpp"
+
+#include "core/json_record.hpp"
+
+namespace pw::shell {
+namespace {
+
+// U+2028 and U+2029 end a line in older script parsers; as escapes they are the same text.
+std::string script_safe(std::string_view json_text) {
+  std::string out;
+  out.reserve(json_text.size());
+  for (std::size_t i = 0; i < json_text.size(); ++i) {
+    if (json_text.compare(i, 3, "\xE2\x80\xA8") == 0 || json_text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+      out += json_text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += json_text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<BridgeMessage> parse_bridge_message(std::string_view message_json) {
+  auto value = json::parse(message_json);
+  if (!value) return fail("Invalid command message: " + value.error());
+  const json::Value* cmd = value->is_object() ? value->find("cmd") : nullptr;
+  if (cmd == nullptr || !cmd->is_string()) return fail("Invalid command message: no command name");
+  BridgeMessage message{std::string(cmd->string()), {}};
+  if (const json::Value* args = value->find("args")) message.args = *args;
+  return message;
+}
+
+bool is_app_page(std::string_view uri) { return uri.starts_with(kAppOrigin); }
+
+bool navigation_allowed(std::string_view uri, std::string_view dev_server_origin) {
+  if (is_app_page(uri)) return true;
+  return !dev_server_origin.empty() && uri.starts_with(dev_server_origin);
+}
+
+std::string event_script(std::string_view name, std::string_view payload_json) {
+  return "window.__panelwrightEvent?.(" + script_safe(json::dump_compact(json::text_json(name))) + ", " +
+         script_safe(payload_json) + ");";
+}
+
+}  // namespace pw::shell
