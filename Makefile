@@ -16,6 +16,7 @@ run: build
 
 test: build
 	scripts/test-session ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
+	npm --prefix frontend test
 	PANELWRIGHT_BIN=$(abspath $(BUILD))/panelwright scripts/test-session npm --prefix e2e test
 
 bench: build

@@ -64,10 +64,9 @@ class Shell final : public WebShell {
   GtkWindow* window() const override { return GTK_WINDOW(window_); }
 
   EventSink events() override {
-    return [this](const std::string& name, const nlohmann::json& payload) {
+    return [this](const std::string& name, const json::Json& payload) {
       try {
-        std::string script =
-            event_script(name, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        std::string script = event_script(name, json::dump_compact(payload));
         queue_.post([this, script = std::move(script)] {
           webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
         });

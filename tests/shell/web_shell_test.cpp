@@ -71,7 +71,7 @@ TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
   const EventSink events = (*shell)->events();
   std::thread worker([&] {
     for (int n = 1; n <= 20; ++n) {
-      events("task-progress", {{"n", n}, {"message", "หน้า \"" + std::to_string(n) + "\"\n\u2028"}});
+      events("task-progress", json::Json{{"n", n}, {"message", "หน้า \"" + std::to_string(n) + "\"\n\u2028"}});
     }
   });
   worker.join();
