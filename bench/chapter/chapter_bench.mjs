@@ -16,12 +16,13 @@ const pageCount = Number(process.env.BENCH_PAGES ?? 10);
 const helpers = path.join(build, "scripts", "bin");
 
 // The app looks for its helpers under <working folder>/scripts/bin first: there, each is a
-// script that notes its command line (NUL-separated, one record per call) and execs the real one.
+// script that notes its command line (NUL-separated, one record per call), runs the real one
+// and notes when it started and ended.
 function recordingHelpers(folder, log) {
   const bin = path.join(folder, "scripts", "bin");
   fs.mkdirSync(bin, { recursive: true });
   for (const name of ["lexiscan", "inkpress", "snipframe"]) {
-    const script = `#!/bin/sh\nprintf '%s\\0' ${name} "$@" >>'${log}'\nprintf '\\001' >>'${log}'\nexec '${path.join(helpers, name)}' "$@"\n`;
+    const script = `#!/bin/sh\nprintf '%s\\0' ${name} "$@" >>'${log}'\nprintf '\\001' >>'${log}'\nstart=$(date +%s%N)\n'${path.join(helpers, name)}' "$@"\nstatus=$?\necho "${name} $start $(date +%s%N)" >>'${log}.times'\nexit $status\n`;
     fs.writeFileSync(path.join(bin, name), script, { mode: 0o755 });
   }
 }
@@ -101,11 +102,17 @@ for (const [name, ...args] of calls) {
   helperMs[name] += performance.now() - started;
 }
 const helpersMs = helperMs.lexiscan + helperMs.inkpress;
+const insideMs = { lexiscan: 0, inkpress: 0 };
+for (const line of fs.readFileSync(`${log}.times`, "utf8").trim().split("\n")) {
+  const [name, start, end] = line.split(" ");
+  if (name in insideMs) insideMs[name] += Number(BigInt(end) - BigInt(start)) / 1e6;
+}
 const count = (name) => calls.filter(([n]) => n === name).length;
 console.log(`chapter of ${pageCount} generated pages, fake Gemini answering at once (${gemini.requests.length} requests)`);
 console.log(`  app, Start to last page rendered:   ${(appMs / 1000).toFixed(2)} s`);
 console.log(`  lexiscan alone (${count("lexiscan")} runs):            ${(helperMs.lexiscan / 1000).toFixed(2)} s`);
 console.log(`  inkpress alone (${count("inkpress")} runs):            ${(helperMs.inkpress / 1000).toFixed(2)} s`);
+console.log(`  the same helper runs inside the app:  lexiscan ${(insideMs.lexiscan / 1000).toFixed(2)} s, inkpress ${(insideMs.inkpress / 1000).toFixed(2)} s`);
 console.log(`  app over the helpers' own time:     ${(((appMs - helpersMs) / helpersMs) * 100).toFixed(1)} %`);
 console.log(`  resident memory at start:           ${mib(memoryAtStart.app)} MiB (with web processes ${mib(memoryAtStart.withWebProcesses)} MiB)`);
 console.log(`  resident memory after the chapter:  ${mib(memoryAfter.app)} MiB (with web processes ${mib(memoryAfter.withWebProcesses)} MiB)`);
