@@ -27,7 +27,7 @@ Result<BridgeMessage> parse_bridge_message(std::string_view message_json) {
   if (!value) return fail("Invalid command message: " + value.error());
   const json::Value* cmd = value->is_object() ? value->find("cmd") : nullptr;
   if (cmd == nullptr || !cmd->is_string()) return fail("Invalid command message: no command name");
-  BridgeMessage message{cmd->string, {}};
+  BridgeMessage message{std::string(cmd->string()), {}};
   if (const json::Value* args = value->find("args")) message.args = *args;
   return message;
 }

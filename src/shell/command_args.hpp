@@ -9,16 +9,12 @@
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
+#include "pipeline/vision_fix.hpp"
 
 namespace pw::shell {
 
 // The crop rectangle of the vision fix, in source-image pixels, as an object or a 4-array.
-struct SelectionBbox {
-  double x = 0;
-  double y = 0;
-  double w = 0;
-  double h = 0;
-};
+using SelectionBbox = pw::SelectionBbox;
 
 class CommandArgs {
  public:
@@ -49,15 +45,3 @@ class CommandArgs {
 };
 
 }  // namespace pw::shell
-
-template <>
-struct pw::json::Record<pw::shell::SelectionBbox> {
-  static constexpr std::string_view name = "SelectionBbox";
-  static constexpr bool array_form = true;
-  static constexpr auto fields = std::tuple{
-      json::field("x", &pw::shell::SelectionBbox::x),
-      json::field("y", &pw::shell::SelectionBbox::y),
-      json::field("w", &pw::shell::SelectionBbox::w),
-      json::field("h", &pw::shell::SelectionBbox::h),
-  };
-};

@@ -11,8 +11,11 @@
 #include "library/library_commands.hpp"
 #include "library/upload_import.hpp"
 #include "library/web_import.hpp"
+#include "pipeline/manual_workflow.hpp"
 #include "pipeline/page_ocr.hpp"
 #include "pipeline/page_processing.hpp"
+#include "pipeline/page_repair.hpp"
+#include "pipeline/vision_fix.hpp"
 #include "settings/settings_commands.hpp"
 
 namespace pw::shell {
@@ -119,12 +122,6 @@ CommandReply create_agent_prompt_command(const CommandContext& c, const CommandA
 
 // ---- page pipeline ----
 
-// The page operations not part of this build yet: the arguments are still decoded in order,
-// so a malformed call gets its decoding error, and a well-formed one says so.
-CommandReply page_operation_missing(const CommandArgs& a) {
-  return fail("Command " + std::string(a.command()) + " is not available in this build");
-}
-
 CommandReply get_page_ocr_blocks_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
   const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
@@ -140,42 +137,43 @@ CommandReply process_page_command(const CommandContext& c, const CommandArgs& a)
   return reply(process_page(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
 }
 
-CommandReply repair_page_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  TRY(a.get<uint64_t>("pageIndex"));
-  TRY(a.get<Text>("targetLanguage"));
-  TRY(a.get<OptionalNumber>("temperature"));
-  TRY(a.get<OptionalText>("thinkingLevel"));
-  return page_operation_missing(a);
+CommandReply repair_page_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
+  const auto target_language = TRY(a.get<Text>("targetLanguage"));
+  const auto temperature = TRY(a.get<OptionalNumber>("temperature"));
+  auto thinking_level = TRY(a.get<OptionalText>("thinkingLevel"));
+  return reply(repair_page(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
 }
 
-CommandReply vision_fix_page_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  TRY(a.get<uint64_t>("pageIndex"));
-  TRY(a.get<Texts>("selectedIds"));
-  TRY(a.get<SelectionBbox>("selectionBbox"));
-  TRY(a.get<Text>("targetLanguage"));
-  TRY(a.get<OptionalText>("visionModel"));
-  TRY(a.get<OptionalNumber>("temperature"));
-  TRY(a.get<OptionalText>("thinkingLevel"));
-  return page_operation_missing(a);
+CommandReply vision_fix_page_command(const CommandContext& c, const CommandArgs& a) {
+  VisionFixRequest request;
+  request.chapter_id = TRY(a.get<Text>("chapterId"));
+  request.page_index = TRY(a.get<uint64_t>("pageIndex"));
+  request.selected_ids = TRY(a.get<Texts>("selectedIds"));
+  request.selection_bbox = TRY(a.get<SelectionBbox>("selectionBbox"));
+  request.target_language = TRY(a.get<Text>("targetLanguage"));
+  request.vision_model = TRY(a.get<OptionalText>("visionModel"));
+  request.temperature = TRY(a.get<OptionalNumber>("temperature"));
+  request.thinking_level = TRY(a.get<OptionalText>("thinkingLevel"));
+  return reply(vision_fix_page(c.app, request));
 }
 
-CommandReply prepare_manual_chapter_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  TRY(a.get<Text>("targetLanguage"));
-  return page_operation_missing(a);
+CommandReply prepare_manual_chapter_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  const auto target_language = TRY(a.get<Text>("targetLanguage"));
+  return reply(prepare_manual_chapter(c.app, chapter_id, target_language));
 }
 
-CommandReply render_manual_page_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  TRY(a.get<uint64_t>("pageIndex"));
-  return page_operation_missing(a);
+CommandReply render_manual_page_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
+  return reply(render_manual_page(c.app, chapter_id, page_index));
 }
 
-CommandReply render_manual_translations_command(const CommandContext&, const CommandArgs& a) {
-  TRY(a.get<Text>("chapterId"));
-  return page_operation_missing(a);
+CommandReply render_manual_translations_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  return reply(render_manual_translations(c.app, chapter_id));
 }
 
 constexpr auto S = Runs::Synchronously;

@@ -14,7 +14,7 @@ TEST(BridgeMessage, TakesTheCommandNameAndItsArguments) {
   ASSERT_TRUE(message.has_value()) << message.error();
   EXPECT_EQ(message->cmd, "load_chapter");
   ASSERT_NE(message->args.find("chapterId"), nullptr);
-  EXPECT_EQ(message->args.find("chapterId")->string, "c1");
+  EXPECT_EQ(message->args.find("chapterId")->string(), "c1");
 
   const auto bare = parse_bridge_message(R"({"cmd":"list_chapters"})");
   ASSERT_TRUE(bare.has_value());

@@ -1,0 +1,82 @@
+// Faults a user meets: Gemini failing now and then, the program killed in the middle of a
+// chapter, and a chapter title that is HTML.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { startGemini } from "../fakes/gemini.mjs";
+import { makeUserFolders, startApp } from "../harness.mjs";
+import {
+  chipStatuses,
+  click,
+  generatePages,
+  openInReader,
+  pageFiles,
+  readChapter,
+  readerImages,
+  selectPage,
+  text,
+  waitForJobEnd,
+  writeSettings,
+} from "../scenario.mjs";
+
+let gemini;
+let pages;
+before(async () => {
+  gemini = await startGemini();
+  pages = generatePages(makeUserFolders().root, ["english", "dark_panel", "english", "thai"]);
+});
+after(() => gemini.close());
+
+async function uploadedChapter(app, chapterTitle, filePaths = pages) {
+  return app.invoke("upload_files", { mangaTitle: "Faults", chapterTitle, filePaths, targetLanguage: "Thai" });
+}
+
+test("Gemini failing every third request: the failed page shows its error, the queue goes on, Retry page mends it", async () => {
+  const folders = makeUserFolders();
+  writeSettings(folders, gemini);
+  const overload = "The model is overloaded. Please try again later.";
+  let served = 0;
+  gemini.answer = () => ((served += 1) % 3 === 0 ? gemini.error(503, overload) : undefined);
+  const app = await startApp({ folders });
+  try {
+    const chapter = await uploadedChapter(app, "Overloaded");
+    await openInReader(app, chapter.chapter_id);
+    await click(app, '[data-action="start"]');
+    await waitForJobEnd(app);
+
+    const record = readChapter(folders, chapter.chapter_id);
+    const failed = record.pages.filter((page) => page.status === "failed").map((page) => page.index);
+    const rendered = record.pages.filter((page) => page.status === "rendered").map((page) => page.index);
+    assert.ok(failed.length >= 1, JSON.stringify(record.pages));
+    assert.ok(rendered.some((index) => index > failed[0]), `the queue went on after page ${failed[0] + 1}`);
+    assert.equal(failed.length + rendered.length, pages.length);
+    for (const index of failed) assert.match(record.pages[index].error, /overloaded/);
+    assert.deepEqual(await chipStatuses(app), record.pages.map((page) => page.status));
+
+    const broken = failed[0];
+    await selectPage(app, broken);
+    assert.match(await text(app, ".page-status .error-line"), /overloaded/);
+    assert.match(await text(app, ".page-status .page-status-line"), /Status: failed/);
+
+    served = 0;
+    gemini.answer = () => undefined;
+    for (const index of failed) {
+      await selectPage(app, index);
+      await click(app, '[data-action="retry-page"]');
+      await waitForJobEnd(app);
+    }
+    const mended = readChapter(folders, chapter.chapter_id);
+    assert.deepEqual(mended.pages.map((page) => page.status), pages.map(() => "rendered"));
+    assert.ok(mended.pages.every((page) => !page.error), JSON.stringify(mended.pages));
+    assert.deepEqual(await chipStatuses(app), pages.map(() => "rendered"));
+    assert.equal(await text(app, ".page-status .error-line"), null);
+    for (const index of failed) assert.ok(fs.existsSync(pageFiles(folders, chapter.chapter_id, index).rendered));
+    const images = await readerImages(app, chapter.chapter_id, failed.at(-1));
+    assert.equal(images.shown, images.translated);
+    assert.notEqual(images.translated, images.source);
+  } finally {
+    gemini.answer = () => undefined;
+    await app.quit();
+  }
+});
