@@ -80,6 +80,10 @@ export async function openInReader(app, chapterId) {
 // Clicks the page's chip in the strip and waits until the sidebar and the image show that page.
 export async function selectPage(app, index) {
   await click(app, `.page-strip [data-page="${index}"]`);
+  await waitForPageShown(app, index);
+}
+
+export async function waitForPageShown(app, index) {
   await waitUntil(`page ${index + 1} in the reader`, () =>
     app.driver.executeScript(
       `const pill = document.querySelector('.page-status .pill');
