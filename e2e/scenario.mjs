@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { repoRoot, waitUntil } from "./harness.mjs";
+import { programPath, repoRoot, waitUntil } from "./harness.mjs";
 
 const buildDir = process.env.PANELWRIGHT_BIN ? path.dirname(process.env.PANELWRIGHT_BIN) : path.join(repoRoot, "build");
 const makeTestPage = path.join(buildDir, "tests", "fixtures", "make_test_page");
@@ -153,4 +153,29 @@ export async function readerImages(app, chapterId, pageIndex) {
     translated: await pixelDigest(app, await image(true)),
     source: await pixelDigest(app, await image(false)),
   };
+}
+
+// The process id of the running program: the descendant of the app's driver whose executable
+// is the program.
+export function programPid(app) {
+  const parents = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const descends = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at)) if (at === app.driverProcess.pid) return true;
+    return false;
+  };
+  for (const pid of parents.keys()) {
+    let exe = null;
+    try {
+      exe = fs.readlinkSync(`/proc/${pid}/exe`);
+    } catch {}
+    if (exe === programPath && descends(pid)) return pid;
+  }
+  return null;
 }

@@ -1,17 +1,19 @@
 // Faults a user meets: Gemini failing now and then, the program killed in the middle of a
 // chapter, and a chapter title that is HTML.
 import assert from "node:assert/strict";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { startGemini } from "../fakes/gemini.mjs";
-import { makeUserFolders, startApp } from "../harness.mjs";
+import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
 import {
   chipStatuses,
   click,
   generatePages,
   openInReader,
   pageFiles,
+  programPid,
   readChapter,
   readerImages,
   selectPage,
@@ -78,5 +80,57 @@ test("Gemini failing every third request: the failed page shows its error, the q
   } finally {
     gemini.answer = () => undefined;
     await app.quit();
+  }
+});
+
+const digest = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
+
+test("killed with SIGKILL in the middle of a chapter: chapter.json intact, rendered pages kept, Resume finishes the rest", async () => {
+  const folders = makeUserFolders();
+  writeSettings(folders, gemini);
+  // The third page's translation never comes back while the program lives.
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  let served = 0;
+  gemini.answer = () => ((served += 1) === 3 ? held : undefined);
+  const first = await startApp({ folders });
+  let chapterId;
+  try {
+    chapterId = (await uploadedChapter(first, "Interrupted")).chapter_id;
+    await openInReader(first, chapterId);
+    await click(first, '[data-action="start"]');
+    await waitUntil("the third page's translation request", async () => served >= 3, 60000, 100);
+    const pid = programPid(first);
+    assert.ok(pid, "the program's process");
+    process.kill(pid, "SIGKILL");
+    assert.equal(await first.exitStatus(), 128 + 9);
+  } finally {
+    await first.quit();
+    release();
+  }
+
+  const record = readChapter(folders, chapterId);
+  assert.deepEqual(record.pages.slice(0, 2).map((page) => page.status), ["rendered", "rendered"]);
+  assert.notEqual(record.pages[2].status, "rendered");
+  assert.equal(record.pages[3].status, "downloaded");
+  const kept = [0, 1].map((index) => digest(pageFiles(folders, chapterId, index).rendered));
+  assert.equal(fs.existsSync(pageFiles(folders, chapterId, 3).rendered), false);
+
+  gemini.answer = () => undefined;
+  const requestsBefore = gemini.requests.length;
+  const second = await startApp({ folders });
+  try {
+    await openInReader(second, chapterId);
+    assert.deepEqual((await chipStatuses(second)).slice(0, 2), ["rendered", "rendered"]);
+    await click(second, '[data-action="resume-unfinished"]');
+    await waitForJobEnd(second);
+    assert.deepEqual(await chipStatuses(second), pages.map(() => "rendered"));
+    const resumed = readChapter(folders, chapterId);
+    assert.deepEqual(resumed.pages.map((page) => page.status), pages.map(() => "rendered"));
+    assert.equal(gemini.requests.length - requestsBefore, 2, "only the two unfinished pages are translated");
+    assert.deepEqual([0, 1].map((index) => digest(pageFiles(folders, chapterId, index).rendered)), kept);
+    for (const index of [2, 3]) assert.ok(fs.existsSync(pageFiles(folders, chapterId, index).rendered));
+  } finally {
+    await second.quit();
   }
 });
