@@ -5,6 +5,8 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { startChapterSource } from "../fakes/chapter-source.mjs";
 import { startGemini } from "../fakes/gemini.mjs";
 import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
 import {
@@ -19,6 +21,7 @@ import {
   selectPage,
   text,
   waitForJobEnd,
+  waitForPageShown,
   writeSettings,
 } from "../scenario.mjs";
 
@@ -132,5 +135,42 @@ test("killed with SIGKILL in the middle of a chapter: chapter.json intact, rende
     for (const index of [2, 3]) assert.ok(fs.existsSync(pageFiles(folders, chapterId, index).rendered));
   } finally {
     await second.quit();
+  }
+});
+
+test("a chapter titled with HTML is shown as text, and no script of it runs", async () => {
+  const title = "<img src=x onerror=alert(1)>";
+  const id = "7c0de000-1111-4222-8333-444455556666";
+  const [page] = generatePages(makeUserFolders().root, ["tiny"]);
+  const source = await startChapterSource([{ id, number: "1", title, manga: title, files: { "1.png": fs.readFileSync(page) } }]);
+  const folders = makeUserFolders();
+  writeSettings(folders, gemini);
+  const app = await startApp({ folders, mangadexApiBaseUrl: source.url });
+  try {
+    await app.driver.executeScript("window.__alerts = []; window.alert = (text) => window.__alerts.push(String(text));");
+    const input = await app.driver.findElement(By.css("#url-input"));
+    await input.sendKeys(`https://mangadex.org/chapter/${id}`);
+    await click(app, '[data-action="start"]');
+    await waitForJobEnd(app);
+    const record = readChapter(folders, id);
+    assert.equal(record.title, `Chapter 1 - ${title}`);
+    assert.equal(record.manga_title, title);
+
+    await click(app, '[data-action="view-library"]');
+    await click(app, '.library-group:not(.expanded) [data-action="toggle-library-group"]');
+    const shown = await app.driver.executeScript("return document.querySelector('#app').innerText");
+    assert.ok(shown.includes(`Chapter 1 - ${title}`), shown);
+    assert.ok(shown.includes(title));
+    await click(app, `[data-action="open-chapter"][data-id="${id}"]`);
+    await waitForPageShown(app, 0);
+    const injected = await app.driver.executeScript(
+      "return [...document.querySelectorAll('img, [onerror]')].filter((node) => node.getAttribute('src') === 'x' || node.hasAttribute('onerror')).length",
+    );
+    assert.equal(injected, 0);
+    assert.deepEqual(await app.driver.executeScript("return window.__alerts"), []);
+    assert.equal(await app.driver.getTitle(), "Panelwright");
+  } finally {
+    await app.quit();
+    await source.close();
   }
 });
