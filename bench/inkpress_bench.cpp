@@ -5,6 +5,16 @@
 //     after clean-up alone (every translation is an invisible word joiner), goal under 2 %;
 //   cer_pct: the character error rate of an English translation read back from the rendered
 //     page, each recognised line scored against the bubble it lies in, goal under 5 %.
+// And on the manga pages (manga_set.hpp), for each clean-up mode, kind of art and set of seeds,
+// with the truth as OCR input:
+//   legible_pct: the share of the source's characters still read by lexiscan after clean-up
+//     alone (translations invisible), goal under 1 %; also by kind of lettering;
+//   ground_mad: the mean difference (grey levels) of the cleaned page to its bare copy over
+//     the text boxes and their halo, and ground_off_pct the share of those pixels off by more
+//     than 48 levels (white boxes on dark ground, smudges, letters left);
+//   cer_pct: the character error rate of an English translation read back from the rendered
+//     page, goal under 2 %.
+// INKPRESS_PROGRAM=<path> scores another inkpress build with this build's lexiscan as reader.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -13,12 +23,16 @@
 #include <filesystem>
 #include <map>
 
+#include <opencv2/imgproc.hpp>
+
 #include "fixtures/page_truth.hpp"
 #include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "records/box_groups.hpp"
 #include "records/translation_payload.hpp"
+#include "inkpress/page_image.hpp"
+#include "manga_set.hpp"
 
 namespace {
 
@@ -26,9 +40,9 @@ namespace fs = std::filesystem;
 using pw::test_pages::line_id;
 using pw::test_pages::PageKind;
 
-const fs::path kInkpress = fs::path(PANELWRIGHT_HELPER_DIR) / "inkpress";
+const fs::path kInkpress = pw::bench::program("inkpress", "INKPRESS_PROGRAM");
 const fs::path kLexiscan = fs::path(PANELWRIGHT_HELPER_DIR) / "lexiscan";
-const fs::path kPageGenerator = fs::path(PANELWRIGHT_HELPER_DIR) / "../../tests/fixtures/make_test_page";
+using pw::bench::kPageGenerator;
 
 // English into other English: no word of a line repeats a word of its source.
 const std::map<std::string, std::string> kEnglishRewording = {
@@ -43,16 +57,8 @@ struct Page {
   pw::test_pages::TestPage truth;
 };
 
-// Pages, translations and outputs, in a folder removed at exit.
-const fs::path& scratch() {
-  static const pw::testing::TempDir folder{"inkpress-bench"};
-  return folder.path();
-}
-
-[[noreturn]] void stop(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::exit(1);
-}
+using pw::bench::scratch;
+using pw::bench::stop;
 
 const Page& page_of(PageKind kind, const std::string& format = "png") {
   static std::map<std::pair<PageKind, std::string>, Page> pages;
@@ -69,11 +75,10 @@ const Page& page_of(PageKind kind, const std::string& format = "png") {
 
 // One translation per drawn line: `text_of` gives it from the block's id.
 template <class TextOf>
-fs::path translation_file(const Page& page, const std::string& name, TextOf text_of) {
+fs::path translation_file(const pw::test_pages::TestPage& truth, const std::string& name, TextOf text_of) {
   pw::TranslationPayload payload;
-  for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
-    payload.translations.push_back({line_id(i), page.truth.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0,
-                                    false, ""});
+  for (std::size_t i = 0; i < truth.lines.size(); ++i) {
+    payload.translations.push_back({line_id(i), truth.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0, false, ""});
   }
   const fs::path path = scratch() / (name + ".translation.json");
   if (!pw::write_file(path, pw::json::to_pretty(payload))) stop("could not write " + path.string());
@@ -94,16 +99,17 @@ bool run(benchmark::State& state, const fs::path& program, const std::vector<std
   return false;
 }
 
-bool render(benchmark::State& state, const Page& page, const fs::path& translation, const fs::path& output,
-            const std::string& mode) {
+bool render(benchmark::State& state, const fs::path& image, const fs::path& ocr, const fs::path& translation,
+            const fs::path& output, const std::string& mode) {
   return run(state, kInkpress,
-             {page.image.string(), page.truth_file.string(), translation.string(), output.string(), "14", "34", "0.86",
+             {image.string(), ocr.string(), translation.string(), output.string(), "14", "34", "0.86",
               "0.92", "bold", "true", "balanced", "", "balanced", mode, "20", "#ffffff"});
 }
 
-std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const fs::path& image) {
+std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const fs::path& image,
+                                                  const std::string& profile = "en-US") {
   const fs::path json = image.string() + ".ocr.json";
-  if (!run(state, kLexiscan, {image.string(), json.string(), "default", "en-US"})) return {};
+  if (!run(state, kLexiscan, {image.string(), json.string(), "default", profile})) return {};
   return pw::test_pages::recognised_lines(pw::read_text_file(json).value_or(""));
 }
 
@@ -134,10 +140,11 @@ double residue_share(const Page& page, const std::vector<pw::test_pages::ScoredL
 }
 
 // The translation as the truth of a page: one line per group of the source, in a box around it.
-pw::test_pages::TestPage translation_truth(const Page& page) {
+template <class TextOf>
+pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& source, TextOf text_of) {
   std::vector<pw::OcrBlock> blocks;
-  for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
-    blocks.push_back({line_id(i), page.truth.lines[i].text, 1.0, page.truth.lines[i].box});
+  for (std::size_t i = 0; i < source.lines.size(); ++i) {
+    blocks.push_back({line_id(i), source.lines[i].text, 1.0, source.lines[i].box});
   }
   std::vector<std::vector<std::size_t>> groups = pw::group_boxes(blocks);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -145,13 +152,13 @@ pw::test_pages::TestPage translation_truth(const Page& page) {
       groups.push_back({i});
     }
   }
-  pw::test_pages::TestPage truth = page.truth;
+  pw::test_pages::TestPage truth = source;
   truth.lines.clear();
   for (const auto& group : groups) {
     pw::test_pages::DrawnLine line;
     double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
     for (std::size_t i : group) {
-      line.text += kEnglishRewording.at(blocks[i].id) + " ";
+      line.text += text_of(blocks[i].id) + " ";
       const pw::BBox& b = blocks[i].bbox;
       left = std::min(left, b.x), top = std::min(top, b.y);
       right = std::max(right, b.x + b.w), bottom = std::max(bottom, b.y + b.h);
@@ -165,11 +172,11 @@ pw::test_pages::TestPage translation_truth(const Page& page) {
 void BM_inkpress(benchmark::State& state, PageKind kind, std::string mode) {
   const Page& page = page_of(kind);
   const fs::path translation =
-      translation_file(page, "timing", [](const std::string& id) { return "Translated line " + id.substr(1); });
+      translation_file(page.truth, "timing", [](const std::string& id) { return "Translated line " + id.substr(1); });
   const fs::path output = scratch() / (std::string(pw::test_pages::kind_name(kind)) + "." + mode + ".png");
   const double cpu_before = children_cpu_seconds();
   for (auto _ : state) {
-    if (!render(state, page, translation, output, mode)) break;
+    if (!render(state, page.image, page.truth_file, translation, output, mode)) break;
   }
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / double(state.iterations());
 }
@@ -178,7 +185,7 @@ void BM_inkpress(benchmark::State& state, PageKind kind, std::string mode) {
 // other blocks as in BM_inkpress, which is the reference.
 void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
   const Page& page = page_of(kind);
-  const fs::path translation = translation_file(page, "looping", [](const std::string& id) {
+  const fs::path translation = translation_file(page.truth, "looping", [](const std::string& id) {
     if (id != "b001") return "Translated line " + id.substr(1);
     std::string looped;
     for (int i = 0; i < 20000; ++i) looped += "\u30fc";
@@ -186,7 +193,7 @@ void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
   });
   const fs::path output = scratch() / (std::string(pw::test_pages::kind_name(kind)) + ".looping.png");
   for (auto _ : state) {
-    if (!render(state, page, translation, output, "white_fill")) break;
+    if (!render(state, page.image, page.truth_file, translation, output, "white_fill")) break;
   }
 }
 
@@ -202,16 +209,94 @@ void BM_lexiscan_same_page(benchmark::State& state, PageKind kind) {
 
 void BM_round_trip(benchmark::State& state, std::string mode, std::string format) {
   const Page& page = page_of(PageKind::English, format);
-  const fs::path invisible = translation_file(page, "invisible", [](const std::string&) { return "\u2060"; });
-  const fs::path reworded = translation_file(page, "reworded", [](const std::string& id) { return kEnglishRewording.at(id); });
+  const fs::path invisible = translation_file(page.truth, "invisible", [](const std::string&) { return "\u2060"; });
+  const fs::path reworded = translation_file(page.truth, "reworded", [](const std::string& id) { return kEnglishRewording.at(id); });
   const fs::path cleaned = scratch() / ("cleaned." + mode + "." + format + ".png");
   const fs::path rendered = scratch() / ("rendered." + mode + "." + format + ".png");
   for (auto _ : state) {
-    if (!render(state, page, invisible, cleaned, mode) || !render(state, page, reworded, rendered, mode)) break;
+    if (!render(state, page.image, page.truth_file, invisible, cleaned, mode) ||
+        !render(state, page.image, page.truth_file, reworded, rendered, mode)) break;
     state.counters["residue_pct"] = 100 * residue_share(page, recognise(state, cleaned));
-    state.counters["cer_pct"] = 100 * pw::test_pages::character_error_rate(translation_truth(page), recognise(state, rendered));
+    const auto truth = translation_truth(page.truth, [](const std::string& id) { return kEnglishRewording.at(id); });
+    state.counters["cer_pct"] = 100 * pw::test_pages::character_error_rate(truth, recognise(state, rendered));
   }
 }
+
+using pw::bench::MangaSet;
+
+constexpr const char* kWords[] = {"river", "lamp", "green", "sugar", "window", "quick", "paper", "stone",
+                                  "music", "seven", "garden", "silver", "plan", "cloud", "table", "orange"};
+
+// Three English words for each block, none of them in the source.
+std::string english_for(const std::string& id) {
+  const int n = std::stoi(id.substr(1));
+  return std::string(kWords[n % 16]) + " " + kWords[(n * 5 + 3) % 16] + " " + kWords[(n * 11 + 7) % 16];
+}
+
+// Grey-level difference of the cleaned page to the bare one over the text boxes and their halo.
+struct Ground {
+  double sum = 0, off = 0, pixels = 0;
+  void add(const fs::path& cleaned, const pw::bench::MangaPage& page) {
+    const auto a = pw::inkpress::load_page_image(cleaned), b = pw::inkpress::load_page_image(page.bare);
+    if (!a || !b) pw::bench::stop("could not read " + cleaned.string());
+    cv::Mat grey_a, grey_b, difference;
+    cv::cvtColor(a->pixels(), grey_a, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(b->pixels(), grey_b, cv::COLOR_BGRA2GRAY);
+    cv::absdiff(grey_a, grey_b, difference);
+    cv::Mat1b mask(difference.size(), std::uint8_t(0));
+    for (const auto& line : page.truth.lines) {
+      const cv::Rect box(int(line.box.x) - 6, int(line.box.y) - 6, int(line.box.w) + 12, int(line.box.h) + 12);
+      mask(box & cv::Rect(0, 0, mask.cols, mask.rows)).setTo(255);
+    }
+    sum += cv::sum(difference & mask)[0];
+    off += cv::countNonZero((difference > 48) & mask);
+    pixels += cv::countNonZero(mask);
+  }
+};
+
+void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, MangaSet set) {
+  constexpr const char* roles[] = {"bubble", "caption", "dark_box", "halo"};
+  constexpr const char* role_counters[] = {"bubble", "caption", "dark", "halo"};
+  for (auto _ : state) {
+    pw::test_pages::TextScore left, left_by_role[4], translated;
+    Ground ground;
+    for (int seed : pw::bench::seeds_of(set)) {
+      const auto& page = pw::bench::manga_page(kind, seed);
+      const std::string name = page.image.stem().string() + "." + mode;
+      const fs::path invisible = translation_file(page.truth, name + ".invisible", [](const std::string&) { return "\u2060"; });
+      const fs::path english = translation_file(page.truth, name + ".english", english_for);
+      const fs::path cleaned = scratch() / (name + ".cleaned.png"), rendered = scratch() / (name + ".rendered.png");
+      if (!render(state, page.image, page.truth_file, invisible, cleaned, mode) ||
+          !render(state, page.image, page.truth_file, english, rendered, mode)) {
+        return;
+      }
+      const auto read = recognise(state, cleaned, page.truth.language_profile);
+      left.add(pw::test_pages::score_text(page.truth, read));
+      for (int r = 0; r < 4; ++r) left_by_role[r].add(pw::test_pages::score_text(page.truth, read, roles[r]));
+      ground.add(cleaned, page);
+      translated.add(pw::test_pages::score_text(translation_truth(page.truth, english_for), recognise(state, rendered)));
+    }
+    state.counters["legible_pct"] = 100 * left.legible_share();
+    for (int r = 0; r < 4; ++r) {
+      state.counters[std::string("legible_") + role_counters[r]] = 100 * left_by_role[r].legible_share();
+    }
+    state.counters["ground_mad"] = ground.sum / std::max(1.0, ground.pixels);
+    state.counters["ground_off_pct"] = 100 * ground.off / std::max(1.0, ground.pixels);
+    state.counters["cer_pct"] = 100 * translated.error_rate();
+  }
+}
+
+#define MANGA_CLEANUP(mode, set_name, set)                                                                           \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_light_##set_name, #mode, PageKind::MangaLight, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_medium_##set_name, #mode, PageKind::MangaMedium, set)->Unit(benchmark::kSecond)->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1)
+
+MANGA_CLEANUP(white_fill, tuning, MangaSet::Tuning);
+MANGA_CLEANUP(text_inpaint, tuning, MangaSet::Tuning);
+MANGA_CLEANUP(bubble_clean, tuning, MangaSet::Tuning);
+MANGA_CLEANUP(white_fill, held_back, MangaSet::HeldBack);
+MANGA_CLEANUP(text_inpaint, held_back, MangaSet::HeldBack);
+MANGA_CLEANUP(bubble_clean, held_back, MangaSet::HeldBack);
 
 #define PAGE_BENCHMARKS(name, kind)                                                                      \
   BENCHMARK_CAPTURE(BM_lexiscan_same_page, name, kind)->Unit(benchmark::kMillisecond)->Iterations(3);   \

@@ -2,12 +2,21 @@
 // the same models: time per page (wall, and the child's CPU time as `cpu_s`), and the character
 // error rate `cer` against the text the page generator drew (whole-image reads only: tiled
 // reads repeat the lines of overlapping tiles by design).
+//
+// On the manga pages (manga_set.hpp), per kind of art and set of seeds (tuning, held back),
+// both programs read every page once: `cer` and `recall` (share of lines read with under half
+// of their characters wrong) of each, also by kind of lettering (bubble: vertical Japanese in
+// bubbles; caption: English in white boxes; dark: white on black boxes; halo: haloed on tone or
+// hatching), seconds per page and lexiscan's time over tesseract's (`time_x`), the command
+// run with one OpenMP thread as lexiscan is. The `all`
+// rows sum the three kinds of art. LEXISCAN_PROGRAM=<path> scores another lexiscan build.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <map>
 #include <sstream>
 
@@ -15,13 +24,14 @@
 #include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "manga_set.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pw::test_pages::PageKind;
 
-const fs::path kLexiscan = fs::path(PANELWRIGHT_HELPER_DIR) / "lexiscan";
+const fs::path kLexiscan = pw::bench::program("lexiscan", "LEXISCAN_PROGRAM");
 const fs::path kPageGenerator = fs::path(PANELWRIGHT_HELPER_DIR) / "../../tests/fixtures/make_test_page";
 const fs::path kTesseract = "/usr/bin/tesseract";
 
@@ -30,6 +40,9 @@ const char* models_of(PageKind kind) {
   switch (kind) {
     case PageKind::VerticalJapanese: return "jpn+eng+jpn_vert";
     case PageKind::Thai: return "tha+eng";
+    case PageKind::MangaLight:
+    case PageKind::MangaMedium:
+    case PageKind::MangaHeavy: return "jpn+eng+jpn_vert";
     default: return "eng";
   }
 }
@@ -118,6 +131,99 @@ void BM_tesseract_command(benchmark::State& state, PageKind kind) {
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
   state.counters["cer"] = pw::test_pages::character_error_rate(page.truth, tesseract_lines(base.string() + ".tsv"));
 }
+
+using pw::bench::MangaSet;
+using pw::test_pages::TextScore;
+
+constexpr const char* kRoles[] = {"bubble", "caption", "dark_box", "halo"};
+constexpr const char* kRoleCounters[] = {"bubble", "caption", "dark", "halo"};
+
+// What one program did on a set of pages: the scores overall and by role, and its seconds.
+struct SetResult {
+  TextScore all;
+  TextScore by_role[4];
+  double seconds = 0;
+  int pages = 0;
+  void add(const SetResult& o) {
+    all.add(o.all);
+    for (int r = 0; r < 4; ++r) by_role[r].add(o.by_role[r]);
+    seconds += o.seconds, pages += o.pages;
+  }
+};
+
+double timed(benchmark::State& state, const fs::path& program, const std::vector<std::string>& args) {
+  const auto start = std::chrono::steady_clock::now();
+  run_or_fail(state, program, args);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+SetResult score_page(const pw::test_pages::TestPage& truth, const std::vector<pw::test_pages::ScoredLine>& read,
+                     double seconds) {
+  SetResult result{pw::test_pages::score_text(truth, read), {}, seconds, 1};
+  for (int r = 0; r < 4; ++r) result.by_role[r] = pw::test_pages::score_text(truth, read, kRoles[r]);
+  return result;
+}
+
+// Both programs on every page of the set; results kept for the `all` rows.
+std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind, MangaSet set) {
+  static std::map<std::pair<PageKind, MangaSet>, std::pair<SetResult, SetResult>> done;
+  if (auto found = done.find({kind, set}); found != done.end()) return found->second;
+  SetResult lexiscan, tesseract;
+  for (int seed : pw::bench::seeds_of(set)) {
+    const auto& page = pw::bench::manga_page(kind, seed);
+    const fs::path json = page.image.string() + ".lexiscan.json";
+    const fs::path base = page.image.string() + ".tesseract";
+    // One OpenMP thread, as lexiscan runs: idle helper threads spin and, on a busy machine,
+    // make the command many times slower.
+    const double tesseract_s = timed(state, "/usr/bin/env", {"OMP_THREAD_LIMIT=1", kTesseract.string(), page.image.string(),
+                                                             base.string(), "-l", models_of(kind), "tsv"});
+    const double lexiscan_s = timed(state, kLexiscan, {page.image.string(), json.string(), "default", page.truth.language_profile});
+    tesseract.add(score_page(page.truth, tesseract_lines(base.string() + ".tsv"), tesseract_s));
+    lexiscan.add(score_page(page.truth, pw::test_pages::recognised_lines(pw::read_text_file(json).value_or("")), lexiscan_s));
+  }
+  return done[{kind, set}] = {lexiscan, tesseract};
+}
+
+void report(benchmark::State& state, const SetResult& lexiscan, const SetResult& tesseract) {
+  state.counters["lex_cer"] = lexiscan.all.error_rate();
+  state.counters["tess_cer"] = tesseract.all.error_rate();
+  state.counters["lex_recall"] = lexiscan.all.recall();
+  state.counters["tess_recall"] = tesseract.all.recall();
+  for (int r = 0; r < 4; ++r) {
+    state.counters[std::string("lex_cer_") + kRoleCounters[r]] = lexiscan.by_role[r].error_rate();
+    state.counters[std::string("tess_cer_") + kRoleCounters[r]] = tesseract.by_role[r].error_rate();
+  }
+  state.counters["lex_s"] = lexiscan.seconds / std::max(1, lexiscan.pages);
+  state.counters["tess_s"] = tesseract.seconds / std::max(1, tesseract.pages);
+  state.counters["time_x"] = lexiscan.seconds / std::max(1e-9, tesseract.seconds);
+}
+
+void BM_manga(benchmark::State& state, PageKind kind, MangaSet set) {
+  for (auto _ : state) {
+    const auto [lexiscan, tesseract] = read_set(state, kind, set);
+    report(state, lexiscan, tesseract);
+  }
+}
+
+void BM_manga_all(benchmark::State& state, MangaSet set) {
+  for (auto _ : state) {
+    SetResult lexiscan, tesseract;
+    for (PageKind kind : {PageKind::MangaLight, PageKind::MangaMedium, PageKind::MangaHeavy}) {
+      const auto [l, t] = read_set(state, kind, set);
+      lexiscan.add(l), tesseract.add(t);
+    }
+    report(state, lexiscan, tesseract);
+  }
+}
+
+#define MANGA_BENCHMARKS(set_name, set)                                                                         \
+  BENCHMARK_CAPTURE(BM_manga, light_##set_name, PageKind::MangaLight, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_manga, medium_##set_name, PageKind::MangaMedium, set)->Unit(benchmark::kSecond)->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_manga, heavy_##set_name, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_manga_all, all_##set_name, set)->Unit(benchmark::kSecond)->Iterations(1)
+
+MANGA_BENCHMARKS(tuning, MangaSet::Tuning);
+MANGA_BENCHMARKS(held_back, MangaSet::HeldBack);
 
 #define PAGE_BENCHMARKS(name, kind)                                                                    \
   BENCHMARK_CAPTURE(BM_tesseract_command, name, kind)->Unit(benchmark::kMillisecond)->Iterations(5);  \

@@ -15,18 +15,20 @@
 #include <fstream>
 #include <numeric>
 
-#include "../tests/fakes/fake_gemini_server.hpp"
-#include "../tests/fixtures/test_pages.hpp"
-#include "../tests/support/temp_dir.hpp"
 #include "ai/translation_request.hpp"
+#include "app/app_context.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "fakes/fake_gemini_server.hpp"
+#include "fixtures/test_pages.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "app/app_context.hpp"
 #include "pipeline/helper_runner.hpp"
 #include "pipeline/page_processing.hpp"
+#include "records/inkpress_command_line.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "records/ocr_records.hpp"
+#include "support/temp_dir.hpp"
 #include "settings/ai_config.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
@@ -116,17 +118,20 @@ void BM_process_page_chapter(benchmark::State& state) {
       const fs::path source = pw::page_file(pw::source_image_dir(folder), i, ".png");
       const fs::path ocr = scratch.path() / "ref.json";
       auto step = Clock::now();
-      run_ok(kHelperDir / "lexiscan", {source, ocr, "default", pw::ocr_language_profile_arg(settings.source_language)});
+      run_ok(kHelperDir / "lexiscan", pw::lexiscan_arguments(source, ocr, pw::kWholePageOcrMode,
+                                                             pw::ocr_language_profile_arg(settings.source_language)));
       lexiscan_ms.push_back(ms_since(step));
       const pw::OcrPayload blocks = pw::read_ocr_payload(ocr).value_or(pw::OcrPayload{});
       step = Clock::now();
       if (!blocks.blocks.empty()) (void)pw::request_translation_payload(config, "French", blocks.blocks);
       gemini_ms.push_back(ms_since(step));
       step = Clock::now();
-      run_ok(kHelperDir / "inkpress",
-             {source, ocr, pw::translation_full_write_path(folder, i), scratch.path() / "ref.png", "14", "34", "0.86",
-              "0.92", "bold", "true", "balanced", scratch.path() / "ref.bbox.png", "balanced", "text_inpaint", "20",
-              "#ffffff"});
+      const pw::RenderPaths paths{.source_image = source,
+                                  .ocr_json = ocr,
+                                  .translation_json = pw::translation_full_write_path(folder, i),
+                                  .output_image = scratch.path() / "ref.png",
+                                  .overlay_image = scratch.path() / "ref.bbox.png"};
+      run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(pw::render_settings(settings), paths));
       inkpress_ms.push_back(ms_since(step));
       own_ms.push_back(page_ms.back() - lexiscan_ms.back() - gemini_ms.back() - inkpress_ms.back());
       step = Clock::now();

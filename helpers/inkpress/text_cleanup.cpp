@@ -1,6 +1,7 @@
 #include "inkpress/text_cleanup.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
@@ -11,8 +12,20 @@ namespace pw::inkpress {
 namespace {
 
 constexpr int kFaintTolerance = 12;  // JPEG ringing and soft edges near letters
-// Surroundings that differ less than this on average (channels summed) hold the same texture.
-constexpr double kTextureMismatch = 30;
+// A texture matches where its known pixels differ by less than this (grey levels, root mean square).
+constexpr double kTextureMismatch = 40;
+constexpr int kTextureRing = 6;     // pixels of context around an area compared with the texture
+constexpr int kTextureSearch = 24;  // wider than the period of any screentone
+constexpr int kMaxHalo = 8;
+// A light ring inside a text area is a bubble's ground when this share of the band around
+// the area is of its colour too.
+constexpr double kFrameShare = 0.8;
+constexpr int kFrameBand = 4;
+constexpr int kTexturePieces = 6;  // small pieces in that band that make it texture
+// A box larger than this share of the page is no text line (a bad recognition or vision-fix
+// box): only glyph-sized marks in it are letters, never the artwork.
+constexpr double kOversizeShare = 0.2;
+constexpr int kGlyphDivisor = 10;  // of the page's shorter side: the largest glyph
 
 PixelRect with_margin(const cv::Mat& page, const PixelRect& box) {
   const int margin = text_margin(box);
@@ -56,9 +69,9 @@ void drop_neighbours_letters(cv::Mat1b& letters, const PixelRect& area, const Pi
 // Plain ground: the letters grown over their anti-aliased edges and over faint pixels close to
 // them (JPEG ringing) take the ground's colour. Gives the area that may have changed.
 PixelRect fill_letters(cv::Mat& page, const PixelRect& box, const Background& background,
-                       std::span<const PixelRect> other_text) {
+                       std::span<const PixelRect> other_text, int max_size) {
   const PixelRect area = mark_reach(page, box);
-  cv::Mat1b letters = letter_mask(page, area, background, 1);
+  cv::Mat1b letters = letter_mask(page, area, background, 1, max_size);
   drop_neighbours_letters(letters, area, with_margin(page, box), other_text);
   cv::Mat1b near, edges, faint;
   cv::dilate(letters, near, disc(4));
@@ -80,83 +93,137 @@ void inpaint_area(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask) {
   bgra.copyTo(page(cv_rect(context)), full);
 }
 
-struct Texture {
-  PixelRect patch;
-  double mismatch = 0;  // mean difference of its surroundings to the area's, all channels summed
-};
-
-// The patch of the area's size beside it (above, below, left or right, a little further out in
-// steps of a pixel) that lies on the page clear of text and whose surroundings match the area's
-// best: on screentone and hatching that is a shift by whole periods, so copied texture lines up
-// with the texture around.
-std::optional<Texture> texture_beside(const cv::Mat& page, const PixelRect& area,
-                                      std::span<const PixelRect> text_boxes) {
-  constexpr int kGap = 2;
-  constexpr int kSearch = 24;  // wider than the period of any screentone
-  constexpr int kRing = 6;
-  const PixelRect around = padded(area, kRing, kRing);
-  const auto clear = [&](const PixelRect& side) {
-    return contains(bounds_of(page), padded(side, kRing, kRing)) &&
-           std::ranges::none_of(text_boxes, [&](const PixelRect& box) {
-             const int margin = text_margin(box);
-             return !intersected(padded(box, margin, margin), side).empty();
-           });
-  };
-  if (!contains(bounds_of(page), around)) return std::nullopt;
-  cv::Mat1b ring(around.h, around.w, std::uint8_t(255));
-  ring(cv::Rect(kRing, kRing, area.w, area.h)).setTo(0);
-  std::optional<Texture> best;
-  for (int step = 0; step < kSearch; ++step) {
-    const int dy = area.h + kGap + step;
-    const int dx = area.w + kGap + step;
-    for (const PixelRect side : {PixelRect{area.x, area.y - dy, area.w, area.h}, PixelRect{area.x, area.y + dy, area.w, area.h},
-                                 PixelRect{area.x - dx, area.y, area.w, area.h}, PixelRect{area.x + dx, area.y, area.w, area.h}}) {
-      if (!clear(side)) continue;
-      cv::Mat difference;
-      cv::absdiff(page(cv_rect(padded(side, kRing, kRing))), page(cv_rect(around)), difference);
-      const cv::Scalar mean = cv::mean(difference, ring);
-      const double mismatch = mean[0] + mean[1] + mean[2];
-      if (!best || mismatch < best->mismatch) best = Texture{side, mismatch};
+// How far the letters' halo reaches: the typical distance from the edge of the letters to the
+// nearest dark pixel of the texture around them.
+int halo_radius(const cv::Mat& page, const PixelRect& area, const cv::Mat1b& lettering) {
+  cv::Mat grey;
+  cv::cvtColor(page(cv_rect(area)), grey, cv::COLOR_BGRA2GRAY);
+  cv::Mat1b grown, texture;
+  cv::dilate(lettering, grown, disc(1));
+  cv::threshold(grey, texture, 127, 255, cv::THRESH_BINARY_INV);
+  texture &= ~grown;
+  if (cv::countNonZero(texture) == 0) return 1;
+  cv::Mat distance;
+  cv::distanceTransform(~texture, distance, cv::DIST_L2, 3);
+  std::vector<float> edge;
+  const cv::Mat1b rim = grown & ~lettering;
+  for (int y = 0; y < rim.rows; ++y) {
+    for (int x = 0; x < rim.cols; ++x) {
+      if (rim(y, x)) edge.push_back(distance.at<float>(y, x));
     }
   }
-  return best;
+  if (edge.empty()) return 1;
+  const auto third = edge.begin() + std::ptrdiff_t(edge.size() / 3);
+  std::ranges::nth_element(edge, third);
+  return std::clamp(int(std::lround(*third)), 1, kMaxHalo);
 }
 
-// Screentone, hatching, artwork. Where the texture beside the area matches it (tone and
-// hatching shifted by whole periods), every pixel that differs from that texture is a letter or
-// its outline's halo, even where letters touch the hatching, and takes the texture's pixel.
-// Elsewhere the letters found against the ground, grown over the halo, are inpainted.
-void cover_letters(cv::Mat& page, const PixelRect& box, const PixelRect& area, const Background& background,
-                   std::span<const PixelRect> text_boxes) {
-  cv::Mat1b mask;
-  const auto texture = texture_beside(page, area, text_boxes);
-  if (texture && texture->mismatch <= kTextureMismatch) {
-    cv::Mat1b differs;
-    cv::compare(colour_distance(page, area, texture->patch), kFaintTolerance, differs, cv::CMP_GT);
-    cv::dilate(differs, mask, disc(1));
-    page(cv_rect(texture->patch)).copyTo(page(cv_rect(area)), mask);
-    return;
-  }
+// Covers the masked pixels of `area` with the texture of the place nearby, clear of text, whose
+// unmasked pixels (and a ring around the area) match the area's best: on screentone and
+// hatching a shift by whole periods, so the copy lines up with the texture around. False when
+// no place matches well enough.
+bool copy_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask, std::span<const PixelRect> text_boxes) {
+  const PixelRect framed = intersected(padded(area, kTextureRing, kTextureRing), bounds_of(page));
+  const int reach = std::max(area.w, area.h) + kTextureSearch;
+  const PixelRect window = intersected(padded(framed, reach, reach), bounds_of(page));
+  if (window.w <= framed.w || window.h <= framed.h) return false;
+  cv::Mat grey;
+  cv::cvtColor(page(cv_rect(window)), grey, cv::COLOR_BGRA2GRAY);
+  const cv::Rect in_window(framed.x - window.x, framed.y - window.y, framed.w, framed.h);
+  cv::Mat1b known(framed.h, framed.w, std::uint8_t(255));
+  known(cv::Rect(area.x - framed.x, area.y - framed.y, area.w, area.h)).setTo(0, mask);
+  cv::Mat result;
+  cv::matchTemplate(grey, grey(in_window), result, cv::TM_SQDIFF, known);
+  // No place that overlaps the area itself or any text.
+  const auto exclude = [&](const PixelRect& r) {
+    const cv::Rect places(r.x - window.x - framed.w + 1, r.y - window.y - framed.h + 1, r.w + framed.w - 1,
+                          r.h + framed.h - 1);
+    result(places & cv::Rect(0, 0, result.cols, result.rows)).setTo(std::numeric_limits<float>::max());
+  };
+  exclude(framed);
+  for (const PixelRect& box : text_boxes) exclude(padded(box, text_margin(box), text_margin(box)));
+  double least = 0;
+  cv::Point best;
+  cv::minMaxLoc(result, &least, nullptr, &best);
+  const double known_pixels = std::max(1, cv::countNonZero(known));
+  if (least / known_pixels > kTextureMismatch * kTextureMismatch) return false;
+  const PixelRect source{window.x + best.x + (area.x - framed.x), window.y + best.y + (area.y - framed.y), area.w, area.h};
+  // Only what differs from the texture changes: where letters and halo leave it, it stays.
+  cv::Mat1b differs;
+  cv::compare(colour_distance(page, area, source), kFaintTolerance, differs, cv::CMP_GT);
+  cv::dilate(differs & mask, differs, disc(1));
+  page(cv_rect(source)).copyTo(page(cv_rect(area)), differs & mask);
+  return true;
+}
+
+// Screentone, hatching, artwork: the lettering with its halo is covered with the texture of a
+// place nearby, or, where none matches, inpainted: never left in place.
+void cover_letters(cv::Mat& page, const PixelRect& box, const PixelRect& area, std::span<const PixelRect> text_boxes,
+                   int max_size) {
   const int line = line_thickness(box);
-  const cv::Mat1b letters = letter_mask(page, area, background, std::max(4, int(0.3 * line)));
-  cv::dilate(letters, mask, disc(std::clamp(int(std::lround(0.15 * line)), 2, 6)));
-  inpaint_area(page, area, mask);
+  const cv::Mat1b lettering = lettering_on_texture(page, area, std::max(4, int(0.3 * line)), max_size);
+  if (cv::countNonZero(lettering) == 0) return;
+  cv::Mat1b mask;
+  cv::dilate(lettering, mask, disc(halo_radius(page, area, lettering) + 2));
+  if (!copy_texture(page, area, mask, text_boxes)) inpaint_area(page, area, mask);
 }
 
+// Whether a plain ring inside a text area is the ground of a frame (a dark caption box; a
+// bubble whose outline passes close by, so most of the band around is of its colour too)
+// rather than a light halo lettered on tone or hatching, whose band around is texture.
+bool within_frame(const cv::Mat& page, const PixelRect& area, const Background& inner) {
+  const bool dark = inner.colour[0] + inner.colour[1] + inner.colour[2] < 3 * 128;
+  if (dark) return true;
+  const PixelRect outer = intersected(padded(area, kFrameBand, kFrameBand), bounds_of(page));
+  cv::Mat1b far;
+  cv::compare(colour_distance(page, outer, inner.colour), kBackgroundTolerance, far, cv::CMP_GT);
+  far(cv::Rect(area.x - outer.x, area.y - outer.y, area.w, area.h)).setTo(0);
+  const int band = outer.area() - area.area();
+  if (band == 0) return true;
+  if (cv::countNonZero(far) > (1 - kFrameShare) * band) return false;
+  // What else lies in the band is an outline passing by, not the dots or strokes of a texture.
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(far, labels, stats, centroids, 8, CV_32S);
+  int pieces = 0, in_pieces = 0;
+  for (int label = 1; label < count; ++label) {
+    const int longer = std::max(stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT));
+    if (longer <= 2 * kFrameBand) ++pieces, in_pieces += stats.at<int>(label, cv::CC_STAT_AREA);
+  }
+  return pieces < kTexturePieces && 2 * in_pieces < cv::countNonZero(far) + 1;
+}
+
+bool oversize(const cv::Mat& page, const PixelRect& box) {
+  return double(box.area()) > kOversizeShare * double(page.cols) * page.rows;
+}
+
+// The largest letter a box may hold: any for a text box, glyph-sized for an oversize one.
+int largest_letter(const cv::Mat& page, const PixelRect& box) {
+  return oversize(page, box) ? std::min(page.cols, page.rows) / kGlyphDivisor : std::numeric_limits<int>::max();
+}
+
+// Each box's letters against their ground: the band around the group when it is plain, else
+// the ring inside the box's margin (a caption box or a tight bubble, judged within its frame:
+// white letters on a black box take black), else texture.
 void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<const PixelRect> other_text,
                    std::span<const PixelRect> text_boxes, Cleanup& cleanup) {
   PixelRect group;
   for (const auto& box : boxes) group = united(group, box);
   const int margin = text_margin(group);
-  const Background background = surrounding_background(page, padded(group, margin, margin), std::max(4, margin));
+  const Background around = surrounding_background(page, padded(group, margin, margin), std::max(4, margin));
   for (const auto& box : boxes) {
     const PixelRect area = with_margin(page, box);
     if (area.empty()) continue;
-    if (background.flat()) {
-      cleanup.areas.push_back(fill_letters(page, box, background, other_text));
+    const int max_size = largest_letter(page, box);
+    Background ground = around;
+    if (!ground.flat()) {
+      const Background inner = inner_background(page, area, std::max(2, text_margin(box) / 2));
+      if (inner.flat() && within_frame(page, area, inner)) ground = inner;
+    }
+    if (ground.flat()) {
+      cleanup.areas.push_back(fill_letters(page, box, ground, other_text, max_size));
       continue;
     }
-    cover_letters(page, box, area, background, text_boxes);
+    cover_letters(page, box, area, text_boxes, max_size);
     cleanup.areas.push_back(area);
   }
 }
@@ -174,6 +241,10 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
   Cleanup cleanup;
   std::vector<PixelRect> text_boxes(boxes.begin(), boxes.end());
   text_boxes.insert(text_boxes.end(), other_text.begin(), other_text.end());
+  // One oversize box is no text area: painting it or its bubble would wipe the artwork.
+  if (std::ranges::any_of(boxes, [&](const PixelRect& box) { return oversize(page, box); })) {
+    mode = CleanupMode::TextInpaint;
+  }
   switch (mode) {
     case CleanupMode::WhiteFill:
       for (const auto& box : boxes) {

@@ -81,11 +81,11 @@ cv::Mat1b colour_distance(const cv::Mat& page, const PixelRect& area, const Pixe
   return out;
 }
 
-cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height) {
-  const cv::Mat1b far = colour_distance(page, area, background.colour);
-  cv::Mat1b mask;
-  cv::threshold(far, mask, kBackgroundTolerance, 255, cv::THRESH_BINARY);
-  if (background.flat()) min_height = 1;
+namespace {
+
+// Keeps the pieces of a mask that do not run into its edge, are at least `min_height` high and
+// at most `max_size` either way.
+void keep_inner_pieces(cv::Mat1b& mask, int min_height, int max_size) {
   cv::Mat labels, stats, centroids;
   const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
   std::vector<std::uint8_t> keep(std::size_t(count), 0);
@@ -94,15 +94,46 @@ cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Backgrou
     const int top = stats.at<int>(label, cv::CC_STAT_TOP);
     const int right = left + stats.at<int>(label, cv::CC_STAT_WIDTH);
     const int bottom = top + stats.at<int>(label, cv::CC_STAT_HEIGHT);
-    keep[std::size_t(label)] =
-        left > 0 && top > 0 && right < area.w && bottom < area.h && bottom - top >= min_height;
+    keep[std::size_t(label)] = left > 0 && top > 0 && right < mask.cols && bottom < mask.rows &&
+                               bottom - top >= min_height && right - left <= max_size && bottom - top <= max_size;
   }
   for (int y = 0; y < mask.rows; ++y) {
     const int* label = labels.ptr<int>(y);
     auto* m = mask.ptr<std::uint8_t>(y);
     for (int x = 0; x < mask.cols; ++x) m[x] = keep[std::size_t(label[x])] ? 255 : 0;
   }
+}
+
+}  // namespace
+
+cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height,
+                      int max_size) {
+  const cv::Mat1b far = colour_distance(page, area, background.colour);
+  cv::Mat1b mask;
+  cv::threshold(far, mask, kBackgroundTolerance, 255, cv::THRESH_BINARY);
+  keep_inner_pieces(mask, background.flat() ? 1 : min_height, max_size);
   return mask;
+}
+
+cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int min_height, int max_size) {
+  cv::Mat grey;
+  cv::cvtColor(page(cv_rect(area)), grey, cv::COLOR_BGRA2GRAY);
+  cv::Mat1b dark, light;
+  cv::threshold(grey, dark, 127, 255, cv::THRESH_BINARY_INV);
+  cv::threshold(grey, light, 127, 255, cv::THRESH_BINARY);
+  keep_inner_pieces(dark, min_height, max_size);
+  keep_inner_pieces(light, min_height, max_size);
+  cv::Mat1b pieces = dark | light;
+  // What the pieces enclose (the counters of letters, letters inside a halo) belongs to them.
+  cv::Mat1b outside = pieces.clone();
+  cv::copyMakeBorder(outside, outside, 1, 1, 1, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::floodFill(outside, cv::Point(0, 0), cv::Scalar(255));
+  return pieces | ~outside(cv::Rect(1, 1, area.w, area.h));
+}
+
+Background inner_background(const cv::Mat& page, const PixelRect& area, int ring) {
+  if (area.w <= 2 * ring || area.h <= 2 * ring) return {};
+  return surrounding_background(page, padded(area, -ring, -ring), ring);
 }
 
 cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }

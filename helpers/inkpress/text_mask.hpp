@@ -2,6 +2,8 @@
 // whether that band is flat (a plain bubble) or busy (artwork), and the mask of the letters.
 #pragma once
 
+#include <limits>
+
 #include <opencv2/core.hpp>
 
 #include "inkpress/page_rect.hpp"
@@ -35,7 +37,19 @@ cv::Mat1b colour_distance(const cv::Mat& page, const PixelRect& area, const Pixe
 // differ from it, without pieces that run into the area's edge (a bubble outline, a panel
 // border or hatching passing by). On a background that is not flat, pieces lower than
 // `min_height` (screentone dots) are not letters either.
-cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height);
+// Pieces larger than `max_size` either way are artwork (used when a box is too large to hold
+// only text).
+cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height,
+                      int max_size = std::numeric_limits<int>::max());
+
+// Lettering on tone or hatching, as a mask of `area`: the dark pieces and the light ones
+// (letters, and the halos lettered around them) that do not run into the area's edge, at
+// least `min_height` high and at most `max_size` either way, with what they enclose.
+cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int min_height, int max_size);
+
+// The ground of the text itself: the ring `ring` pixels wide just inside `area`, where a text
+// box's margin lies, so a caption box or a tight bubble is judged within its frame.
+Background inner_background(const cv::Mat& page, const PixelRect& area, int ring);
 
 // A round structuring element `radius` pixels about its centre, for growing and shrinking masks.
 cv::Mat disc(int radius);

@@ -5,6 +5,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "cjk_spacing.hpp"
 #include "core/text.hpp"
@@ -12,31 +13,29 @@
 #include "pix_image.hpp"
 #include "quiet_stderr.hpp"
 #include "tesseract_models.hpp"
+#include "ink_runs.hpp"
+#include "page_ink.hpp"
 
 namespace pw::helpers {
 namespace {
 
-// Marks larger than this share of the image's shorter side are no glyphs.
-constexpr int kLargestGlyphDivisor = 12;
-// An outline's ink covers little of its box; a glyph's, more.
-constexpr double kOutlineDensity = 0.12;
-constexpr double kStrokeDensity = 0.15;
 // What a further pass over the leftovers must reach to count as text.
 constexpr float kLeftoverConfidence = 0.85f;
 constexpr std::size_t kLeftoverLetters = 2;
-// Pixels around a layout region when it is read on its own.
+// Lines of a region read with less confidence are art read as text.
+constexpr float kLeastConfidence = 0.3f;
+// A line of one or two letters must be surer: crossing strokes read as "X" or "N".
+constexpr std::size_t kFewLetters = 2;
+constexpr float kSureFewLetters = 0.8f;
+// Pixels around a region when it is read on its own.
 constexpr int kRegionPadding = 6;
-
-// A text region of the page layout, in pixels of the image read.
-struct Region {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool vertical = false;
-
-  bool column_shaped() const { return (bottom - top) > 1.5 * (right - left); }
-};
+// A region this much longer one way than the other is read only that way.
+constexpr double kClearShape = 2.5;
+// Columns this much taller than wide are columns, unless the recognizer is unsure of them.
+constexpr double kColumnShape = 1.5;
+constexpr float kSureColumns = 0.6f;
+// Lines or columns thinner than this (pixels) are read enlarged.
+constexpr int kSmallText = 32;
 
 std::string line_text(char* raw) {
   std::string text = remove_cjk_word_spaces(trim(raw ? raw : ""));
@@ -58,88 +57,6 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api) {
                              Rect{double(l), double(t), double(r - l), double(b - t)}});
   } while (it->Next(tesseract::RIL_TEXTLINE));
   return lines;
-}
-
-double ink_density(Pix* part, int width, int height) {
-  l_int32 ink = 0;
-  pixCountPixels(part, &ink, nullptr);
-  return static_cast<double>(ink) / (static_cast<double>(width) * height);
-}
-
-// Calls visit(part, x, y, w, h) for every 8-connected mark of a binary image.
-template <class Visit>
-void for_each_mark(Pix* binary, Visit visit) {
-  Pixa* parts = nullptr;
-  Boxa* boxes = pixConnComp(binary, &parts, 8);
-  for (int i = 0; i < boxaGetCount(boxes); ++i) {
-    l_int32 x = 0, y = 0, w = 0, h = 0;
-    boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
-    PixPtr part(pixaGetPix(parts, i, L_CLONE));
-    visit(part.get(), x, y, w, h);
-  }
-  boxaDestroy(&boxes);
-  pixaDestroy(&parts);
-}
-
-// A grey copy with the thin outlines of bubbles and panels painted out (with their anti-aliased
-// rim), so the page layout finds the text inside them.
-PixPtr recognition_copy(Pix* image) {
-  PixPtr gray(pixConvertTo8(image, 0));
-  PixPtr binary(pixThresholdToBinary(gray.get(), 128));
-  const int largest = std::max(60, std::min(pixGetWidth(image), pixGetHeight(image)) / kLargestGlyphDivisor);
-  for_each_mark(binary.get(), [&](Pix* part, int x, int y, int w, int h) {
-    if ((w < largest && h < largest) || ink_density(part, w, h) >= kOutlineDensity) return;
-    PixPtr framed(pixAddBorder(part, 2, 0));
-    PixPtr rim(pixDilateBrick(nullptr, framed.get(), 5, 5));
-    pixPaintThroughMask(gray.get(), rim.get(), x - 2, y - 2, 255);
-  });
-  return gray;
-}
-
-// The glyph-sized ink that no read line covers; screentone dots, hatching and large shapes are
-// left out. Null when nothing is left.
-PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
-  PixPtr binary(pixThresholdToBinary(copy, 128));
-  for (const ReadLine& line : lines) {
-    Box* box = boxCreate(static_cast<int>(line.box.left) - 2, static_cast<int>(line.box.top) - 2,
-                         static_cast<int>(line.box.width) + 4, static_cast<int>(line.box.height) + 4);
-    pixClearInRect(binary.get(), box);
-    boxDestroy(&box);
-  }
-  const int side = std::min(pixGetWidth(copy), pixGetHeight(copy));
-  const int smallest = std::max(6, side / 150);
-  const int largest = side / 4;
-  PixPtr kept(pixCreateTemplate(binary.get()));
-  int count = 0;
-  for_each_mark(binary.get(), [&](Pix* part, int x, int y, int w, int h) {
-    const int longer = std::max(w, h);
-    if (longer < smallest || longer > largest) return;
-    if (longer >= 3 * smallest && ink_density(part, w, h) < kStrokeDensity) return;
-    pixRasterop(kept.get(), x, y, w, h, PIX_PAINT, part, 0, 0);
-    ++count;
-  });
-  return count > 0 ? std::move(kept) : nullptr;
-}
-
-std::vector<Region> layout_regions(tesseract::TessBaseAPI& api) {
-  std::vector<Region> regions;
-  api.SetPageSegMode(tesseract::PSM_AUTO);
-  std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
-  if (!it) return regions;
-  do {
-    if (!PTIsTextType(it->BlockType())) continue;
-    Region region;
-    it->BoundingBox(tesseract::RIL_BLOCK, &region.left, &region.top, &region.right, &region.bottom);
-    tesseract::Orientation orientation;
-    tesseract::WritingDirection direction;
-    tesseract::TextlineOrder order;
-    float deskew = 0;
-    it->Orientation(&orientation, &direction, &order, &deskew);
-    region.vertical =
-        it->BlockType() == tesseract::PT_VERTICAL_TEXT || direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
-    regions.push_back(region);
-  } while (it->Next(tesseract::RIL_BLOCK));
-  return regions;
 }
 
 // Confidence of a reading, each line weighted by its number of characters.
@@ -170,47 +87,185 @@ std::string missing_models_text(const std::vector<std::string>& missing) {
   return "Tesseract language data not installed: " + models + " (install" + packages + ")";
 }
 
+// Regions may overlap where their marks interleave, so one line can be read twice: of two
+// lines that mostly overlap the one with more characters stays.
+void keep_longer(std::vector<ReadLine>& lines, ReadLine line) {
+  const auto same = std::ranges::find_if(lines, [&](const ReadLine& kept) { return overlap_of_smaller(kept.box, line.box) > 0.5; });
+  if (same == lines.end()) lines.push_back(std::move(line));
+  else if (code_point_count(line.text) > code_point_count(same->text)) *same = std::move(line);
+}
+
+// A reading of one region: its lines and how sure the recognizer was of them.
+struct Reading {
+  std::vector<ReadLine> lines;
+  float confidence = 0;
+};
+
+Reading reading_of(std::vector<ReadLine> lines) {
+  const float confidence = mean_confidence(lines);
+  return {std::move(lines), confidence};
+}
+
+// The region with padding, within the image.
+TextRegion padded_region(Pix* image, const TextRegion& region) {
+  return {std::max(0, region.left - kRegionPadding), std::max(0, region.top - kRegionPadding),
+          std::min(pixGetWidth(image), region.right + kRegionPadding),
+          std::min(pixGetHeight(image), region.bottom + kRegionPadding)};
+}
+
+// The columns of a vertical region from right to left, each cut down to its own ink.
+std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
+  std::vector<TextRegion> columns;
+  const std::vector<Span> runs = column_runs(ink_profile(copy, region, true), std::max(3, glyph_size / 6));
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
+    const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
+    if (rows.empty()) continue;
+    column.bottom = column.top + rows.back().end;
+    column.top += rows.front().begin;
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+struct Api {
+  std::unique_ptr<tesseract::TessBaseAPI> api;
+  std::vector<std::string> loaded;
+
+  // Tesseract's own messages go to its debug file, not to standard error.
+  static Api open(const std::string& models) {
+    Api out{std::make_unique<tesseract::TessBaseAPI>(), {}};
+    const std::vector<std::string> names{"debug_file"};
+    const std::vector<std::string> values{"/dev/null"};
+    QuietStandardError quiet;
+    if (out.api->Init(nullptr, models.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0) {
+      out.api->GetLoadedLanguagesAsVector(&out.loaded);
+    }
+    return out;
+  }
+
+  // The lines of a region; text smaller than the recognizer's models were trained on is
+  // read enlarged twice.
+  std::vector<ReadLine> read(Pix* image, const TextRegion& region, tesseract::PageSegMode mode, int text_size) {
+    const TextRegion r = padded_region(image, region);
+    api->SetPageSegMode(mode);
+    if (text_size >= kSmallText) {
+      api->SetImage(image);
+      api->SetRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      if (api->Recognize(nullptr) != 0) return {};
+      return collect_lines(*api);
+    }
+    Box* box = boxCreate(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    PixPtr crop(pixClipRectangle(image, box, nullptr));
+    boxDestroy(&box);
+    PixPtr large(crop ? pixScaleGrayLI(crop.get(), 2, 2) : nullptr);
+    if (!large) return {};
+    api->SetImage(large.get());
+    if (api->Recognize(nullptr) != 0) return {};
+    std::vector<ReadLine> lines = collect_lines(*api);
+    for (ReadLine& line : lines) {
+      line.box = Rect{r.left + line.box.left / 2, r.top + line.box.top / 2, line.box.width / 2, line.box.height / 2};
+    }
+    return lines;
+  }
+};
+
 }  // namespace
 
+// Three recognizers: `rows` with every model of the profile for horizontal text, `columns` with
+// the vertical models for text in columns, and `latin` with the profile's models of scripts
+// written only in rows, when the profile starts with one written in columns too: the first
+// model of a list sways what the others read, so Latin captions on a Japanese page are read
+// with the Latin model on its own as well.
 struct TesseractReader::Engine {
-  tesseract::TessBaseAPI api;
-  bool reads_columns = false;  // a vertical model is loaded
+  Api rows;
+  std::optional<Api> columns;
+  std::optional<Api> latin;
+  bool right_to_left = false;  // columns come first: regions in a row are read from the right
 
-  std::vector<ReadLine> read_region(Pix* image, const Region& region, bool as_column) {
-    const int l = std::max(0, region.left - kRegionPadding);
-    const int t = std::max(0, region.top - kRegionPadding);
-    const int r = std::min(pixGetWidth(image), region.right + kRegionPadding);
-    const int b = std::min(pixGetHeight(image), region.bottom + kRegionPadding);
-    api.SetPageSegMode(as_column ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
-    api.SetImage(image);
-    api.SetRectangle(l, t, r - l, b - t);
-    if (api.Recognize(nullptr) != 0) return {};
-    return collect_lines(api);
+  Reading read_rows(Pix* image, const TextRegion& region) {
+    const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
+    const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
+    Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
+    if (latin) {
+      Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
+      if (other.confidence > best.confidence) best = std::move(other);
+    }
+    return best;
   }
 
-  // A region the layout calls vertical is read as columns. A column-shaped one it calls
-  // horizontal is read both ways when columns can be read, and the surer reading is kept.
-  std::vector<ReadLine> read_layout_region(Pix* image, const Region& region) {
-    if (!reads_columns) return read_region(image, region, false);
-    if (region.vertical) return read_region(image, region, true);
-    std::vector<ReadLine> rows = read_region(image, region, false);
-    if (!region.column_shaped()) return rows;
-    std::vector<ReadLine> columns = read_region(image, region, true);
-    return mean_confidence(columns) > mean_confidence(rows) ? columns : rows;
+  // One line per column, right to left, each read top to bottom on its own.
+  Reading read_columns(Pix* image, const std::vector<TextRegion>& found) {
+    std::vector<ReadLine> lines;
+    for (const TextRegion& column : found) {
+      const Reading read =
+          reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width()));
+      std::string text;
+      for (const ReadLine& line : read.lines) text += line.text;
+      if (text.empty()) continue;
+      lines.push_back(ReadLine{std::move(text), read.confidence,
+                               Rect{double(column.left), double(column.top), double(column.width()),
+                                    double(column.height())}});
+    }
+    return reading_of(std::move(lines));
   }
 
-  // Sparse-text reading of what the layout left, keeping only confident lines with letters.
+  // A region is read in columns, in rows, or both ways when its shape leaves it open; the
+  // surer reading is kept.
+  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size) {
+    const bool tall = region.height() > kClearShape * region.width();
+    const bool wide = region.width() > kClearShape * region.height();
+    Reading best;
+    bool sure = false;
+    if (columns && !wide) {
+      const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
+      best = read_columns(image, found);
+      sure = found.size() >= 2 && best.confidence >= kSureColumns &&
+             std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
+    }
+    if (!columns || !(tall || sure)) {
+      Reading across = read_rows(image, region);
+      if (across.confidence > best.confidence) best = std::move(across);
+    }
+    const double thinnest = std::max(6, glyph_size / 4);
+    std::erase_if(best.lines, [&](const ReadLine& line) {
+      const std::size_t letters = letters_and_digits(line.text);
+      return line.confidence < kLeastConfidence || letters == 0 ||
+             (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
+             std::min(line.box.width, line.box.height) < thinnest;
+    });
+    return best.lines;
+  }
+
+  // Sparse-text reading of what the regions left, keeping only confident lines with letters.
   std::vector<ReadLine> read_leftovers(Pix* copy, const std::vector<ReadLine>& lines) {
     PixPtr rest = leftover_ink(copy, lines);
     if (!rest) return {};
-    api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-    api.SetImage(rest.get());
-    if (api.Recognize(nullptr) != 0) return {};
-    std::vector<ReadLine> found = collect_lines(api);
+    rows.api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    rows.api->SetImage(rest.get());
+    if (rows.api->Recognize(nullptr) != 0) return {};
+    std::vector<ReadLine> found = collect_lines(*rows.api);
     std::erase_if(found, [](const ReadLine& line) {
       return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters;
     });
     return found;
+  }
+
+  // Regions in rows from the top (a region whose middle lies within the first region of a row
+  // joins it), each row from the left, or from the right on a page whose profile starts with a
+  // language written in columns.
+  void order(std::vector<TextRegion>& regions) const {
+    std::ranges::sort(regions, {}, &TextRegion::top);
+    for (auto row = regions.begin(); row != regions.end();) {
+      const TextRegion first = *row;
+      const auto end = std::find_if(row, regions.end(), [&](const TextRegion& r) {
+        return (r.top + r.bottom) / 2 >= first.bottom;
+      });
+      std::sort(row, end, [&](const TextRegion& a, const TextRegion& b) {
+        return right_to_left ? a.right > b.right : a.left < b.left;
+      });
+      row = end;
+    }
   }
 };
 
@@ -219,21 +274,24 @@ TesseractReader::~TesseractReader() = default;
 
 Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector<std::string>& locale_codes) {
   const ModelSelection selection = TRY(select_models(locale_codes));
+  std::vector<std::string> latin;
+  for (const std::string& code : locale_codes) {
+    const auto model = model_for_locale(code);
+    if (model && model->vertical_name.empty() && std::ranges::find(latin, model->name) == latin.end()) {
+      latin.push_back(model->name);
+    }
+  }
+  auto engine = std::make_unique<Engine>();
+  engine->rows = Api::open(join_models(selection.models));
+  std::vector<std::string> loaded = engine->rows.loaded;
+  if (!selection.vertical_models.empty()) {
+    engine->columns = Api::open(join_models(selection.vertical_models));
+    loaded.insert(loaded.end(), engine->columns->loaded.begin(), engine->columns->loaded.end());
+    engine->right_to_left = !model_for_locale(locale_codes.front())->vertical_name.empty();
+  }
+  if (engine->right_to_left && !latin.empty()) engine->latin = Api::open(join_models(latin));
   std::vector<std::string> wanted = selection.models;
   wanted.insert(wanted.end(), selection.vertical_models.begin(), selection.vertical_models.end());
-  auto engine = std::make_unique<Engine>();
-  engine->reads_columns = !selection.vertical_models.empty();
-  // Tesseract's own messages go to its debug file, not to standard error.
-  const std::vector<std::string> names{"debug_file"};
-  const std::vector<std::string> values{"/dev/null"};
-  int status = -1;
-  {
-    QuietStandardError quiet;
-    status = engine->api.Init(nullptr, join_models(wanted).c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
-                              &values, false);
-  }
-  std::vector<std::string> loaded;
-  if (status == 0) engine->api.GetLoadedLanguagesAsVector(&loaded);
   if (const auto missing = missing_models(wanted, loaded); !missing.empty()) return fail(missing_models_text(missing));
   return std::unique_ptr<TesseractReader>(new TesseractReader(std::move(engine)));
 }
@@ -242,11 +300,11 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   QuietStandardError quiet;
   PixPtr copy = recognition_copy(image);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
-  engine_->api.SetImage(copy.get());
+  PageRegions page = text_regions(copy.get());
+  engine_->order(page.regions);
   std::vector<ReadLine> lines;
-  for (const Region& region : layout_regions(engine_->api)) {
-    std::vector<ReadLine> read = engine_->read_layout_region(copy.get(), region);
-    lines.insert(lines.end(), read.begin(), read.end());
+  for (const TextRegion& region : page.regions) {
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size)) keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
 

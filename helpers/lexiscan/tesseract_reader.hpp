@@ -1,5 +1,6 @@
-// Text recognition with Tesseract: one engine per run, loaded once with every model the
-// languages need, reused for every image (tile) of the run.
+// Text recognition with Tesseract: the recognizers of a run (rows, columns, Latin rows) loaded
+// once with the models the languages need, reused for every image (tile) of the run. The page's
+// text regions are found on a cleaned copy and each is read on its own.
 #pragma once
 
 #include <memory>

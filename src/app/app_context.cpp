@@ -4,7 +4,7 @@
 
 namespace pw {
 
-void AppContext::emit(const std::string& event, const nlohmann::json& payload) const noexcept {
+void AppContext::emit(const std::string& event, const json::Json& payload) const noexcept {
   if (!events) return;
   try {
     events(event, payload);

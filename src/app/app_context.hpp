@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "core/json_record.hpp"
 
 #include "core/app_dirs.hpp"
 #include "core/result.hpp"
@@ -20,7 +20,7 @@
 namespace pw {
 
 // Sends one event with its payload to the front end.
-using EventSink = std::function<void(const std::string& event, const nlohmann::json& payload)>;
+using EventSink = std::function<void(const std::string& event, const json::Json& payload)>;
 
 // The library's pieces (folders, download tool, opener, chapter-source API base URL, clock)
 // come from `LibraryContext`, so the library commands take the application context as it is.
@@ -34,7 +34,7 @@ struct AppContext : LibraryContext {
   SettingsContext settings() const { return {dirs, environment, *credentials}; }
 
   // Sends an event; a missing sink or a failed send is ignored, as progress is only shown.
-  void emit(const std::string& event, const nlohmann::json& payload) const noexcept;
+  void emit(const std::string& event, const json::Json& payload) const noexcept;
 };
 
 // The context of this process: its folders and environment, the desktop keyring, the

@@ -1,12 +1,12 @@
 #include "pipeline/helper_runner.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "core/files.hpp"
 #include "core/text.hpp"
+#include "records/inkpress_command_line.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/language_table.hpp"
 
@@ -23,34 +23,6 @@ Result<fs::path> working_folder(const AppContext& context) {
   fs::path current = fs::current_path(ec);
   if (ec) return fail(error_text(ec));
   return current;
-}
-
-// PROVISIONAL until the shared command-line module lands.
-std::string number_text(double value) {
-  char buffer[400];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, written.ptr);
-}
-
-std::vector<std::string> render_arguments(const AppSettings& settings, const fs::path& source_image,
-                                          const fs::path& ocr_json, const fs::path& translation_json,
-                                          const fs::path& output, const fs::path& overlay) {
-  return {source_image.native(),
-          ocr_json.native(),
-          translation_json.native(),
-          output.native(),
-          number_text(settings.min_font_size),
-          number_text(settings.max_font_size),
-          number_text(settings.font_scale),
-          number_text(settings.line_spacing),
-          settings.text_weight,
-          settings.group_text_blocks ? "true" : "false",
-          settings.grouping_aggressiveness,
-          settings.debug_bbox_overlay ? overlay.native() : std::string(),
-          settings.text_fit_mode,
-          settings.render_cleanup_mode,
-          number_text(settings.text_outline_width),
-          settings.text_outline_color};
 }
 
 }  // namespace
@@ -97,20 +69,24 @@ std::string ocr_language_profile_arg(std::string_view source_language) {
 Status run_ocr_with_mode(const AppContext& context, const fs::path& source_image, const fs::path& output,
                          std::string_view mode) {
   const AppSettings settings = TRY(read_settings(context.settings()));
-  return run_helper_program(context, kOcrHelper,
-                            {source_image.native(), output.native(), std::string(mode),
-                             ocr_language_profile_arg(settings.source_language)});
+  return run_helper_program(
+      context, kOcrHelper,
+      lexiscan_arguments(source_image, output, mode, ocr_language_profile_arg(settings.source_language)));
 }
 
 Status run_ocr(const AppContext& context, const fs::path& source_image, const fs::path& output) {
-  return run_ocr_with_mode(context, source_image, output, kDefaultOcrMode);
+  return run_ocr_with_mode(context, source_image, output, kWholePageOcrMode);
 }
 
 Status run_renderer(const AppContext& context, const fs::path& source_image, const fs::path& ocr_json,
                     const fs::path& translation_json, const fs::path& output, const fs::path& overlay) {
   const AppSettings settings = TRY(read_settings(context.settings()));
-  return run_helper_program(
-      context, kRenderHelper, render_arguments(settings, source_image, ocr_json, translation_json, output, overlay));
+  const RenderPaths paths{.source_image = source_image,
+                          .ocr_json = ocr_json,
+                          .translation_json = translation_json,
+                          .output_image = output,
+                          .overlay_image = overlay};
+  return run_helper_program(context, kRenderHelper, inkpress_arguments(render_settings(settings), paths));
 }
 
 }  // namespace pw

@@ -30,8 +30,6 @@ inline constexpr HelperProgram kRenderHelper{"inkpress", "render helper", "Could
 inline constexpr HelperProgram kCropHelper{"snipframe", "Vision Fix crop helper",
                                            "Could not run Vision Fix crop helper: "};
 
-inline constexpr std::string_view kDefaultOcrMode = "default";
-
 // <helper folder>/<name> when the context names a helper folder. Otherwise scripts/bin/<name>
 // under the working folder when it exists, else under the resource folder when it exists, else
 // under the resource folder's "_up_" (existing or not).

@@ -55,7 +55,7 @@ void emit_task_progress(const AppContext& context, const ChapterMeta& chapter, u
   if (!context.events) return;
   const json::Json payload =
       json::to_json(task_progress_event(chapter, page_index, stage, stage_label, message, indeterminate));
-  context.emit(std::string(kTaskProgressEventName), nlohmann::json(payload));
+  context.emit(std::string(kTaskProgressEventName), payload);
 }
 
 }  // namespace pw

@@ -48,14 +48,14 @@ TEST_F(AppContextTest, CommandsOfEveryPartRunOnOneContext) {
 TEST_F(AppContextTest, EventsReachTheSinkAndAFailedSendIsIgnored) {
   app.emit("task-progress", {{"stage", "ocr"}});  // no sink: nothing happens
 
-  std::vector<std::pair<std::string, nlohmann::json>> sent;
-  app.events = [&](const std::string& event, const nlohmann::json& payload) { sent.emplace_back(event, payload); };
+  std::vector<std::pair<std::string, json::Json>> sent;
+  app.events = [&](const std::string& event, const json::Json& payload) { sent.emplace_back(event, payload); };
   app.emit("task-progress", {{"stage", "ocr"}});
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].first, "task-progress");
   EXPECT_EQ(sent[0].second.at("stage"), "ocr");
 
-  app.events = [](const std::string&, const nlohmann::json&) { throw std::runtime_error("window gone"); };
+  app.events = [](const std::string&, const json::Json&) { throw std::runtime_error("window gone"); };
   app.emit("task-progress", {{"stage", "done"}});
 }
 

@@ -241,5 +241,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{PageKind::Thai, "jpg", 0.15, 8}, PageCase{PageKind::DarkPanel, "png", 0.05}),
     [](const auto& info) { return std::string(test_pages::kind_name(info.param.kind)) + "_" + info.param.extension; });
 
+// Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
+// to four columns, an English caption on the Japanese page, white text in a black box.
+class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
+
+TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
+  const auto& page = generated_page(GetParam(), "jpg", 7);
+  const std::string out = page.image.string() + ".ocr.json";
+  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out);
+  const auto read = test_pages::scored_lines(payload);
+  EXPECT_LT(test_pages::score_text(page.truth, read, "bubble").error_rate(), 0.15);
+  EXPECT_GT(test_pages::score_text(page.truth, read, "bubble").recall(), 0.85);
+  // Latin captions and white-on-black lines are read with the Latin model.
+  for (const char* role : {"caption", "dark_box"}) {
+    EXPECT_LT(test_pages::score_text(page.truth, read, role).error_rate(), 0.1) << role;
+  }
+  // Each column of a bubble is one block, and a bubble's columns come from right to left.
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i + 1 < page.truth.lines.size(); ++i) {
+    const auto& right = page.truth.lines[i];
+    const auto& left = page.truth.lines[i + 1];
+    // Neighbouring columns of one bubble start at one height (the generator sets them so).
+    const bool same_bubble = std::abs(left.box.y - right.box.y) < 0.3 * right.box.w && left.box.x < right.box.x &&
+                             right.box.x - left.box.x < 2 * right.box.w;
+    if (right.role != "bubble" || left.role != "bubble" || !same_bubble) continue;
+    const OcrBlock* first = block_at(payload, right.box, 8);
+    const OcrBlock* second = block_at(payload, left.box, 8);
+    if (!first || !second) continue;
+    ++columns;
+    EXPECT_LT(first->id, second->id) << right.text << " / " << left.text;
+  }
+  EXPECT_GE(columns, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, LexiscanManga, ::testing::Values(PageKind::MangaMedium, PageKind::MangaHeavy),
+                         [](const auto& info) { return std::string(test_pages::kind_name(info.param)); });
+
 }  // namespace
 }  // namespace pw::testing

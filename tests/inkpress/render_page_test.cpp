@@ -153,6 +153,63 @@ TEST_F(RenderPage, InpaintOnScreentoneAndHatchingRestoresTheTextureUnderTheLette
   }
 }
 
+// Mean grey-level difference of two images over a rectangle.
+double mean_difference(const PageImage& a, const PageImage& b, const PixelRect& rect) {
+  cv::Mat grey_a, grey_b, difference;
+  cv::cvtColor(a.pixels()(cv_rect(rect)), grey_a, cv::COLOR_BGRA2GRAY);
+  cv::cvtColor(b.pixels()(cv_rect(rect)), grey_b, cv::COLOR_BGRA2GRAY);
+  cv::absdiff(grey_a, grey_b, difference);
+  return cv::mean(difference)[0];
+}
+
+TEST_F(RenderPage, LettersOnBlackBoxesTightBubblesAndHaloedOnHatchingGiveTheArtBack) {
+  const Sample page = generated(PageKind::MangaHeavy, root, {7});
+  const Sample bare = generated(PageKind::MangaHeavy, root, {7, false});
+  Translations invisible;
+  for (const auto& block : page.ocr.blocks) invisible.push_back({block.id, "\u2060"});
+  for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
+    const RenderOptions options = with_cleanup(mode);
+    const PageText text = page_text(page.ocr, translation_payload(invisible), options, page.image.width(),
+                                    page.image.height());
+    const RenderedPage cleaned = clean_page(page.image, text, options);
+    for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
+      const auto& line = page.truth.lines[i];
+      const PixelRect box = padded(*pixel_rect(line.box, page.image.width(), page.image.height()), 3, 3);
+      // Letters left, white boxes on dark ground or grey smudges differ from the bare page by far
+      // more. On fine hatching the ground under a halo is not given back that closely: there
+      // the letters' own pixels (dark where the bare page is light) must be dark no more.
+      if (line.role != "halo") {
+        EXPECT_LT(mean_difference(cleaned.image, bare.image, box), 12) << line.role << " " << line.text << int(mode);
+        continue;
+      }
+      cv::Mat before, after, art;
+      cv::cvtColor(page.image.pixels()(cv_rect(box)), before, cv::COLOR_BGRA2GRAY);
+      cv::cvtColor(cleaned.image.pixels()(cv_rect(box)), after, cv::COLOR_BGRA2GRAY);
+      cv::cvtColor(bare.image.pixels()(cv_rect(box)), art, cv::COLOR_BGRA2GRAY);
+      const cv::Mat1b letters = (before < 100) & (art > 155);
+      EXPECT_LT(cv::countNonZero(letters & (after < 100)), cv::countNonZero(letters) / 5) << line.text;
+    }
+  }
+}
+
+TEST_F(RenderPage, ABoxOverMostOfThePageRemovesLettersButNotTheLineArt) {
+  Sample page = generated(PageKind::MangaMedium, root, {7});
+  page.ocr.blocks = {{"b001", "?", 0.5, {5, 5, 990, 1490}}};
+  cv::Mat1b art;
+  cv::cvtColor(page.image.pixels(), art, cv::COLOR_BGRA2GRAY);
+  art = art < 128;
+  for (CleanupMode mode : {CleanupMode::WhiteFill, CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
+    const RenderOptions options = with_cleanup(mode);
+    const PageText text = page_text(page.ocr, translation_payload({{"b001", "\u2060"}}), options,
+                                    page.image.width(), page.image.height());
+    const RenderedPage cleaned = clean_page(page.image, text, options);
+    cv::Mat1b kept;
+    cv::cvtColor(cleaned.image.pixels(), kept, cv::COLOR_BGRA2GRAY);
+    kept = (kept < 128) & art;
+    EXPECT_GT(cv::countNonZero(kept), 0.7 * cv::countNonZero(art)) << int(mode);
+  }
+}
+
 TEST_F(RenderPage, BubbleCleanPaintsTheBubblesItFindsAndFallsBackElsewhere) {
   const Rendered rendered = render(generated(PageKind::English, root), kEnglishToFrench,
                                    with_cleanup(CleanupMode::BubbleClean));

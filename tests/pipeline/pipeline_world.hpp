@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "core/files.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "fixtures/test_pages.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "app/app_context.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
 #include "support/temp_dir.hpp"
@@ -29,14 +29,14 @@ inline fs::path build_tree() { return fs::path(PANELWRIGHT_HELPER_DIR).parent_pa
 
 struct RecordedEvent {
   std::string name;
-  nlohmann::json payload;
+  json::Json payload;
 };
 
 // Events as a sink saw them; safe to fill from any thread.
 class EventRecorder {
  public:
   EventSink sink() {
-    return [this](const std::string& name, const nlohmann::json& payload) {
+    return [this](const std::string& name, const json::Json& payload) {
       std::lock_guard lock(mutex_);
       events_.push_back({name, payload});
     };

@@ -72,9 +72,10 @@ TEST(TaskProgressTest, PayloadHasTheTenCamelCaseKeysInOrder) {
 TEST(TaskProgressTest, EmitSendsTaskProgressAndSurvivesAFailingSink) {
   AppContext context;
   std::vector<std::string> names;
-  context.events = [&](const std::string& name, const nlohmann::json& payload) {
+  context.events = [&](const std::string& name, const json::Json& payload) {
     names.push_back(name);
     EXPECT_EQ(payload["stage"], "ocr");
+    EXPECT_EQ(payload.begin().key(), "active") << "the sink sees the keys in their order";
     throw std::runtime_error("window closed");
   };
   EXPECT_NO_THROW(emit_task_progress(context, ChapterMeta{}, 0, "ocr", "OCR", "Reading text with OCR.", false));

@@ -33,16 +33,17 @@ struct GeneratedPage {
 };
 
 // Pages drawn once per test program and shared by its tests, in a folder removed at exit.
-inline const GeneratedPage& generated_page(test_pages::PageKind kind, const std::string& extension = "png") {
+inline const GeneratedPage& generated_page(test_pages::PageKind kind, const std::string& extension = "png",
+                                           int seed = 1) {
   struct Folder {
     TempDir temp{"pw-helper-pages"};
     const std::filesystem::path& path = temp.path();
     std::map<std::string, GeneratedPage> pages;
   };
   static Folder folder;
-  const std::string name = std::string(test_pages::kind_name(kind)) + "." + extension;
+  const std::string name = std::string(test_pages::kind_name(kind)) + "_" + std::to_string(seed) + "." + extension;
   if (auto found = folder.pages.find(name); found != folder.pages.end()) return found->second;
-  auto page = test_pages::make_test_page(kind, folder.path / name);
+  auto page = test_pages::make_test_page(kind, folder.path / name, {seed});
   EXPECT_TRUE(page.has_value()) << (page ? "" : page.error());
   return folder.pages[name] = GeneratedPage{folder.path / name, page.value_or(test_pages::TestPage{})};
 }

@@ -40,9 +40,10 @@ struct Sample {
   PageImage image;
 };
 
-inline Sample generated(test_pages::PageKind kind, const std::filesystem::path& folder) {
-  const auto path = folder / (std::string(test_pages::kind_name(kind)) + ".png");
-  auto page = test_pages::make_test_page(kind, path).value();
+inline Sample generated(test_pages::PageKind kind, const std::filesystem::path& folder,
+                        const test_pages::PageOptions& options = {}) {
+  const auto path = folder / (std::string(test_pages::kind_name(kind)) + (options.lettering ? "" : ".bare") + ".png");
+  auto page = test_pages::make_test_page(kind, path, options).value();
   OcrPayload ocr = ocr_of(page);
   return {path, std::move(page), std::move(ocr), load_page_image(path).value()};
 }

@@ -1,0 +1,24 @@
+// Runs of ink along one axis of a text block: the columns of a vertical block across its width,
+// the lines of a horizontal one down its height. Pure logic over a projection profile.
+#pragma once
+
+#include <vector>
+
+namespace pw::helpers {
+
+struct Span {
+  int begin = 0;  // first index with ink
+  int end = 0;    // one past the last
+  int length() const { return end - begin; }
+  bool operator==(const Span&) const = default;
+};
+
+// The runs of non-zero counts in `profile`; runs parted by fewer than `min_gap` empty places
+// are one run (the gap inside a glyph, or between the strokes of a kana).
+std::vector<Span> ink_runs(const std::vector<int>& profile, int min_gap);
+
+// The runs as columns of text: runs much narrower than the widest (a stray mark, ruby text
+// beside a column) are joined to the nearer neighbour instead of standing alone.
+std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap);
+
+}  // namespace pw::helpers

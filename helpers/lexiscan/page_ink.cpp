@@ -1,0 +1,234 @@
+#include "page_ink.hpp"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <map>
+
+namespace pw::helpers {
+namespace {
+
+// Marks larger than this share of the image's shorter side are no glyphs.
+constexpr int kLargestGlyphDivisor = 12;
+// A screentone: at least this many tiny marks within a cell and its eight neighbours.
+constexpr int kToneMarks = 14;
+constexpr double kStrokeDensity = 0.15;
+constexpr double kLineDensity = 0.1;
+constexpr double kOutlineDensity = 0.12;
+constexpr double kThickShare = 0.25;
+// A solid shape holds at least this many holes (the letters written on it), and its ink
+// fills this share of its outline.
+constexpr int kLeastHoles = 3;
+constexpr double kSolidShare = 0.6;
+// Marks of one region lie closer than this share of the typical glyph size.
+constexpr double kRegionReach = 0.75;
+constexpr double kRegionReachAcross = 1.0;
+
+struct Mark {
+  PixPtr part;  // 1 bpp, the mark's box
+  int x, y, w, h;
+  int longer() const { return std::max(w, h); }
+};
+
+std::vector<Mark> marks_of(Pix* binary) {
+  std::vector<Mark> marks;
+  Pixa* parts = nullptr;
+  Boxa* boxes = pixConnComp(binary, &parts, 8);
+  for (int i = 0; i < boxaGetCount(boxes); ++i) {
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h);
+    marks.push_back(Mark{PixPtr(pixaGetPix(parts, i, L_CLONE)), x, y, w, h});
+  }
+  boxaDestroy(&boxes);
+  pixaDestroy(&parts);
+  return marks;
+}
+
+int ink_of(Pix* pix) {
+  l_int32 ink = 0;
+  pixCountPixels(pix, &ink, nullptr);
+  return ink;
+}
+
+// Paints the mask (placed at x, y), grown by `grow` pixels, white on the grey copy.
+void paint_white(Pix* gray, Pix* mask, int x, int y, int grow) {
+  PixPtr framed(pixAddBorder(mask, grow, 0));
+  PixPtr rim(grow > 0 ? pixDilateBrick(nullptr, framed.get(), 2 * grow + 1, 2 * grow + 1) : pixClone(framed.get()));
+  pixPaintThroughMask(gray, rim.get(), x - grow, y - grow, 255);
+}
+
+// A solid dark shape (a black box, a night panel) with the holes in it (its letters): the
+// shapes that a 7x7 opening keeps, so strokes, outlines and hatching joined to them fall away.
+struct Solid {
+  PixPtr filled;  // 1 bpp, its box
+  int x, y;
+};
+
+std::vector<Solid> solid_shapes(Pix* binary, int largest) {
+  std::vector<Solid> solids;
+  PixPtr opened(pixOpenBrick(nullptr, binary, 7, 7));
+  for (Mark& mark : marks_of(opened.get())) {
+    if (mark.w < largest && mark.h < largest) continue;
+    PixPtr holes(pixHolesByFilling(mark.part.get(), 4));
+    if (!holes) continue;
+    l_int32 hole_count = 0;
+    pixCountConnComp(holes.get(), 4, &hole_count);
+    PixPtr filled(pixOr(nullptr, holes.get(), mark.part.get()));
+    // A large glyph (of an enlarged tile) has a hole or two and much room inside its outline.
+    if (hole_count < kLeastHoles || ink_of(mark.part.get()) < kSolidShare * ink_of(filled.get())) continue;
+    solids.push_back(Solid{std::move(filled), mark.x, mark.y});
+  }
+  return solids;
+}
+
+// Inside a solid shape the page's grey inverted, and its anti-aliased rim white, so light
+// letters on it read as dark on white.
+void invert_inside(Pix* gray, Pix* original, const Solid& solid) {
+  const int w = pixGetWidth(solid.filled.get()), h = pixGetHeight(solid.filled.get());
+  Box* box = boxCreate(solid.x, solid.y, w, h);
+  PixPtr inside(pixClipRectangle(original, box, nullptr));
+  boxDestroy(&box);
+  if (!inside) return;
+  pixInvert(inside.get(), inside.get());
+  paint_white(gray, solid.filled.get(), solid.x, solid.y, 2);
+  pixCombineMaskedGeneral(gray, inside.get(), solid.filled.get(), solid.x, solid.y);
+}
+
+// A long thin line (hatching, a speed line) that is shorter than the largest glyph: its ink
+// takes little of its box.
+bool is_stroke(const Mark& mark, int length) {
+  return mark.longer() >= length && double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kLineDensity;
+}
+
+// Outlines, borders and hatching: marks of strokes so thin that a 5x5 erosion leaves little.
+// Glyphs larger than that (an enlarged tile's) have thick strokes that stay.
+bool is_outline(const Mark& mark) {
+  if (double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kOutlineDensity) return true;
+  PixPtr core(pixErodeBrick(nullptr, mark.part.get(), 5, 5));
+  return double(ink_of(core.get())) < kThickShare * ink_of(mark.part.get());
+}
+
+// Tiny marks with many others around them: screentone.
+std::vector<bool> tone_dots(const std::vector<Mark>& marks, int tiny, int cell) {
+  std::map<std::pair<int, int>, int> counts;
+  const auto cell_of = [&](const Mark& m) { return std::pair{(m.x + m.w / 2) / cell, (m.y + m.h / 2) / cell}; };
+  for (const Mark& m : marks) {
+    if (m.longer() <= tiny) ++counts[cell_of(m)];
+  }
+  std::vector<bool> tone(marks.size(), false);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].longer() > tiny) continue;
+    const auto [cx, cy] = cell_of(marks[i]);
+    int around = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (auto found = counts.find({cx + dx, cy + dy}); found != counts.end()) around += found->second;
+      }
+    }
+    tone[i] = around >= kToneMarks;
+  }
+  return tone;
+}
+
+}  // namespace
+
+PixPtr recognition_copy(Pix* image) {
+  PixPtr gray(pixConvertTo8(image, 0));
+  if (!gray) return nullptr;
+  PixPtr original(pixCopy(nullptr, gray.get()));
+  PixPtr binary(pixThresholdToBinary(gray.get(), 128));
+  const int side = std::min(pixGetWidth(image), pixGetHeight(image));
+  const int largest = std::max(60, side / kLargestGlyphDivisor);
+  const int tiny = std::max(5, side / 200);
+  const int stroke = std::max(30, side / 25);
+  const std::vector<Solid> solids = solid_shapes(binary.get(), largest);
+  for (const Solid& solid : solids) {
+    pixRasterop(binary.get(), solid.x, solid.y, pixGetWidth(solid.filled.get()), pixGetHeight(solid.filled.get()),
+                PIX_DST & PIX_NOT(PIX_SRC), solid.filled.get(), 0, 0);
+  }
+  const std::vector<Mark> marks = marks_of(binary.get());
+  const std::vector<bool> tone = tone_dots(marks, tiny, 4 * tiny);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& mark = marks[i];
+    if (tone[i]) paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 1);
+    else if (((mark.w >= largest || mark.h >= largest) && is_outline(mark)) || is_stroke(mark, stroke)) {
+      paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 2);
+    }
+  }
+  for (const Solid& solid : solids) invert_inside(gray.get(), original.get(), solid);
+  return gray;
+}
+
+PageRegions text_regions(Pix* copy) {
+  PageRegions page;
+  PixPtr binary(pixThresholdToBinary(copy, 128));
+  std::vector<int> sizes;
+  for (const Mark& mark : marks_of(binary.get())) {
+    if (mark.longer() >= 4) sizes.push_back(mark.longer());
+  }
+  if (sizes.empty()) return page;
+  const auto upper = sizes.begin() + std::ptrdiff_t(sizes.size() * 3 / 4);
+  std::ranges::nth_element(sizes, upper);
+  page.glyph_size = *upper;
+  // Word spaces are wider than the gaps between lines and columns.
+  const int reach_x = std::clamp(int(kRegionReachAcross * page.glyph_size), 4, 80);
+  const int reach_y = std::clamp(int(kRegionReach * page.glyph_size), 4, 60);
+  PixPtr joined(pixDilateBrick(nullptr, binary.get(), reach_x, reach_y));
+  Boxa* clusters = pixConnComp(joined.get(), nullptr, 8);
+  for (int i = 0; i < boxaGetCount(clusters); ++i) {
+    Box* cluster = boxaGetBox(clusters, i, L_CLONE);
+    Box* ink = nullptr;
+    pixClipBoxToForeground(binary.get(), cluster, nullptr, &ink);
+    boxDestroy(&cluster);
+    if (!ink) continue;
+    l_int32 x = 0, y = 0, w = 0, h = 0;
+    boxGetGeometry(ink, &x, &y, &w, &h);
+    boxDestroy(&ink);
+    // Too small or too thin for a line of text: leftovers of tone and hatching.
+    if (std::max(w, h) < std::max(6, page.glyph_size / 2) || std::min(w, h) < std::max(6, page.glyph_size / 4)) continue;
+    // Letters cut by the image's edge (a crop's, a tile's) are only a sliver of a line.
+    const int sliver = page.glyph_size * 2 / 3;
+    const int width = pixGetWidth(copy), height = pixGetHeight(copy);
+    if (((y == 0 || y + h == height) && h < sliver) || ((x == 0 || x + w == width) && w < sliver)) continue;
+    page.regions.push_back(TextRegion{x, y, x + w, y + h});
+  }
+  boxaDestroy(&clusters);
+  return page;
+}
+
+std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_column) {
+  std::vector<int> profile(std::size_t(per_column ? region.width() : region.height()), 0);
+  for (int y = region.top; y < region.bottom; ++y) {
+    for (int x = region.left; x < region.right; ++x) {
+      l_uint32 value = 255;
+      pixGetPixel(copy, x, y, &value);
+      if (value < 128) ++profile[std::size_t(per_column ? x - region.left : y - region.top)];
+    }
+  }
+  return profile;
+}
+
+PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
+  PixPtr binary(pixThresholdToBinary(copy, 128));
+  for (const ReadLine& line : lines) {
+    Box* box = boxCreate(static_cast<int>(line.box.left) - 2, static_cast<int>(line.box.top) - 2,
+                         static_cast<int>(line.box.width) + 4, static_cast<int>(line.box.height) + 4);
+    pixClearInRect(binary.get(), box);
+    boxDestroy(&box);
+  }
+  const int side = std::min(pixGetWidth(copy), pixGetHeight(copy));
+  const int smallest = std::max(6, side / 150);
+  const int largest = side / 4;
+  PixPtr kept(pixCreateTemplate(binary.get()));
+  int count = 0;
+  for (const Mark& mark : marks_of(binary.get())) {
+    const int longer = mark.longer();
+    if (longer < smallest || longer > largest) continue;
+    if (longer >= 3 * smallest && double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kStrokeDensity) continue;
+    pixRasterop(kept.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
+    ++count;
+  }
+  return count > 0 ? std::move(kept) : nullptr;
+}
+
+}  // namespace pw::helpers

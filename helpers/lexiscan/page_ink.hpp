@@ -1,0 +1,43 @@
+// Preparing a page for the recognizer and finding where its text lies, with Leptonica: artwork
+// painted out, light text on dark ground turned dark on light, and the ink left gathered into
+// text regions (a bubble's lines or columns, a caption).
+#pragma once
+
+#include <vector>
+
+#include "line_merge.hpp"
+#include "pix_image.hpp"
+
+namespace pw::helpers {
+
+// An 8 bpp grey copy of the page in which
+//   marks larger than a glyph that are mostly outline or hatching (bubble and panel outlines,
+//     cross-hatching, speed lines) are painted white with their anti-aliased rim;
+//   solid dark shapes larger than a glyph (black caption boxes, night panels) are inverted
+//     inside their outline, so white letters on them become dark letters on white;
+//   screentone dots, many small marks close together, are painted white.
+PixPtr recognition_copy(Pix* image);
+
+struct TextRegion {
+  int left = 0, top = 0, right = 0, bottom = 0;  // the ink's bounds, right and bottom exclusive
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+struct PageRegions {
+  std::vector<TextRegion> regions;
+  int glyph_size = 0;  // the typical size of a mark of the text, in pixels
+};
+
+// The clusters of glyph-sized ink of a recognition copy: marks closer than about half a glyph
+// are one region, so a bubble's columns (and a caption's words) come as one.
+PageRegions text_regions(Pix* copy);
+
+// Ink counts of the copy's columns (vertical = true: one count per x) or rows within a region.
+std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_column);
+
+// The glyph-sized ink that no read line covers; screentone dots, hatching and large shapes are
+// left out. Null when nothing is left.
+PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines);
+
+}  // namespace pw::helpers

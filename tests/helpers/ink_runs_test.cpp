@@ -1,0 +1,29 @@
+#include "ink_runs.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pw::helpers {
+namespace {
+
+TEST(InkRuns, GapsNarrowerThanTheLeastAreBridged) {
+  const std::vector<int> profile{0, 3, 4, 0, 5, 0, 0, 0, 2, 2, 0};
+  EXPECT_EQ(ink_runs(profile, 1), (std::vector<Span>{{1, 3}, {4, 5}, {8, 10}}));
+  EXPECT_EQ(ink_runs(profile, 2), (std::vector<Span>{{1, 5}, {8, 10}}));
+  EXPECT_EQ(ink_runs(profile, 4), (std::vector<Span>{{1, 10}}));
+  EXPECT_TRUE(ink_runs({0, 0, 0}, 2).empty());
+  EXPECT_EQ(ink_runs({1, 1}, 3), (std::vector<Span>{{0, 2}}));
+}
+
+TEST(ColumnRuns, AMarkBesideAColumnJoinsTheNearerColumn) {
+  // Three columns 20 wide; a 4-wide mark (ruby, a stray dot) 3 right of the middle one.
+  std::vector<int> profile(100, 0);
+  for (auto [begin, end] : {std::pair{0, 20}, {35, 55}, {58, 62}, {80, 100}}) {
+    for (int x = begin; x < end; ++x) profile[std::size_t(x)] = 5;
+  }
+  EXPECT_EQ(column_runs(profile, 2), (std::vector<Span>{{0, 20}, {35, 62}, {80, 100}}));
+  // Lone narrow runs stay when nothing wider is there.
+  EXPECT_EQ(column_runs({1, 0, 0, 1}, 2), (std::vector<Span>{{0, 1}, {3, 4}}));
+}
+
+}  // namespace
+}  // namespace pw::helpers
