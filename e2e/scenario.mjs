@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { programPath, repoRoot, waitUntil } from "./harness.mjs";
+import { makeUserFolders, programPath, repoRoot, startApp, waitUntil } from "./harness.mjs";
 
 const buildDir = process.env.PANELWRIGHT_BIN ? path.dirname(process.env.PANELWRIGHT_BIN) : path.join(repoRoot, "build");
 const makeTestPage = path.join(buildDir, "tests", "fixtures", "make_test_page");
@@ -19,12 +19,13 @@ export function generatePages(dir, kinds) {
   });
 }
 
-// The settings a user has after saving a key: Gemini at the fake's address, the key in the file
-// (the program moves it to the keyring when it reads the file).
-export function writeSettings(folders, gemini, extra = {}) {
+// The program with Gemini at the fake's address and a key. The key comes from the
+// environment, so it never reaches the keyring the suite's programs share.
+export async function startWithGemini(gemini, { folders = makeUserFolders(), ...options } = {}) {
   fs.mkdirSync(folders.appData, { recursive: true });
-  const settings = { api_key: "e2e-test-key", api_base_url: gemini.baseUrl, target_language: "Thai", ...extra };
+  const settings = { api_base_url: gemini.baseUrl, target_language: "Thai" };
   fs.writeFileSync(path.join(folders.appData, "settings.json"), JSON.stringify(settings));
+  return startApp({ ...options, folders, env: { GEMINI_API_KEY: "e2e-test-key", ...options.env } });
 }
 
 export function chapterDir(folders, chapterId) {
@@ -50,15 +51,26 @@ export function pageFiles(folders, chapterId, index) {
   };
 }
 
+// Clicks the first shown and enabled element that matches. The page redraws whole views, so
+// an element found may be replaced before the click lands: then it is looked up again.
 export async function click(app, css) {
-  const element = await app.driver.wait(async () => {
-    const found = await app.driver.findElements(By.css(css));
-    for (const candidate of found) {
-      if ((await candidate.isDisplayed()) && (await candidate.isEnabled())) return candidate;
+  const clickFirst = async () => {
+    for (const candidate of await app.driver.findElements(By.css(css))) {
+      if (!(await candidate.isDisplayed()) || !(await candidate.isEnabled())) continue;
+      await candidate.click();
+      return true;
     }
-    return null;
-  }, 15000, `no enabled ${css}`);
-  await element.click();
+    return false;
+  };
+  await app.driver.wait(
+    () =>
+      clickFirst().catch((error) => {
+        if (error.name === "StaleElementReferenceError") return false;
+        throw error;
+      }),
+    15000,
+    `no enabled ${css} to click`,
+  );
 }
 
 export async function text(app, css) {

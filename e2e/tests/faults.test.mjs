@@ -8,7 +8,7 @@ import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startChapterSource } from "../fakes/chapter-source.mjs";
 import { startGemini } from "../fakes/gemini.mjs";
-import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
+import { makeUserFolders, waitUntil } from "../harness.mjs";
 import {
   chipStatuses,
   click,
@@ -22,7 +22,7 @@ import {
   text,
   waitForJobEnd,
   waitForPageShown,
-  writeSettings,
+  startWithGemini,
 } from "../scenario.mjs";
 
 let gemini;
@@ -39,11 +39,10 @@ async function uploadedChapter(app, chapterTitle, filePaths = pages) {
 
 test("Gemini failing every third request: the failed page shows its error, the queue goes on, Retry page mends it", async () => {
   const folders = makeUserFolders();
-  writeSettings(folders, gemini);
   const overload = "The model is overloaded. Please try again later.";
   let served = 0;
   gemini.answer = () => ((served += 1) % 3 === 0 ? gemini.error(503, overload) : undefined);
-  const app = await startApp({ folders });
+  const app = await startWithGemini(gemini, { folders });
   try {
     const chapter = await uploadedChapter(app, "Overloaded");
     await openInReader(app, chapter.chapter_id);
@@ -90,13 +89,12 @@ const digest = (file) => crypto.createHash("sha256").update(fs.readFileSync(file
 
 test("killed with SIGKILL in the middle of a chapter: chapter.json intact, rendered pages kept, Resume finishes the rest", async () => {
   const folders = makeUserFolders();
-  writeSettings(folders, gemini);
   // The third page's translation never comes back while the program lives.
   let release;
   const held = new Promise((resolve) => (release = resolve));
   let served = 0;
   gemini.answer = () => ((served += 1) === 3 ? held : undefined);
-  const first = await startApp({ folders });
+  const first = await startWithGemini(gemini, { folders });
   let chapterId;
   try {
     chapterId = (await uploadedChapter(first, "Interrupted")).chapter_id;
@@ -121,7 +119,7 @@ test("killed with SIGKILL in the middle of a chapter: chapter.json intact, rende
 
   gemini.answer = () => undefined;
   const requestsBefore = gemini.requests.length;
-  const second = await startApp({ folders });
+  const second = await startWithGemini(gemini, { folders });
   try {
     await openInReader(second, chapterId);
     assert.deepEqual((await chipStatuses(second)).slice(0, 2), ["rendered", "rendered"]);
@@ -144,8 +142,7 @@ test("a chapter titled with HTML is shown as text, and no script of it runs", as
   const [page] = generatePages(makeUserFolders().root, ["tiny"]);
   const source = await startChapterSource([{ id, number: "1", title, manga: title, files: { "1.png": fs.readFileSync(page) } }]);
   const folders = makeUserFolders();
-  writeSettings(folders, gemini);
-  const app = await startApp({ folders, mangadexApiBaseUrl: source.url });
+  const app = await startWithGemini(gemini, { folders, mangadexApiBaseUrl: source.url });
   try {
     await app.driver.executeScript("window.__alerts = []; window.alert = (text) => window.__alerts.push(String(text));");
     const input = await app.driver.findElement(By.css("#url-input"));

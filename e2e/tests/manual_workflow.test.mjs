@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { startGemini } from "../fakes/gemini.mjs";
-import { makeUserFolders, startApp } from "../harness.mjs";
+import { makeUserFolders } from "../harness.mjs";
 import {
   chipStatuses,
   click,
@@ -17,7 +17,7 @@ import {
   readChapter,
   readerImages,
   waitForPageShown,
-  writeSettings,
+  startWithGemini,
 } from "../scenario.mjs";
 
 // A path the prompt names on its "- name: path" line.
@@ -37,9 +37,8 @@ function agentTranslation(compactOcr) {
 test("the manual workflow: prepare, the agent prompt, compact translations written outside, render all, the reader", async () => {
   const gemini = await startGemini();
   const folders = makeUserFolders();
-  writeSettings(folders, gemini);
   const pages = generatePages(folders.root, ["english", "dark_panel"]);
-  const app = await startApp({ folders });
+  const app = await startWithGemini(gemini, { folders });
   try {
     const uploaded = await app.invoke("upload_files", { mangaTitle: "By Hand", chapterTitle: "One", filePaths: pages, targetLanguage: "Thai" });
     const id = uploaded.chapter_id;

@@ -4,8 +4,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { Origin } from "selenium-webdriver/lib/input.js";
-import { hasImage, startGemini } from "../fakes/gemini.mjs";
-import { makeUserFolders, startApp, waitUntil } from "../harness.mjs";
+import { echoAnswer, hasImage, startGemini, textReply } from "../fakes/gemini.mjs";
+import { makeUserFolders, waitUntil } from "../harness.mjs";
 import {
   chipStatuses,
   click,
@@ -17,7 +17,7 @@ import {
   readerImages,
   text,
   waitForJobEnd,
-  writeSettings,
+  startWithGemini,
 } from "../scenario.mjs";
 
 let gemini;
@@ -27,9 +27,8 @@ let chapter;
 before(async () => {
   gemini = await startGemini();
   folders = makeUserFolders();
-  writeSettings(folders, gemini);
   const pages = generatePages(folders.root, ["english"]);
-  app = await startApp({ folders });
+  app = await startWithGemini(gemini, { folders });
   chapter = await app.invoke("upload_files", { mangaTitle: "Mending", chapterTitle: "One", filePaths: pages, targetLanguage: "Thai" });
   await openInReader(app, chapter.chapter_id);
   await click(app, '[data-action="start"]');
@@ -51,9 +50,15 @@ test("Repair Page adds the text the first recognition missed, translates it and 
   fs.writeFileSync(files.ocr, JSON.stringify({ ...recognised, blocks: recognised.blocks.slice(0, -1) }));
   const before = await pixelDigest(app);
   const requestsBefore = gemini.requests.length;
+  // The second translation reads differently, so the page drawn again shows it.
+  gemini.answer = (request) => textReply(echoAnswer(request.body, "[Repaired]"));
 
-  await click(app, '[data-action="repair-page"]');
-  await waitForJobEnd(app);
+  try {
+    await click(app, '[data-action="repair-page"]');
+    await waitForJobEnd(app);
+  } finally {
+    gemini.answer = () => undefined;
+  }
 
   const repaired = readJson(files.ocr);
   const found = repaired.blocks.filter((block) => block.text.includes(missed.text.split(/\s+/)[0]));
@@ -64,7 +69,7 @@ test("Repair Page adds the text the first recognition missed, translates it and 
   const translation = readJson(files.translation);
   for (const block of found) {
     const translated = translation.translations.find((entry) => entry.id === block.id);
-    assert.match(translated.translated_text, /^\[Thai\] /);
+    assert.match(translated.translated_text, /^\[Repaired\] /);
   }
   assert.deepEqual(await chipStatuses(app), ["rendered"]);
   const images = await readerImages(app, chapter.chapter_id, 0);
