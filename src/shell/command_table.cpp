@@ -128,22 +128,15 @@ CommandReply get_page_ocr_blocks_command(const CommandContext& c, const CommandA
   return reply(get_page_ocr_blocks(c.app, chapter_id, page_index));
 }
 
-CommandReply process_page_command(const CommandContext& c, const CommandArgs& a) {
+// process_page and repair_page: one page, its language and the optional AI overrides.
+template <auto operation>
+CommandReply page_step_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));
   const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
   const auto temperature = TRY(a.get<OptionalNumber>("temperature"));
   auto thinking_level = TRY(a.get<OptionalText>("thinkingLevel"));
-  return reply(process_page(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
-}
-
-CommandReply repair_page_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
-  const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  const auto temperature = TRY(a.get<OptionalNumber>("temperature"));
-  auto thinking_level = TRY(a.get<OptionalText>("thinkingLevel"));
-  return reply(repair_page(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
+  return reply(operation(c.app, chapter_id, page_index, target_language, temperature, std::move(thinking_level)));
 }
 
 CommandReply vision_fix_page_command(const CommandContext& c, const CommandArgs& a) {
@@ -196,8 +189,8 @@ constexpr std::array kCommands{
     Command{"save_settings", S, save_settings_command},
     Command{"create_agent_prompt", S, create_agent_prompt_command},
     Command{"get_page_ocr_blocks", S, get_page_ocr_blocks_command},
-    Command{"process_page", A, process_page_command},
-    Command{"repair_page", A, repair_page_command},
+    Command{"process_page", A, page_step_command<process_page>},
+    Command{"repair_page", A, page_step_command<repair_page>},
     Command{"vision_fix_page", A, vision_fix_page_command},
     Command{"prepare_manual_chapter", A, prepare_manual_chapter_command},
     Command{"render_manual_page", A, render_manual_page_command},
