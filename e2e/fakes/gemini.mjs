@@ -4,7 +4,7 @@
 // "bNNN: Vision {Target} bNNN" for each selected id instead. Every request is recorded.
 //
 //   const gemini = await startGemini();
-//   gemini.answer = (request, n) => n % 3 === 0 ? gemini.error(503, "overloaded") : undefined;
+//   gemini.answer = (request, n) => n % 3 === 0 ? errorReply(503, "overloaded") : undefined;
 //   await app.invoke("save_settings", { settings: { ..., apiBaseUrl: gemini.baseUrl } });
 //
 // `answer(request, n)` (n counts from 1) may return a reply ({status, body}), a promise of
@@ -28,14 +28,15 @@ export function hasImage(body) {
   return promptParts(body).some((part) => part.inlineData ?? part.inline_data);
 }
 
-function echoAnswer(body) {
+// The echo answer; `mark` (default "[Target]") leads each translated text.
+export function echoAnswer(body, mark) {
   const lines = promptText(body).split("\n");
   const target = lines.find((line) => line.startsWith("Target language: "))?.slice(17) || "echo";
   const vision = hasImage(body);
   const answers = [];
   for (const line of lines) {
     const match = line.match(BLOCK_LINE);
-    if (match) answers.push(`${match[1]}: ${vision ? `Vision ${target} ${match[1]}` : `[${target}] ${match[2]}`}`);
+    if (match) answers.push(`${match[1]}: ${vision ? `Vision ${target} ${match[1]}` : `${mark ?? `[${target}]`} ${match[2]}`}`);
   }
   return answers.join("\n");
 }
