@@ -26,8 +26,24 @@ async function startChoosing(app) {
   execFileSync("xdotool", ["windowfocus", "--sync", window]);
 }
 
-async function chosen(app) {
-  return waitUntil("the chooser's answer", () => app.driver.executeScript("return window.__chosen ?? null"), 15000);
+// Presses a key in the chooser until it answers: on a loaded machine the first press can land
+// before the chooser has taken the typed text.
+async function pressUntilAnswered(app, key) {
+  return waitUntil(
+    "the chooser's answer",
+    async () => {
+      const answer = await app.driver.executeScript("return window.__chosen ?? null");
+      if (answer) return answer;
+      const window = chooserWindow();
+      if (window) {
+        execFileSync("xdotool", ["windowfocus", "--sync", window], { timeout: 5000 });
+        execFileSync("xdotool", ["key", key]);
+      }
+      return null;
+    },
+    20000,
+    1500,
+  );
 }
 
 test("the file chooser answers with the chosen files, or none when cancelled", async () => {
@@ -38,15 +54,13 @@ test("the file chooser answers with the chosen files, or none when cancelled", a
 
     await startChoosing(app);
     assert.deepEqual(await app.invoke("list_chapters"), [], "a command answers while the chooser is open");
-    execFileSync("xdotool", ["key", "Escape"]);
-    assert.deepEqual(await chosen(app), { paths: [] });
+    assert.deepEqual(await pressUntilAnswered(app, "Escape"), { paths: [] });
 
     await startChoosing(app);
     // A "/" typed into the chooser opens its location entry with the path.
     execFileSync("xdotool", ["type", "--delay", "30", picture]);
     await sleep(500);
-    execFileSync("xdotool", ["key", "Return"]);
-    assert.deepEqual(await chosen(app), { paths: [picture] });
+    assert.deepEqual(await pressUntilAnswered(app, "Return"), { paths: [picture] });
   } finally {
     await app.quit();
   }
