@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
-import { repoRoot, sleep, startApp, waitUntil } from "../harness.mjs";
+import { repoRoot, startApp, waitUntil } from "../harness.mjs";
 
 function chooserWindow() {
   const found = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Select manga image files$"], {
@@ -26,9 +26,9 @@ async function startChoosing(app) {
   execFileSync("xdotool", ["windowfocus", "--sync", window]);
 }
 
-// Presses a key in the chooser until it answers: on a loaded machine the first press can land
-// before the chooser has taken the typed text.
-async function pressUntilAnswered(app, key) {
+// Sends keys to the chooser until it answers: on a loaded machine typed text or a key press
+// can be lost while the chooser is still settling.
+async function keysUntilAnswered(app, sendKeys) {
   return waitUntil(
     "the chooser's answer",
     async () => {
@@ -37,12 +37,12 @@ async function pressUntilAnswered(app, key) {
       const window = chooserWindow();
       if (window) {
         execFileSync("xdotool", ["windowfocus", "--sync", window], { timeout: 5000 });
-        execFileSync("xdotool", ["key", key]);
+        sendKeys();
       }
       return null;
     },
-    20000,
-    1500,
+    30000,
+    4000,
   );
 }
 
@@ -54,13 +54,16 @@ test("the file chooser answers with the chosen files, or none when cancelled", a
 
     await startChoosing(app);
     assert.deepEqual(await app.invoke("list_chapters"), [], "a command answers while the chooser is open");
-    assert.deepEqual(await pressUntilAnswered(app, "Escape"), { paths: [] });
+    assert.deepEqual(await keysUntilAnswered(app, () => execFileSync("xdotool", ["key", "Escape"])), { paths: [] });
 
     await startChoosing(app);
-    // A "/" typed into the chooser opens its location entry with the path.
-    execFileSync("xdotool", ["type", "--delay", "30", picture]);
-    await sleep(500);
-    assert.deepEqual(await pressUntilAnswered(app, "Return"), { paths: [picture] });
+    // Ctrl+L opens the chooser's location entry; the typed path replaces whatever it holds.
+    const typePath = () => {
+      execFileSync("xdotool", ["key", "ctrl+l", "ctrl+a"]);
+      execFileSync("xdotool", ["type", "--delay", "30", picture]);
+      execFileSync("xdotool", ["sleep", "0.5", "key", "Return"]);
+    };
+    assert.deepEqual(await keysUntilAnswered(app, typePath), { paths: [picture] });
   } finally {
     await app.quit();
   }
