@@ -35,18 +35,15 @@ CommandReply reply(const Result<T>& result) {
 
 // ---- library ----
 
+// The library commands that take only a chapter id.
+template <auto operation>
+CommandReply chapter_command(const CommandContext& c, const CommandArgs& a) {
+  const auto chapter_id = TRY(a.get<Text>("chapterId"));
+  return reply(operation(c.app, chapter_id));
+}
+
 CommandReply list_chapters_command(const CommandContext& c, const CommandArgs&) {
   return reply(list_chapters(c.app));
-}
-
-CommandReply load_chapter_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(load_chapter(c.app, chapter_id));
-}
-
-CommandReply delete_chapter_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(delete_chapter(c.app, chapter_id));
 }
 
 CommandReply get_page_image_command(const CommandContext& c, const CommandArgs& a) {
@@ -54,21 +51,6 @@ CommandReply get_page_image_command(const CommandContext& c, const CommandArgs& 
   const auto page_index = TRY(a.get<uint64_t>("pageIndex"));
   const auto prefer_translated = TRY(a.get<bool>("preferTranslated"));
   return reply(get_page_image(c.app, chapter_id, page_index, prefer_translated));
-}
-
-CommandReply open_chapter_folder_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_chapter_folder(c.app, chapter_id));
-}
-
-CommandReply open_original_folder_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_original_folder(c.app, chapter_id));
-}
-
-CommandReply open_translated_folder_command(const CommandContext& c, const CommandArgs& a) {
-  const auto chapter_id = TRY(a.get<Text>("chapterId"));
-  return reply(open_translated_folder(c.app, chapter_id));
 }
 
 CommandReply open_external_url_command(const CommandContext& c, const CommandArgs& a) {
@@ -174,12 +156,12 @@ constexpr auto A = Runs::Asynchronously;
 
 constexpr std::array kCommands{
     Command{"list_chapters", S, list_chapters_command},
-    Command{"load_chapter", S, load_chapter_command},
-    Command{"delete_chapter", S, delete_chapter_command},
+    Command{"load_chapter", S, chapter_command<&load_chapter>},
+    Command{"delete_chapter", S, chapter_command<&delete_chapter>},
     Command{"get_page_image", S, get_page_image_command},
-    Command{"open_chapter_folder", S, open_chapter_folder_command},
-    Command{"open_original_folder", S, open_original_folder_command},
-    Command{"open_translated_folder", S, open_translated_folder_command},
+    Command{"open_chapter_folder", S, chapter_command<&open_chapter_folder>},
+    Command{"open_original_folder", S, chapter_command<&open_original_folder>},
+    Command{"open_translated_folder", S, chapter_command<&open_translated_folder>},
     Command{"open_external_url", S, open_external_url_command},
     Command{"choose_upload_files", A, choose_upload_files_command},
     Command{"upload_files", A, upload_files_command},
