@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
 
 #include "core/files.hpp"
 #include "inkpress/overlay.hpp"
@@ -18,6 +19,10 @@ namespace {
 constexpr double kMaxSizeOverMedian = 1.4;
 constexpr double kDarkBackground = 0.45;
 constexpr double kMinOutlineContrast = 0.2;
+// Grey levels of deviation above which the ground is texture rather than a plain colour.
+constexpr double kBusyDeviation = 60;
+// The least outline on busy ground, in hundredths of the font size.
+constexpr double kBusyOutline = 40;
 
 double luminance(const Rgb& c) { return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0; }
 
@@ -39,22 +44,47 @@ std::vector<PixelRect> other_boxes(const PageText& text, const TextGroup& group)
   return boxes;
 }
 
+struct Ground {
+  double luminance = 1;  // mean, 0 to 1
+  bool busy = false;     // hatching, tone or artwork rather than a plain colour
+};
+
+Ground ground_under(const cv::Mat& cleaned, const PixelRect& rect) {
+  const PixelRect under = intersected(rect, bounds_of(cleaned));
+  if (under.empty()) return {};
+  cv::Mat grey;
+  cv::cvtColor(cleaned(cv_rect(under)), grey, cv::COLOR_BGRA2GRAY);
+  cv::Scalar mean, deviation;
+  cv::meanStdDev(grey, mean, deviation);
+  return {mean[0] / 255.0, deviation[0] > kBusyDeviation};
+}
+
+// On busy ground the outline is what keeps the letters apart from the strokes and dots
+// around them: a thin one lets them touch, so it is widened there (unless turned off).
+TextStyle style_for(const TextStyle& style, const Ground& ground) {
+  TextStyle fitted = style;
+  if (ground.busy && style.outline_width > 0) fitted.outline_width = std::max(style.outline_width, kBusyOutline);
+  return fitted;
+}
+
 // Black letters on light ground, white on dark, judged under where the text goes; an outline
-// of the letters' own colour would not show, so it then takes the other one. Colours do not
+// of the letters' own colour would not show, so it then takes the other one. On busy ground
+// the letters take the colour opposite the outline's, which sets them off. Colours do not
 // change the fit, so they are chosen after it.
 void choose_colours(TextStyle& style, const cv::Mat& cleaned, const PixelRect& drawn) {
   const PixelRect under = intersected(drawn, bounds_of(cleaned));
   if (under.empty()) return;
-  const cv::Scalar mean = cv::mean(cleaned(cv_rect(under)));
-  const double ground = (0.114 * mean[0] + 0.587 * mean[1] + 0.299 * mean[2]) / 255.0;
-  style.ink = ground < kDarkBackground ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+  const Ground ground = ground_under(cleaned, under);
+  const bool dark_ink = ground.busy && style.outline_width > 0 ? luminance(style.outline) >= 0.5
+                                                               : ground.luminance >= kDarkBackground;
+  style.ink = dark_ink ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   if (std::abs(luminance(style.outline) - luminance(style.ink)) < kMinOutlineContrast) {
     style.outline = style.ink == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
   }
 }
 
 // Sizes far above the page's median size are brought down to it, so one page keeps one voice.
-void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, const TextStyle& style, bool clip,
+void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip,
                     const Typesetter& typesetter) {
   std::vector<double> fitted;
   for (const auto& group : groups) {
@@ -64,7 +94,7 @@ void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, const Tex
   std::ranges::nth_element(fitted, fitted.begin() + std::ptrdiff_t(fitted.size() / 2));
   sizes.most = std::max(sizes.least, fitted[fitted.size() / 2] * kMaxSizeOverMedian);
   for (auto& group : groups) {
-    if (group.text.size > sizes.most) group.text = typesetter.fit(group.text.text, group.text.area, sizes, style, clip);
+    if (group.text.size > sizes.most) group.text = typesetter.fit(group.text.text, group.text.area, sizes, group.style, clip);
   }
 }
 
@@ -79,13 +109,11 @@ void fit_all(std::vector<GroupRender>& groups, const PageText& text, const Rende
         groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
     const PixelRect area =
         text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(text, group));
-    groups[g].text = typesetter.fit(group.text, area, sizes, style, clip);
+    groups[g].style = style_for(style, ground_under(cleaned, area));
+    groups[g].text = typesetter.fit(group.text, area, sizes, groups[g].style, clip);
   }
-  even_out_sizes(groups, sizes, style, clip, typesetter);
-  for (auto& group : groups) {
-    group.style = style;
-    choose_colours(group.style, cleaned, group.text.drawn);
-  }
+  even_out_sizes(groups, sizes, clip, typesetter);
+  for (auto& group : groups) choose_colours(group.style, cleaned, group.text.drawn);
 }
 
 }  // namespace

@@ -40,15 +40,41 @@ std::vector<std::vector<std::size_t>> drawn_runs(const std::vector<std::size_t>&
   return runs;
 }
 
+bool column(const BBox& b) { return b.h > 1.5 * b.w; }
+
+BBox transposed(const BBox& b) { return {b.y, b.x, b.h, b.w}; }
+
+// Splits a group between two vertical columns that lie one above the other: the rule that
+// groups stacked lines reads their heights as line heights, so it would join columns of two
+// bubbles in panels one under the other. Columns of one bubble stand side by side, which is
+// the rule's stacking turned a quarter.
+std::vector<std::vector<std::size_t>> bubble_runs(const std::vector<std::size_t>& group,
+                                                  const std::vector<OcrBlock>& blocks, GroupingStrength strength) {
+  std::vector<std::vector<std::size_t>> runs(1);
+  for (std::size_t index : group) {
+    if (!runs.back().empty()) {
+      const BBox& previous = blocks[runs.back().back()].bbox;
+      const BBox& next = blocks[index].bbox;
+      if (column(previous) && column(next) && !boxes_join(transposed(previous), transposed(next), strength)) {
+        runs.emplace_back();
+      }
+    }
+    runs.back().push_back(index);
+  }
+  return runs;
+}
+
 std::vector<std::vector<std::size_t>> member_lists(const std::vector<OcrBlock>& ocr_blocks, const PageText& page,
                                                    const RenderOptions& options) {
   std::vector<std::vector<std::size_t>> lists;
   std::vector<bool> grouped(page.blocks.size(), false);
   if (options.group_blocks) {
-    for (const auto& group : group_boxes(ocr_blocks, options.grouping)) {
-      for (auto& run : drawn_runs(group, page.blocks)) {
-        for (std::size_t index : run) grouped[index] = true;
-        lists.push_back(std::move(run));
+    for (const auto& found : group_boxes(ocr_blocks, options.grouping)) {
+      for (const auto& group : bubble_runs(found, ocr_blocks, options.grouping)) {
+        for (auto& run : drawn_runs(group, page.blocks)) {
+          for (std::size_t index : run) grouped[index] = true;
+          lists.push_back(std::move(run));
+        }
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "inkpress/speech_bubble.hpp"
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 #include "inkpress/text_mask.hpp"
@@ -18,20 +20,27 @@ bool touches_edge(const cv::Mat1b& mask) {
          cv::countNonZero(mask.col(last_col));
 }
 
-// The background-like pixels connected to the band just outside the text.
+// The background-like pixels connected to the band just outside the text: the piece that
+// holds most of the band, and any that hold nearly as much. A band that crosses the outline
+// where the text sits close to it touches the ground outside the bubble too, but only a little.
 cv::Mat1b region_around(const cv::Mat1b& similar, const cv::Rect& text, int band) {
   cv::Mat labels;
   const int count = cv::connectedComponents(similar, labels, 4, CV_32S);
   const cv::Rect window(0, 0, similar.cols, similar.rows);
   const cv::Rect outer = cv::Rect(text.x - band, text.y - band, text.width + 2 * band, text.height + 2 * band) & window;
-  std::vector<std::uint8_t> seeded(std::size_t(count), 0);
+  std::vector<int> in_band(std::size_t(count), 0);
   for (int y = outer.y; y < outer.y + outer.height; ++y) {
     const int* row = labels.ptr<int>(y);
     for (int x = outer.x; x < outer.x + outer.width; ++x) {
-      if (!text.contains({x, y})) seeded[std::size_t(row[x])] = 1;
+      if (!text.contains({x, y})) ++in_band[std::size_t(row[x])];
     }
   }
-  seeded[0] = 0;
+  in_band[0] = 0;
+  const int most = *std::ranges::max_element(in_band);
+  std::vector<std::uint8_t> seeded(std::size_t(count), 0);
+  for (std::size_t label = 1; label < in_band.size(); ++label) {
+    seeded[label] = most > 0 && in_band[label] * 2 >= most;
+  }
   cv::Mat1b region(similar.size(), 0);
   for (int y = 0; y < region.rows; ++y) {
     const int* row = labels.ptr<int>(y);
@@ -140,6 +149,8 @@ std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelR
   cv::Mat1b shape;
   cv::erode(bubble.inside, shape, disc(inset), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
   bubble.text_area = from_cv(inscribed_rect(shape, double(bubble.bounds.w) / bubble.bounds.h), bubble.bounds);
+  // Text goes where the original was: a room beside it is some other ground.
+  if (intersected(bubble.text_area, text_box).empty()) return std::nullopt;
   return bubble;
 }
 

@@ -7,15 +7,11 @@
 #include <opencv2/photo.hpp>
 
 #include "inkpress/text_mask.hpp"
+#include "inkpress/texture_fill.hpp"
 
 namespace pw::inkpress {
 namespace {
 
-constexpr int kFaintTolerance = 12;  // JPEG ringing and soft edges near letters
-// A texture matches where its known pixels differ by less than this (grey levels, root mean square).
-constexpr double kTextureMismatch = 40;
-constexpr int kTextureRing = 6;     // pixels of context around an area compared with the texture
-constexpr int kTextureSearch = 24;  // wider than the period of any screentone
 constexpr int kMaxHalo = 8;
 // A light ring inside a text area is a bubble's ground when this share of the band around
 // the area is of its colour too.
@@ -118,46 +114,9 @@ int halo_radius(const cv::Mat& page, const PixelRect& area, const cv::Mat1b& let
   return std::clamp(int(std::lround(*third)), 1, kMaxHalo);
 }
 
-// Covers the masked pixels of `area` with the texture of the place nearby, clear of text, whose
-// unmasked pixels (and a ring around the area) match the area's best: on screentone and
-// hatching a shift by whole periods, so the copy lines up with the texture around. False when
-// no place matches well enough.
-bool copy_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask, std::span<const PixelRect> text_boxes) {
-  const PixelRect framed = intersected(padded(area, kTextureRing, kTextureRing), bounds_of(page));
-  const int reach = std::max(area.w, area.h) + kTextureSearch;
-  const PixelRect window = intersected(padded(framed, reach, reach), bounds_of(page));
-  if (window.w <= framed.w || window.h <= framed.h) return false;
-  cv::Mat grey;
-  cv::cvtColor(page(cv_rect(window)), grey, cv::COLOR_BGRA2GRAY);
-  const cv::Rect in_window(framed.x - window.x, framed.y - window.y, framed.w, framed.h);
-  cv::Mat1b known(framed.h, framed.w, std::uint8_t(255));
-  known(cv::Rect(area.x - framed.x, area.y - framed.y, area.w, area.h)).setTo(0, mask);
-  cv::Mat result;
-  cv::matchTemplate(grey, grey(in_window), result, cv::TM_SQDIFF, known);
-  // No place that overlaps the area itself or any text.
-  const auto exclude = [&](const PixelRect& r) {
-    const cv::Rect places(r.x - window.x - framed.w + 1, r.y - window.y - framed.h + 1, r.w + framed.w - 1,
-                          r.h + framed.h - 1);
-    result(places & cv::Rect(0, 0, result.cols, result.rows)).setTo(std::numeric_limits<float>::max());
-  };
-  exclude(framed);
-  for (const PixelRect& box : text_boxes) exclude(padded(box, text_margin(box), text_margin(box)));
-  double least = 0;
-  cv::Point best;
-  cv::minMaxLoc(result, &least, nullptr, &best);
-  const double known_pixels = std::max(1, cv::countNonZero(known));
-  if (least / known_pixels > kTextureMismatch * kTextureMismatch) return false;
-  const PixelRect source{window.x + best.x + (area.x - framed.x), window.y + best.y + (area.y - framed.y), area.w, area.h};
-  // Only what differs from the texture changes: where letters and halo leave it, it stays.
-  cv::Mat1b differs;
-  cv::compare(colour_distance(page, area, source), kFaintTolerance, differs, cv::CMP_GT);
-  cv::dilate(differs & mask, differs, disc(1));
-  page(cv_rect(source)).copyTo(page(cv_rect(area)), differs & mask);
-  return true;
-}
-
 // Screentone, hatching, artwork: the lettering with its halo is covered with the texture of a
-// place nearby, or, where none matches, inpainted: never left in place.
+// place nearby, else tile by tile with that of places nearby, and what no place matches is
+// inpainted: never left in place.
 void cover_letters(cv::Mat& page, const PixelRect& box, const PixelRect& area, std::span<const PixelRect> text_boxes,
                    int max_size) {
   const int line = line_thickness(box);
@@ -165,7 +124,9 @@ void cover_letters(cv::Mat& page, const PixelRect& box, const PixelRect& area, s
   if (cv::countNonZero(lettering) == 0) return;
   cv::Mat1b mask;
   cv::dilate(lettering, mask, disc(halo_radius(page, area, lettering) + 2));
-  if (!copy_texture(page, area, mask, text_boxes)) inpaint_area(page, area, mask);
+  if (copy_texture(page, area, mask, text_boxes)) return;
+  const cv::Mat1b left = patch_texture(page, area, mask, text_boxes);
+  if (cv::countNonZero(left) > 0) inpaint_area(page, area, left);
 }
 
 // Whether a plain ring inside a text area is the ground of a frame (a dark caption box; a

@@ -15,6 +15,9 @@ inline PixelRect bounds_of(const cv::Mat& page) { return {0, 0, page.cols, page.
 
 // How far (largest channel difference) a pixel may stray from a flat background colour.
 inline constexpr int kBackgroundTolerance = 40;
+// How far a pixel may stray from its ground and still be that ground: JPEG ringing and soft
+// edges near letters.
+inline constexpr int kFaintTolerance = 12;
 
 struct Background {
   cv::Vec3b colour;        // BGR median of the band

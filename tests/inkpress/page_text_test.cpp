@@ -72,6 +72,15 @@ TEST(PageText, GroupingStrengthDecidesHowFarBlocksMerge) {
   }
 }
 
+TEST(PageText, ColumnsOfBubblesInPanelsOneAboveTheOtherAreTwoGroups) {
+  // Two columns side by side, then two more 300 px lower: within the stacked-lines limit of
+  // 1.8 column heights, yet in another bubble.
+  const std::vector<OcrBlock> blocks{block("b001", "A", 400, 600, 30, 200), block("b002", "B", 360, 600, 30, 200),
+                                     block("b003", "C", 390, 1100, 30, 200), block("b004", "D", 350, 1100, 30, 200)};
+  const testing::Translations translations{{"b001", "a"}, {"b002", "b"}, {"b003", "c"}, {"b004", "d"}};
+  EXPECT_EQ(members(text_of(blocks, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2, 3}}));
+}
+
 TEST(PageText, ABlockLeftUntranslatedSplitsItsGroup) {
   const PageText text = text_of({block("b001", "one", 100, 100, 80, 20), block("b002", "two", 100, 125, 80, 20),
                                  block("b003", "three", 100, 150, 80, 20)},

@@ -188,6 +188,11 @@ TEST_F(RenderPage, LettersOnBlackBoxesTightBubblesAndHaloedOnHatchingGiveTheArtB
       cv::cvtColor(bare.image.pixels()(cv_rect(box)), art, cv::COLOR_BGRA2GRAY);
       const cv::Mat1b letters = (before < 100) & (art > 155);
       EXPECT_LT(cv::countNonZero(letters & (after < 100)), cv::countNonZero(letters) / 5) << line.text;
+      // The hatching comes back rather than a grey smudge, whose grey levels hardly vary.
+      cv::Scalar mean, after_spread, art_spread;
+      cv::meanStdDev(after, mean, after_spread);
+      cv::meanStdDev(art, mean, art_spread);
+      EXPECT_GT(after_spread[0], 0.75 * art_spread[0]) << line.text;
     }
   }
 }
@@ -240,6 +245,39 @@ TEST_F(RenderPage, VerticalColumnsOfABubbleTakeOneHorizontalTranslation) {
   for (const auto& group : rendered.page.groups) {
     EXPECT_FALSE(group.text.overflow) << group.text.text;
     EXPECT_TRUE(group.bubble.has_value()) << group.text.text;
+  }
+}
+
+TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
+  const Sample english = generated(PageKind::English, root);
+  PageImage lettered = english.image.copy();
+  const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
+  const Sample sample{english.path, english.truth,
+                      OcrPayload{1000.0, 1500.0,
+                                 {english.ocr.blocks[2],
+                                  {"b002", "Quiet...", 1, {double(on_hatching.x), double(on_hatching.y), double(on_hatching.w), double(on_hatching.h)}}}},
+                      lettered.copy()};
+  const Rendered rendered = render(sample, {{"b003", "Je te l'ai déjà dit."}, {"b002", "Silence..."}});
+  ASSERT_EQ(rendered.page.groups.size(), 2U);
+  const TextStyle& in_bubble = rendered.page.groups[0].style;
+  const TextStyle& on_art = rendered.page.groups[1].style;
+  EXPECT_EQ(in_bubble.outline_width, RenderOptions{}.outline_width);
+  EXPECT_GT(on_art.outline_width, in_bubble.outline_width);
+  EXPECT_EQ(on_art.ink, (Rgb{0, 0, 0}));
+  EXPECT_EQ(on_art.outline, (Rgb{255, 255, 255}));
+}
+
+TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToTheOutline) {
+  for (int seed : {1, 2, 3}) {
+    const Sample page = generated(PageKind::MangaLight, root, {seed});
+    Translations english;
+    for (const auto& block : page.ocr.blocks) english.push_back({block.id, "river lamp green"});
+    const Rendered rendered = render(page, english);
+    for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
+      const PixelRect source = rendered.text.groups[g].box;
+      EXPECT_FALSE(intersected(rendered.page.groups[g].text.drawn, source).empty())
+          << "seed " << seed << " group at " << source.x << "," << source.y;
+    }
   }
 }
 
