@@ -29,9 +29,9 @@
 #include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
-#include "records/box_groups.hpp"
 #include "records/translation_payload.hpp"
 #include "inkpress/page_image.hpp"
+#include "inkpress/page_text.hpp"
 #include "manga_set.hpp"
 
 namespace {
@@ -139,32 +139,22 @@ double residue_share(const Page& page, const std::vector<pw::test_pages::ScoredL
   return double(left) / double(source);
 }
 
-// The translation as the truth of a page: one line per group of the source, in a box around it.
+// The translation as the truth of a page: one line per group inkpress draws (grouped as the
+// benchmarks' render arguments ask), in a box around the group's source.
 template <class TextOf>
 pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& source, TextOf text_of) {
-  std::vector<pw::OcrBlock> blocks;
+  pw::OcrPayload ocr{double(source.width), double(source.height), {}};
+  pw::TranslationPayload translation;
   for (std::size_t i = 0; i < source.lines.size(); ++i) {
-    blocks.push_back({line_id(i), source.lines[i].text, 1.0, source.lines[i].box});
+    ocr.blocks.push_back({line_id(i), source.lines[i].text, 1.0, source.lines[i].box});
+    translation.translations.push_back({line_id(i), source.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0, false, ""});
   }
-  std::vector<std::vector<std::size_t>> groups = pw::group_boxes(blocks);
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (std::ranges::none_of(groups, [&](const auto& g) { return std::ranges::find(g, i) != g.end(); })) {
-      groups.push_back({i});
-    }
-  }
+  const pw::inkpress::PageText text = pw::inkpress::page_text(ocr, translation, {}, source.width, source.height);
   pw::test_pages::TestPage truth = source;
   truth.lines.clear();
-  for (const auto& group : groups) {
-    pw::test_pages::DrawnLine line;
-    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    for (std::size_t i : group) {
-      line.text += text_of(blocks[i].id) + " ";
-      const pw::BBox& b = blocks[i].bbox;
-      left = std::min(left, b.x), top = std::min(top, b.y);
-      right = std::max(right, b.x + b.w), bottom = std::max(bottom, b.y + b.h);
-    }
-    line.box = {left - 60, top - 60, right - left + 120, bottom - top + 120};
-    truth.lines.push_back(line);
+  for (const auto& group : text.groups) {
+    const pw::inkpress::PixelRect& b = group.box;
+    truth.lines.push_back({group.text, {b.x - 60.0, b.y - 60.0, b.w + 120.0, b.h + 120.0}});
   }
   return truth;
 }

@@ -19,8 +19,10 @@ namespace {
 constexpr double kMaxSizeOverMedian = 1.4;
 constexpr double kDarkBackground = 0.45;
 constexpr double kMinOutlineContrast = 0.2;
-// Grey levels of deviation above which the ground is texture rather than a plain colour.
-constexpr double kBusyDeviation = 60;
+// Ground is busy (texture rather than plain colour) where this share of its pixels differ by
+// more than kDetailContrast grey levels from the mean of their 3x3 neighbourhood.
+constexpr double kBusyShare = 0.12;
+constexpr int kDetailContrast = 40;
 // The least outline on busy ground, in hundredths of the font size.
 constexpr double kBusyOutline = 40;
 
@@ -52,11 +54,14 @@ struct Ground {
 Ground ground_under(const cv::Mat& cleaned, const PixelRect& rect) {
   const PixelRect under = intersected(rect, bounds_of(cleaned));
   if (under.empty()) return {};
-  cv::Mat grey;
+  cv::Mat grey, blurred, detail;
   cv::cvtColor(cleaned(cv_rect(under)), grey, cv::COLOR_BGRA2GRAY);
-  cv::Scalar mean, deviation;
-  cv::meanStdDev(grey, mean, deviation);
-  return {mean[0] / 255.0, deviation[0] > kBusyDeviation};
+  // Texture is fine detail all over: many pixels stand out from their neighbours. A plain
+  // colour, or two (a white fill on a black box), has detail only along its edges.
+  cv::blur(grey, blurred, {3, 3});
+  cv::absdiff(grey, blurred, detail);
+  const double detailed = cv::countNonZero(detail > kDetailContrast) / double(under.area());
+  return {cv::mean(grey)[0] / 255.0, detailed > kBusyShare};
 }
 
 // On busy ground the outline is what keeps the letters apart from the strokes and dots

@@ -40,14 +40,16 @@ std::vector<std::vector<std::size_t>> drawn_runs(const std::vector<std::size_t>&
   return runs;
 }
 
-bool column(const BBox& b) { return b.h > 1.5 * b.w; }
+double thickness(const BBox& b) { return std::min(b.w, b.h); }
 
-BBox transposed(const BBox& b) { return {b.y, b.x, b.h, b.w}; }
+double vertical_gap(const BBox& a, const BBox& b) {
+  return std::max(0.0, std::max(a.y, b.y) - std::min(a.y + a.h, b.y + b.h));
+}
 
-// Splits a group between two vertical columns that lie one above the other: the rule that
-// groups stacked lines reads their heights as line heights, so it would join columns of two
-// bubbles in panels one under the other. Columns of one bubble stand side by side, which is
-// the rule's stacking turned a quarter.
+// Splits a group where two members lie further apart, one above the other, than lines of one
+// bubble do. The grouping rule measures that gap in box heights, which for a vertical column
+// is its length, not its line's thickness: it would join the columns of two bubbles in panels
+// one under the other, or a column and a caption below it.
 std::vector<std::vector<std::size_t>> bubble_runs(const std::vector<std::size_t>& group,
                                                   const std::vector<OcrBlock>& blocks, GroupingStrength strength) {
   std::vector<std::vector<std::size_t>> runs(1);
@@ -55,9 +57,8 @@ std::vector<std::vector<std::size_t>> bubble_runs(const std::vector<std::size_t>
     if (!runs.back().empty()) {
       const BBox& previous = blocks[runs.back().back()].bbox;
       const BBox& next = blocks[index].bbox;
-      if (column(previous) && column(next) && !boxes_join(transposed(previous), transposed(next), strength)) {
-        runs.emplace_back();
-      }
+      const double limit = std::max(0.9 * (thickness(previous) + thickness(next)), 24.0) * distance_scale(strength);
+      if (vertical_gap(previous, next) > limit) runs.emplace_back();
     }
     runs.back().push_back(index);
   }

@@ -6,7 +6,6 @@
 #include "core/text.hpp"
 
 namespace pw {
-namespace {
 
 double distance_scale(GroupingStrength strength) {
   switch (strength) {
@@ -16,6 +15,8 @@ double distance_scale(GroupingStrength strength) {
   }
   return 1.0;
 }
+
+namespace {
 
 bool usable(const BBox& b) {
   return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h) && b.w > 0 &&

@@ -17,6 +17,9 @@ enum class GroupingStrength { Conservative, Balanced, Aggressive };
 
 inline constexpr std::size_t kMaxGroupSize = 12;
 
+// The factor on every distance limit: 0.6, 1 or 1.5.
+double distance_scale(GroupingStrength strength);
+
 // Walks the non-blank blocks once in OCR order and returns the groups found, each as
 // indices into `blocks` in OCR order with two to twelve members. Blank blocks neither join
 // nor break a group; a block whose box is not finite or has no area ends the open group.
