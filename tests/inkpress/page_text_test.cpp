@@ -72,13 +72,15 @@ TEST(PageText, GroupingStrengthDecidesHowFarBlocksMerge) {
   }
 }
 
-TEST(PageText, ColumnsOfBubblesInPanelsOneAboveTheOtherAreTwoGroups) {
-  // Two columns side by side, then two more 300 px lower: within the stacked-lines limit of
-  // 1.8 column heights, yet in another bubble.
-  const std::vector<OcrBlock> blocks{block("b001", "A", 400, 600, 30, 200), block("b002", "B", 360, 600, 30, 200),
-                                     block("b003", "C", 390, 1100, 30, 200), block("b004", "D", 350, 1100, 30, 200)};
+TEST(PageText, LinesFurtherApartThanTheirThicknessAllowsAreSeparateGroups) {
+  // Within the stacked-lines limit of 1.8 box heights, but a column's height is its length.
   const testing::Translations translations{{"b001", "a"}, {"b002", "b"}, {"b003", "c"}, {"b004", "d"}};
-  EXPECT_EQ(members(text_of(blocks, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2, 3}}));
+  const std::vector<OcrBlock> stacked_bubbles{block("b001", "A", 400, 600, 30, 200), block("b002", "B", 360, 600, 30, 200),
+                                              block("b003", "C", 390, 1100, 30, 200), block("b004", "D", 350, 1100, 30, 200)};
+  EXPECT_EQ(members(text_of(stacked_bubbles, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2, 3}}));
+  const std::vector<OcrBlock> box_over_caption{block("b001", "A", 716, 165, 28, 135), block("b002", "B", 753, 165, 28, 134),
+                                               block("b003", "C", 677, 412, 247, 18)};
+  EXPECT_EQ(members(text_of(box_over_caption, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
 }
 
 TEST(PageText, ABlockLeftUntranslatedSplitsItsGroup) {
