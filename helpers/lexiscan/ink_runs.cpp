@@ -44,4 +44,19 @@ std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap) {
   }
 }
 
+std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>& profile, int widest) {
+  for (std::size_t i = 0; i < runs.size();) {
+    const Span run = runs[i];
+    if (run.length() <= std::max(widest, 2)) {
+      ++i;
+      continue;
+    }
+    const auto first = profile.begin() + run.begin + run.length() / 3;
+    const int cut = int(std::min_element(first, profile.begin() + run.end - run.length() / 3) - profile.begin());
+    runs[i] = {run.begin, cut};
+    runs.insert(runs.begin() + std::ptrdiff_t(i) + 1, Span{cut + 1, run.end});
+  }
+  return runs;
+}
+
 }  // namespace pw::helpers

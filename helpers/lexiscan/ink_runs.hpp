@@ -21,4 +21,9 @@ std::vector<Span> ink_runs(const std::vector<int>& profile, int min_gap);
 // beside a column) are joined to the nearer neighbour instead of standing alone.
 std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap);
 
+// The runs with each one wider than `widest` cut at its emptiest place in its middle third,
+// again until none is: two columns joined by specks between them (hatching between their
+// halos) come apart.
+std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>& profile, int widest);
+
 }  // namespace pw::helpers

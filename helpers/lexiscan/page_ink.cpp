@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace pw::helpers {
@@ -23,6 +24,19 @@ constexpr double kSolidShare = 0.6;
 // Marks of one region lie closer than this share of the typical glyph size.
 constexpr double kRegionReach = 0.75;
 constexpr double kRegionReachAcross = 1.0;
+// A hatching stroke: a straight diagonal line this thin (ink per pixel of its length), most of
+// whose ink lies this close (pixels) to its box's diagonal, leaning at least this much (the
+// shorter side of its box to the longer): level and upright strokes may be letters.
+constexpr double kHatchThickness = 2.6;
+constexpr double kHatchStraightness = 1.6;
+constexpr double kHatchOnLine = 0.85;
+constexpr double kHatchLean = 0.25;
+// The narrowest halo (pixels) that parts a letter from the texture around it.
+constexpr int kHaloLeast = 2;
+// A mark with this share of its ink on the texture's ground is texture; a hatching stroke is
+// texture within this many bricks of the ground (between two haloed columns, say).
+constexpr double kOnGround = 0.5;
+constexpr int kGroundReach = 6;
 
 struct Mark {
   PixPtr part;  // 1 bpp, the mark's box
@@ -130,6 +144,74 @@ std::vector<bool> tone_dots(const std::vector<Mark>& marks, int tiny, int cell) 
   return tone;
 }
 
+// Share of the mark's ink that lies near the diagonal of its box that suits it better.
+double share_on_diagonal(const Mark& mark) {
+  int near_falling = 0, near_rising = 0, ink = 0;
+  const double length = std::hypot(double(mark.w), double(mark.h));
+  for (int y = 0; y < mark.h; ++y) {
+    for (int x = 0; x < mark.w; ++x) {
+      l_uint32 bit = 0;
+      pixGetPixel(mark.part.get(), x, y, &bit);
+      if (!bit) continue;
+      ++ink;
+      const double px = x + 0.5, py = y + 0.5;
+      // Distances to the line from the top left corner to the bottom right, and to the other.
+      near_falling += std::abs(px * mark.h - py * mark.w) / length <= kHatchStraightness;
+      near_rising += std::abs(px * mark.h + py * mark.w - double(mark.w) * mark.h) / length <= kHatchStraightness;
+    }
+  }
+  return ink > 0 ? double(std::max(near_falling, near_rising)) / ink : 0;
+}
+
+// No other ink lies within `gap` pixels of the mark.
+bool stands_alone(Pix* binary, const Mark& mark, int gap) {
+  Box* box = boxCreate(mark.x - gap, mark.y - gap, mark.w + 2 * gap, mark.h + 2 * gap);
+  Box* clipped = nullptr;
+  PixPtr around(pixClipRectangle(binary, box, &clipped));
+  boxDestroy(&box);
+  if (!around) return true;
+  l_int32 x = 0, y = 0;
+  boxGetGeometry(clipped, &x, &y, nullptr, nullptr);
+  boxDestroy(&clipped);
+  pixRasterop(around.get(), mark.x - x, mark.y - y, mark.w, mark.h, PIX_DST & PIX_NOT(PIX_SRC), mark.part.get(), 0, 0);
+  return ink_of(around.get()) == 0;
+}
+
+// One stroke of hatching: a thin straight slanted line at least `length` long, or at least half
+// that and standing alone (a bit of hatching between the halos of two letters; a short stroke
+// of a letter lies close to the rest of it).
+bool is_hatch_stroke(Pix* binary, const Mark& mark, int length) {
+  const double diagonal = std::hypot(double(mark.w), double(mark.h));
+  if (2 * diagonal < length || std::min(mark.w, mark.h) < kHatchLean * mark.longer()) return false;
+  if (ink_of(mark.part.get()) > kHatchThickness * diagonal || share_on_diagonal(mark) < kHatchOnLine) return false;
+  return diagonal >= length || stands_alone(binary, mark, kHaloLeast);
+}
+
+// The ground of screentone and hatching: the texture's marks closed by a brick wider than the
+// gaps between them, then opened by a larger one so that lone marks fall away and only wide
+// stretches of texture stay. Haloed letters lettered straight on it lie in its holes: their
+// halo keeps the brick out of the letters.
+PixPtr texture_ground(Pix* binary, const std::vector<Mark>& marks, const std::vector<bool>& texture, int brick) {
+  PixPtr ground(pixCreateTemplate(binary));
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& m = marks[i];
+    if (texture[i]) pixRasterop(ground.get(), m.x, m.y, m.w, m.h, PIX_PAINT, m.part.get(), 0, 0);
+  }
+  PixPtr closed(pixCloseBrick(nullptr, ground.get(), brick, brick));
+  PixPtr wide(closed ? pixOpenBrick(nullptr, closed.get(), 2 * brick + 1, 2 * brick + 1) : nullptr);
+  return PixPtr(wide ? pixSeedfillBinary(nullptr, wide.get(), closed.get(), 8) : nullptr);
+}
+
+// The share of the mark's ink that lies on the mask.
+double share_on(const Mark& mark, Pix* mask) {
+  Box* box = boxCreate(mark.x, mark.y, mark.w, mark.h);
+  PixPtr under(pixClipRectangle(mask, box, nullptr));
+  boxDestroy(&box);
+  if (!under) return 0;
+  pixAnd(under.get(), under.get(), mark.part.get());
+  return double(ink_of(under.get())) / std::max(1, ink_of(mark.part.get()));
+}
+
 }  // namespace
 
 PixPtr recognition_copy(Pix* image) {
@@ -148,10 +230,18 @@ PixPtr recognition_copy(Pix* image) {
   }
   const std::vector<Mark> marks = marks_of(binary.get());
   const std::vector<bool> tone = tone_dots(marks, tiny, 4 * tiny);
+  std::vector<bool> texture = tone;
+  for (std::size_t i = 0; i < marks.size(); ++i) texture[i] = tone[i] || is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
+  const int brick = tiny + 2;
+  const int reach = 2 * kGroundReach * brick + 1;
+  PixPtr ground = texture_ground(binary.get(), marks, texture, brick);
+  PixPtr near_ground(ground ? pixDilateBrick(nullptr, ground.get(), reach, reach) : nullptr);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
-    if (tone[i]) paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 1);
-    else if (((mark.w >= largest || mark.h >= largest) && is_outline(mark)) || is_stroke(mark, stroke)) {
+    if (tone[i] || (ground && share_on(mark, ground.get()) >= kOnGround) ||
+        (texture[i] && near_ground && share_on(mark, near_ground.get()) > 0)) {
+      paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 1);
+    } else if (((mark.w >= largest || mark.h >= largest) && is_outline(mark)) || is_stroke(mark, stroke)) {
       paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 2);
     }
   }

@@ -15,7 +15,9 @@ namespace pw::helpers {
 //     cross-hatching, speed lines) are painted white with their anti-aliased rim;
 //   solid dark shapes larger than a glyph (black caption boxes, night panels) are inverted
 //     inside their outline, so white letters on them become dark letters on white;
-//   screentone dots, many small marks close together, are painted white.
+//   screentone dots, many small marks close together, are painted white, and so is all ink on
+//     wide stretches of screentone or hatching and the hatching strokes near them, so letters
+//     with a white halo lettered straight on the texture stand on clean ground.
 PixPtr recognition_copy(Pix* image);
 
 struct TextRegion {

@@ -10,6 +10,7 @@
 #include "cjk_spacing.hpp"
 #include "core/text.hpp"
 #include "line_merge.hpp"
+#include "word_fragments.hpp"
 #include "pix_image.hpp"
 #include "quiet_stderr.hpp"
 #include "tesseract_models.hpp"
@@ -34,8 +35,16 @@ constexpr double kClearShape = 2.5;
 // Columns this much taller than wide are columns, unless the recognizer is unsure of them.
 constexpr double kColumnShape = 1.5;
 constexpr float kSureColumns = 0.6f;
+// A column is no wider than this many typical glyphs; a wider run of ink is two columns.
+constexpr double kWidestColumn = 1.8;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
+
+Rect box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+  int l = 0, t = 0, r = 0, b = 0;
+  it.BoundingBox(level, &l, &t, &r, &b);
+  return Rect{double(l), double(t), double(r - l), double(b - t)};
+}
 
 std::string line_text(char* raw) {
   std::string text = remove_cjk_word_spaces(trim(raw ? raw : ""));
@@ -43,18 +52,50 @@ std::string line_text(char* raw) {
   return text;
 }
 
-std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api) {
+// The words of the iterator's current line, each with its symbols, as far as the line's end;
+// the iterator is left on the line's last word.
+std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
+  std::vector<ReadWord> words;
+  for (;;) {
+    if (!it.Empty(tesseract::RIL_WORD)) {
+      ReadWord word;
+      std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
+      word.text = text ? text.get() : "";
+      word.confidence = it.Confidence(tesseract::RIL_WORD) / 100.0f;
+      word.box = box_of(it, tesseract::RIL_WORD);
+      tesseract::ResultIterator symbols(it);
+      do {
+        std::unique_ptr<char[]> glyph(symbols.GetUTF8Text(tesseract::RIL_SYMBOL));
+        word.symbols.push_back(ReadSymbol{glyph ? glyph.get() : "", symbols.Confidence(tesseract::RIL_SYMBOL) / 100.0f,
+                                          box_of(symbols, tesseract::RIL_SYMBOL)});
+      } while (!symbols.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+               symbols.Next(tesseract::RIL_SYMBOL));
+      words.push_back(std::move(word));
+    }
+    if (it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) || !it.Next(tesseract::RIL_WORD)) break;
+  }
+  return words;
+}
+
+// The lines of the last recognition; in rows, fragments of texture at a line's ends or
+// between its words are left out (see without_fragments).
+std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   std::vector<ReadLine> lines;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
   if (!it) return lines;
   do {
     if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
+    const Rect box = box_of(*it, tesseract::RIL_TEXTLINE);
+    const float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+    if (in_rows) {
+      tesseract::ResultIterator words_it(*it);
+      const std::vector<ReadWord> words = line_words(words_it);
+      const KeptWords kept = without_fragments(words);
+      if (kept.changed) text = remove_cjk_word_spaces(kept.text);
+    }
     if (text.empty()) continue;
-    int l = 0, t = 0, r = 0, b = 0;
-    it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
-    lines.push_back(ReadLine{std::move(text), it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f,
-                             Rect{double(l), double(t), double(r - l), double(b - t)}});
+    lines.push_back(ReadLine{std::move(text), confidence, box});
   } while (it->Next(tesseract::RIL_TEXTLINE));
   return lines;
 }
@@ -116,7 +157,9 @@ TextRegion padded_region(Pix* image, const TextRegion& region) {
 // The columns of a vertical region from right to left, each cut down to its own ink.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
-  const std::vector<Span> runs = column_runs(ink_profile(copy, region, true), std::max(3, glyph_size / 6));
+  const std::vector<int> profile = ink_profile(copy, region, true);
+  const std::vector<Span> runs =
+      split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
     const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
@@ -153,7 +196,7 @@ struct Api {
       api->SetImage(image);
       api->SetRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
       if (api->Recognize(nullptr) != 0) return {};
-      return collect_lines(*api);
+      return collect_lines(*api, mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
     }
     Box* box = boxCreate(r.left, r.top, r.right - r.left, r.bottom - r.top);
     PixPtr crop(pixClipRectangle(image, box, nullptr));
@@ -162,7 +205,7 @@ struct Api {
     if (!large) return {};
     api->SetImage(large.get());
     if (api->Recognize(nullptr) != 0) return {};
-    std::vector<ReadLine> lines = collect_lines(*api);
+    std::vector<ReadLine> lines = collect_lines(*api, mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
     for (ReadLine& line : lines) {
       line.box = Rect{r.left + line.box.left / 2, r.top + line.box.top / 2, line.box.width / 2, line.box.height / 2};
     }
@@ -244,7 +287,7 @@ struct TesseractReader::Engine {
     rows.api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     rows.api->SetImage(rest.get());
     if (rows.api->Recognize(nullptr) != 0) return {};
-    std::vector<ReadLine> found = collect_lines(*rows.api);
+    std::vector<ReadLine> found = collect_lines(*rows.api, true);
     std::erase_if(found, [](const ReadLine& line) {
       return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters;
     });

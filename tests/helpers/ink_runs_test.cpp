@@ -25,5 +25,20 @@ TEST(ColumnRuns, AMarkBesideAColumnJoinsTheNearerColumn) {
   EXPECT_EQ(column_runs({1, 0, 0, 1}, 2), (std::vector<Span>{{0, 1}, {3, 4}}));
 }
 
+TEST(SplitWideRuns, ARunWiderThanAColumnIsCutAtItsEmptiestMiddlePlace) {
+  // Two columns 10 wide joined by specks (counts of 1) between x = 10 and 14.
+  std::vector<int> profile(24, 1);
+  for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) profile[std::size_t(x)] = 6;
+  profile[12] = 0;
+  EXPECT_EQ(split_wide_runs({{0, 24}}, profile, 15), (std::vector<Span>{{0, 12}, {13, 24}}));
+  // Runs no wider than a column stay as they are; three joined columns come apart twice.
+  EXPECT_EQ(split_wide_runs({{0, 10}, {14, 24}}, profile, 15), (std::vector<Span>{{0, 10}, {14, 24}}));
+  std::vector<int> three(30, 5);
+  three[9] = three[19] = 1;
+  const auto parts = split_wide_runs({{0, 30}}, three, 12);
+  EXPECT_EQ(parts.size(), 3u);
+  for (const Span& part : parts) EXPECT_LE(part.length(), 12);
+}
+
 }  // namespace
 }  // namespace pw::helpers

@@ -276,6 +276,23 @@ TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
   EXPECT_GE(columns, 3u);
 }
 
+// Narration lettered with a white halo straight on screentone or hatching, over the three kinds
+// of art together: read like a bubble once the texture around the halo is set aside.
+TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
+  test_pages::TextScore halo;
+  for (PageKind kind : {PageKind::MangaLight, PageKind::MangaMedium, PageKind::MangaHeavy}) {
+    const auto& page = generated_page(kind, "jpg", 7);
+    const std::string out = page.image.string() + ".ocr.json";
+    const ProcessOutput result =
+        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_ocr(out)), "halo"));
+  }
+  ASSERT_GT(halo.lines, 0u);
+  EXPECT_LT(halo.error_rate(), 0.5);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Art, LexiscanManga, ::testing::Values(PageKind::MangaMedium, PageKind::MangaHeavy),
                          [](const auto& info) { return std::string(test_pages::kind_name(info.param)); });
 

@@ -1,0 +1,37 @@
+// Fragments of texture that the recognizer reads as words or letters of a line: hatching beside
+// a word read as "ww", dots read as "°" or "~", a stroke read as "|". Pure logic over the
+// words and symbols that the recognizer gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rect.hpp"
+
+namespace pw::helpers {
+
+struct ReadSymbol {
+  std::string text;
+  float confidence = 0;  // 0 to 1
+  Rect box;
+};
+
+struct ReadWord {
+  std::string text;
+  float confidence = 0;  // 0 to 1
+  Rect box;
+  std::vector<ReadSymbol> symbols;
+};
+
+struct KeptWords {
+  std::string text;      // the kept words, one space apart
+  bool changed = false;  // something was left out
+};
+
+// The words of one line without its fragments: a word much smaller than the line's letters,
+// or one of symbols alone or of a letter or two that the recognizer is much less sure of than
+// of the line's other words. A line of one word is kept whole, and so are words of Chinese or
+// Japanese.
+KeptWords without_fragments(const std::vector<ReadWord>& words);
+
+}  // namespace pw::helpers

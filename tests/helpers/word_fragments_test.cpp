@@ -1,0 +1,49 @@
+#include "word_fragments.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pw::helpers {
+namespace {
+
+// A word whose letters are all `height` pixels high, read with `confidence`.
+ReadWord word(std::string text, float confidence, double height) {
+  ReadWord w{text, confidence, Rect{0, 0, 10.0 * double(text.size()), height}, {}};
+  for (char c : text) w.symbols.push_back(ReadSymbol{std::string(1, c), confidence, Rect{0, 0, 10, height}});
+  return w;
+}
+
+TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
+  const struct {
+    std::vector<ReadWord> words;
+    const char* kept;
+  } cases[] = {
+      {{word("ww", 0.3f, 30), word("Cloud", 0.95f, 30)}, "Cloud"},              // hatching left of a word
+      {{word("not", 0.96f, 39), word("yet", 0.9f, 39), word("_", 0.0f, 6)}, "not yet"},
+      {{word("anell", 0.88f, 39), word("*", 0.11f, 20)}, "anell"},             // symbols, unsure
+      {{word("cloud", 0.93f, 40), word("|", 0.9f, 3)}, "cloud"},               // sure, but a speck
+      {{word("7", 0.52f, 40), word("small", 0.95f, 30), word("bright", 0.97f, 30)}, "small bright"},
+  };
+  for (const auto& c : cases) {
+    const KeptWords kept = without_fragments(c.words);
+    EXPECT_TRUE(kept.changed) << c.kept;
+    EXPECT_EQ(kept.text, c.kept);
+  }
+}
+
+TEST(WordFragments, RealShortWordsStay) {
+  const std::vector<std::vector<ReadWord>> lines{
+      {word("I", 0.95f, 30), word("know", 0.96f, 30)},
+      {word("yet", 0.47f, 38), word("a", 0.47f, 28)},  // a line read unsurely as a whole
+      {word("OK", 0.9f, 40), word("quiet", 0.96f, 40)},
+      {word("Wait", 0.95f, 30), word("!?", 0.85f, 30)},
+      {word("|", 0.1f, 3)},                            // one word: the reader judges the line
+      {word("ー", 0.2f, 4), word("ラーメン", 0.9f, 30)},  // Japanese has small marks of its own
+  };
+  for (const auto& words : lines) {
+    const KeptWords kept = without_fragments(words);
+    EXPECT_FALSE(kept.changed) << words.front().text;
+  }
+}
+
+}  // namespace
+}  // namespace pw::helpers
