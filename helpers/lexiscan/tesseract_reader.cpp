@@ -25,6 +25,9 @@ constexpr float kLeftoverConfidence = 0.85f;
 constexpr std::size_t kLeftoverLetters = 2;
 // Lines of a region read with less confidence are art read as text.
 constexpr float kLeastConfidence = 0.3f;
+// Columns of a region read with less than this share of the confidence of its surest column
+// are texture beside the text (specks beside a haloed column read as a column of their own).
+constexpr float kLeastShareOfSurest = 0.5f;
 // A line of one or two letters must be surer: crossing strokes read as "X" or "N".
 constexpr std::size_t kFewLetters = 2;
 constexpr float kSureFewLetters = 0.8f;
@@ -140,6 +143,7 @@ void keep_longer(std::vector<ReadLine>& lines, ReadLine line) {
 struct Reading {
   std::vector<ReadLine> lines;
   float confidence = 0;
+  bool in_columns = false;
 };
 
 Reading reading_of(std::vector<ReadLine> lines) {
@@ -188,26 +192,34 @@ struct Api {
   }
 
   // The lines of a region; text smaller than the recognizer's models were trained on is
-  // read enlarged twice.
-  std::vector<ReadLine> read(Pix* image, const TextRegion& region, tesseract::PageSegMode mode, int text_size) {
+  // read enlarged twice. A region read `alone` is padded with white, not with the page around
+  // it, so nothing of a neighbouring column close by is read with it.
+  std::vector<ReadLine> read(Pix* image, const TextRegion& region, tesseract::PageSegMode mode, int text_size,
+                             bool alone = false) {
     const TextRegion r = padded_region(image, region);
+    const bool in_rows = mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
     api->SetPageSegMode(mode);
-    if (text_size >= kSmallText) {
+    if (text_size >= kSmallText && !alone) {
       api->SetImage(image);
       api->SetRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
       if (api->Recognize(nullptr) != 0) return {};
-      return collect_lines(*api, mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
+      return collect_lines(*api, in_rows);
     }
-    Box* box = boxCreate(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const TextRegion cut = alone ? region : r;
+    Box* box = boxCreate(cut.left, cut.top, cut.width(), cut.height());
     PixPtr crop(pixClipRectangle(image, box, nullptr));
     boxDestroy(&box);
-    PixPtr large(crop ? pixScaleGrayLI(crop.get(), 2, 2) : nullptr);
+    if (crop && alone) crop.reset(pixAddBorder(crop.get(), kRegionPadding, 255));
+    const int border = alone ? kRegionPadding : 0;
+    const double x = cut.left - border, y = cut.top - border;
+    const int scale = text_size < kSmallText ? 2 : 1;
+    PixPtr large(crop && scale > 1 ? pixScaleGrayLI(crop.get(), 2, 2) : crop.release());
     if (!large) return {};
     api->SetImage(large.get());
     if (api->Recognize(nullptr) != 0) return {};
-    std::vector<ReadLine> lines = collect_lines(*api, mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
+    std::vector<ReadLine> lines = collect_lines(*api, in_rows);
     for (ReadLine& line : lines) {
-      line.box = Rect{r.left + line.box.left / 2, r.top + line.box.top / 2, line.box.width / 2, line.box.height / 2};
+      line.box = Rect{x + line.box.left / scale, y + line.box.top / scale, line.box.width / scale, line.box.height / scale};
     }
     return lines;
   }
@@ -242,7 +254,7 @@ struct TesseractReader::Engine {
     std::vector<ReadLine> lines;
     for (const TextRegion& column : found) {
       const Reading read =
-          reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width()));
+          reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true));
       std::string text;
       for (const ReadLine& line : read.lines) text += line.text;
       if (text.empty()) continue;
@@ -250,7 +262,9 @@ struct TesseractReader::Engine {
                                Rect{double(column.left), double(column.top), double(column.width()),
                                     double(column.height())}});
     }
-    return reading_of(std::move(lines));
+    Reading read = reading_of(std::move(lines));
+    read.in_columns = true;
+    return read;
   }
 
   // A region is read in columns, in rows, or both ways when its shape leaves it open; the
@@ -271,9 +285,11 @@ struct TesseractReader::Engine {
       if (across.confidence > best.confidence) best = std::move(across);
     }
     const double thinnest = std::max(6, glyph_size / 4);
+    const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
+    const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
-      return line.confidence < kLeastConfidence || letters == 0 ||
+      return line.confidence < std::max(kLeastConfidence, least) || letters == 0 ||
              (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
              std::min(line.box.width, line.box.height) < thinnest;
     });
