@@ -18,6 +18,14 @@ constexpr float kSureWord = 0.65f;
 constexpr float kLessSure = 0.25f;
 constexpr std::size_t kShortWord = 2;
 
+bool is_letter(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
+
+// Marks that stand between two letters of a word: apostrophes and hyphens ("don't", "well-known"),
+// the full stops of abbreviations ("e.g"), "and/or", "R&D".
+bool joins_letters(char32_t c) {
+  return c == U'\'' || c == U'\u2019' || c == U'-' || c == U'\u2010' || c == U'.' || c == U'/' || c == U'&';
+}
+
 // The median height of the line's letters and digits; 0 when it has none.
 double typical_height(const std::vector<ReadWord>& words) {
   std::vector<double> heights;
@@ -50,18 +58,43 @@ bool is_fragment(const std::vector<ReadWord>& words, std::size_t i, double typic
   return word.confidence < surest - kLessSure;
 }
 
+// The word's text with the marks inside it that no word has there turned to word breaks: a
+// mark other than those that join letters, standing between two letters (bits of texture in
+// the gap between two words, read as "," or "‘"). Digits are left alone ("1,000", "3:30").
+std::string without_stray_marks(const ReadWord& word) {
+  std::vector<std::u32string> glyphs;
+  for (const ReadSymbol& symbol : word.symbols) glyphs.push_back(utf8_to_utf32(symbol.text));
+  const auto letter_at = [&](std::size_t i) { return glyphs[i].size() == 1 && is_alphabetic(glyphs[i][0]); };
+  std::u32string text;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const bool between_letters = i > 0 && i + 1 < glyphs.size() && letter_at(i - 1) && letter_at(i + 1);
+    const bool stray = between_letters && glyphs[i].size() == 1 && !is_letter(glyphs[i][0]) && !joins_letters(glyphs[i][0]);
+    if (!stray) text += glyphs[i];
+    else if (!text.empty() && text.back() != U' ') text += U' ';
+  }
+  return utf32_to_utf8(text);
+}
+
 }  // namespace
 
 KeptWords without_fragments(const std::vector<ReadWord>& words) {
   KeptWords kept;
-  // A line of one word is judged as a whole by the reader.
-  const double typical = words.size() >= 2 ? typical_height(words) : 0;
+  const double typical = typical_height(words);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (typical > 0 && is_fragment(words, i, typical)) {
+    // A line of one word is judged as a whole by the reader.
+    if (words.size() >= 2 && typical > 0 && is_fragment(words, i, typical)) {
       kept.changed = true;
       continue;
     }
-    kept.text += (kept.text.empty() ? "" : " ") + words[i].text;
+    std::string text = words[i].text;
+    if (!has_cjk(text)) {
+      std::string cleaned = without_stray_marks(words[i]);
+      // Symbols that do not spell the word (a ligature) leave it as read.
+      std::string spelled;
+      for (const ReadSymbol& symbol : words[i].symbols) spelled += symbol.text;
+      if (spelled == text && cleaned != text) text = std::move(cleaned), kept.changed = true;
+    }
+    kept.text += (kept.text.empty() ? "" : " ") + text;
   }
   return kept;
 }

@@ -30,8 +30,9 @@ struct KeptWords {
 
 // The words of one line without its fragments: a word much smaller than the line's letters,
 // or one of symbols alone or of a letter or two that the recognizer is much less sure of than
-// of the line's other words. A line of one word is kept whole, and so are words of Chinese or
-// Japanese.
+// of the line's other words (a line of one word is judged whole by the reader); and within a
+// word, a mark between two letters that no word has there ("we,walk") becomes a word break.
+// Words of Chinese or Japanese are kept as read.
 KeptWords without_fragments(const std::vector<ReadWord>& words);
 
 }  // namespace pw::helpers

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
+
 namespace pw::helpers {
 namespace {
 
 // A word whose letters are all `height` pixels high, read with `confidence`.
 ReadWord word(std::string text, float confidence, double height) {
   ReadWord w{text, confidence, Rect{0, 0, 10.0 * double(text.size()), height}, {}};
-  for (char c : text) w.symbols.push_back(ReadSymbol{std::string(1, c), confidence, Rect{0, 0, 10, height}});
+  for (char32_t c : utf8_to_utf32(text)) {
+    w.symbols.push_back(ReadSymbol{utf32_to_utf8(std::u32string(1, c)), confidence, Rect{0, 0, 10, height}});
+  }
   return w;
 }
 
@@ -22,6 +26,9 @@ TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
       {{word("anell", 0.88f, 39), word("*", 0.11f, 20)}, "anell"},             // symbols, unsure
       {{word("cloud", 0.93f, 40), word("|", 0.9f, 3)}, "cloud"},               // sure, but a speck
       {{word("7", 0.52f, 40), word("small", 0.95f, 30), word("bright", 0.97f, 30)}, "small bright"},
+      // Bits of texture in the gap between two words, read as a mark that joins them.
+      {{word("we,walk", 0.6f, 30)}, "we walk"},
+      {{word("‘open‘the", 0.61f, 30), word("door", 0.96f, 30)}, "‘open the door"},
   };
   for (const auto& c : cases) {
     const KeptWords kept = without_fragments(c.words);
@@ -38,6 +45,8 @@ TEST(WordFragments, RealShortWordsStay) {
       {word("Wait", 0.95f, 30), word("!?", 0.85f, 30)},
       {word("|", 0.1f, 3)},                            // one word: the reader judges the line
       {word("ー", 0.2f, 4), word("ラーメン", 0.9f, 30)},  // Japanese has small marks of its own
+      {word("don't", 0.9f, 30), word("well-known", 0.9f, 30), word("e.g.", 0.9f, 30)},
+      {word("and/or", 0.9f, 30), word("1,000", 0.9f, 30), word("3:30", 0.9f, 30)},
   };
   for (const auto& words : lines) {
     const KeptWords kept = without_fragments(words);
