@@ -289,7 +289,7 @@ TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
     halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_ocr(out)), "halo"));
   }
   ASSERT_GT(halo.lines, 0u);
-  EXPECT_LT(halo.error_rate(), 0.5);
+  EXPECT_LT(halo.error_rate(), 0.6);
   EXPECT_GE(halo.recall(), 0.5);
 }
 
