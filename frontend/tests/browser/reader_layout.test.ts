@@ -82,6 +82,33 @@ describe("reader layout", () => {
     await page.close();
   });
 
+  it.each([
+    [1366, 768],
+    [960, 640],
+  ])("keeps Start in view without scrolling the sidebar at %ix%i", async (width, height) => {
+    const page = await openApp(chromium(), { width, height }, fixtures(24));
+    await openChapterByStart(page);
+    await emitProgress(page, PROGRESS_EVENT.message);
+    await settle(page);
+    // Clicking Start scrolled it into view; a user arriving at the sidebar sees its top.
+    await page.evaluate(() => (document.querySelector(".sidebar")!.scrollTop = 0));
+    await settle(page);
+    const start = await page.evaluate(() => {
+      const sidebar = document.querySelector(".sidebar")!;
+      const button = document.querySelector('[data-action="start"]')!;
+      const view = sidebar.getBoundingClientRect();
+      const rect = button.getBoundingClientRect();
+      return {
+        scrollTop: sidebar.scrollTop,
+        inView: rect.top >= view.top && rect.bottom <= view.bottom,
+        uncovered: document.elementFromPoint(rect.x + rect.width / 2, rect.y + rect.height / 2) === button,
+      };
+    });
+    expect(start).toEqual({ scrollTop: 0, inView: true, uncovered: true });
+    await page.screenshot({ path: join(SHOTS, `sidebar-running-${width}x${height}.png`) });
+    await page.close();
+  });
+
   it("frames a wide page exactly inside the surface width", async () => {
     const page = await openApp(chromium(), { width: 960, height: 1000 }, fixtures(6));
     await openChapterByStart(page);
