@@ -81,7 +81,8 @@ std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
 }
 
 // The lines of the last recognition; in rows, fragments of texture at a line's ends or
-// between its words are left out (see without_fragments).
+// between its words are left out (see without_fragments), and the line is as sure as the
+// words that stay.
 std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   std::vector<ReadLine> lines;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -89,13 +90,13 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   do {
     if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
     const Rect box = box_of(*it, tesseract::RIL_TEXTLINE);
-    const float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
+    float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
     if (in_rows) {
       tesseract::ResultIterator words_it(*it);
       const std::vector<ReadWord> words = line_words(words_it);
       const KeptWords kept = without_fragments(words);
-      if (kept.changed) text = remove_cjk_word_spaces(kept.text);
+      if (kept.changed) text = remove_cjk_word_spaces(kept.text), confidence = kept.confidence;
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});

@@ -17,6 +17,15 @@ constexpr double kSpeckHeight = 0.5;
 constexpr float kSureWord = 0.65f;
 constexpr float kLessSure = 0.25f;
 constexpr std::size_t kShortWord = 2;
+// Marks at a word's ends (before its first letter, after its last) are texture when the word is
+// read this unsurely: a real quote or full stop leaves the word as sure as a bare one.
+constexpr float kUnsureEnds = 0.55f;
+// Sizes, in the line's typical letter heights, past which a mark at a word's end is no
+// punctuation: quotes are small and high, other marks no taller than a tall letter.
+constexpr double kQuoteSize = 0.6;
+constexpr double kQuoteWidth = 0.8;
+constexpr double kMarkHeight = 1.2;
+constexpr double kMarkWidth = 1.0;
 
 bool is_letter(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 
@@ -26,18 +35,52 @@ bool joins_letters(char32_t c) {
   return c == U'\'' || c == U'\u2019' || c == U'-' || c == U'\u2010' || c == U'.' || c == U'/' || c == U'&';
 }
 
-// The median height of the line's letters and digits; 0 when it has none.
-double typical_height(const std::vector<ReadWord>& words) {
-  std::vector<double> heights;
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
+// The line's letters and digits: their median height (0 when it has none) and the median of
+// their tops, which lies about at the top of the small letters.
+struct LineLetters {
+  double height = 0, top = 0;
+};
+
+LineLetters line_letters(const std::vector<ReadWord>& words) {
+  std::vector<double> heights, tops;
   for (const ReadWord& word : words) {
     for (const ReadSymbol& symbol : word.symbols) {
-      if (letters_and_digits(symbol.text) > 0) heights.push_back(symbol.box.height);
+      if (letters_and_digits(symbol.text) == 0) continue;
+      heights.push_back(symbol.box.height);
+      tops.push_back(symbol.box.top);
     }
   }
-  if (heights.empty()) return 0;
-  const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-  std::ranges::nth_element(heights, middle);
-  return *middle;
+  return {median(std::move(heights)), median(std::move(tops))};
+}
+
+bool is_quote(char32_t c) {
+  return c == U'\'' || c == U'"' || c == U'`' || (c >= U'\u2018' && c <= U'\u201F');
+}
+
+bool is_bracket(char32_t c) { return c == U'(' || c == U')' || c == U'[' || c == U']' || c == U'{' || c == U'}'; }
+
+bool is_dash(char32_t c) { return c == U'-' || (c >= U'\u2010' && c <= U'\u2015'); }
+
+bool ends_sentence(char32_t c) {
+  return c == U'.' || c == U',' || c == U'!' || c == U'?' || c == U';' || c == U'\u2026';
+}
+
+// A mark of the size and place punctuation has, beside the line's letters: quotes stand above
+// the small letters.
+bool punctuation_sized(char32_t c, const Rect& box, const LineLetters& line) {
+  const double typical = line.height;
+  if (is_quote(c)) {
+    return box.height <= kQuoteSize * typical && box.width <= kQuoteWidth * typical && box.top + box.height / 2 <= line.top;
+  }
+  if (is_bracket(c)) return box.width <= kMarkWidth * typical;
+  return box.height <= kMarkHeight * typical && (is_dash(c) || box.width <= kMarkWidth * typical);
 }
 
 // Chinese and Japanese have small marks of their own ("ー", "。", small kana) and are judged
@@ -58,12 +101,42 @@ bool is_fragment(const std::vector<ReadWord>& words, std::size_t i, double typic
   return word.confidence < surest - kLessSure;
 }
 
-// The word's text with the marks inside it that no word has there turned to word breaks: a
+// The word's symbols without the marks at its ends that are texture glued to its letters
+// ("lamp*", "#,.quick", "“river" with a stroke of hatching read as the quote): marks of no
+// punctuation's size, and in a word read unsurely any but a sentence's closing marks. Marks
+// beside digits ("(1)", "$5") are left alone.
+std::vector<ReadSymbol> without_texture_ends(const ReadWord& word, const LineLetters& line) {
+  const auto& symbols = word.symbols;
+  const auto glyph = [&](std::size_t i) {
+    const std::u32string g = utf8_to_utf32(symbols[i].text);
+    return g.size() == 1 ? g[0] : U'\0';
+  };
+  const auto is_mark = [&](std::size_t i) { return glyph(i) != U'\0' && !is_letter(glyph(i)); };
+  const auto is_texture = [&](std::size_t i, bool trailing) {
+    if (!punctuation_sized(glyph(i), symbols[i].box, line)) return true;
+    return word.confidence < kUnsureEnds && !(trailing && ends_sentence(glyph(i)));
+  };
+  std::size_t first = 0, last = symbols.size();
+  while (first < last && is_mark(first)) ++first;
+  while (last > first && is_mark(last - 1)) --last;
+  if (first == last) return symbols;
+  std::size_t from = 0, to = symbols.size();
+  if (is_alphabetic(glyph(first))) {
+    while (from < first && is_texture(from, false)) ++from;
+  }
+  if (is_alphabetic(glyph(last - 1))) {
+    to = last;
+    while (to < symbols.size() && !is_texture(to, true)) ++to;
+  }
+  return {symbols.begin() + std::ptrdiff_t(from), symbols.begin() + std::ptrdiff_t(to)};
+}
+
+// The symbols' text with the marks inside it that no word has there turned to word breaks: a
 // mark other than those that join letters, standing between two letters (bits of texture in
 // the gap between two words, read as "," or "‘"). Digits are left alone ("1,000", "3:30").
-std::string without_stray_marks(const ReadWord& word) {
+std::string without_stray_marks(const std::vector<ReadSymbol>& symbols) {
   std::vector<std::u32string> glyphs;
-  for (const ReadSymbol& symbol : word.symbols) glyphs.push_back(utf8_to_utf32(symbol.text));
+  for (const ReadSymbol& symbol : symbols) glyphs.push_back(utf8_to_utf32(symbol.text));
   const auto letter_at = [&](std::size_t i) { return glyphs[i].size() == 1 && is_alphabetic(glyphs[i][0]); };
   std::u32string text;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -79,7 +152,9 @@ std::string without_stray_marks(const ReadWord& word) {
 
 KeptWords without_fragments(const std::vector<ReadWord>& words) {
   KeptWords kept;
-  const double typical = typical_height(words);
+  const LineLetters line = line_letters(words);
+  const double typical = line.height;
+  double confidence = 0, letters = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     // A line of one word is judged as a whole by the reader.
     if (words.size() >= 2 && typical > 0 && is_fragment(words, i, typical)) {
@@ -88,14 +163,19 @@ KeptWords without_fragments(const std::vector<ReadWord>& words) {
     }
     std::string text = words[i].text;
     if (!has_cjk(text)) {
-      std::string cleaned = without_stray_marks(words[i]);
+      std::string cleaned = without_stray_marks(typical > 0 ? without_texture_ends(words[i], line) : words[i].symbols);
       // Symbols that do not spell the word (a ligature) leave it as read.
       std::string spelled;
       for (const ReadSymbol& symbol : words[i].symbols) spelled += symbol.text;
       if (spelled == text && cleaned != text) text = std::move(cleaned), kept.changed = true;
     }
+    if (text.empty()) continue;
+    const double weight = double(std::max<std::size_t>(1, letters_and_digits(text)));
+    confidence += weight * words[i].confidence;
+    letters += weight;
     kept.text += (kept.text.empty() ? "" : " ") + text;
   }
+  kept.confidence = letters > 0 ? float(confidence / letters) : 0;
   return kept;
 }
 

@@ -26,12 +26,14 @@ struct ReadWord {
 struct KeptWords {
   std::string text;      // the kept words, one space apart
   bool changed = false;  // something was left out
+  float confidence = 0;  // of the kept words, each weighted by its letters
 };
 
 // The words of one line without its fragments: a word much smaller than the line's letters,
 // or one of symbols alone or of a letter or two that the recognizer is much less sure of than
 // of the line's other words (a line of one word is judged whole by the reader); and within a
-// word, a mark between two letters that no word has there ("we,walk") becomes a word break.
+// word, a mark between two letters that no word has there ("we,walk") becomes a word break, and
+// marks glued to its ends that are no punctuation ("lamp*") are left out.
 // Words of Chinese or Japanese are kept as read.
 KeptWords without_fragments(const std::vector<ReadWord>& words);
 
