@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <cstdio>
 
 #include "cjk_spacing.hpp"
 #include "core/text.hpp"
@@ -176,6 +177,19 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   return columns;
 }
 
+// A reading in columns that is mostly letters of a script written only in rows is a line of
+// such letters cut into columns (a bubble's short English lines read downwards as "nnd").
+bool mostly_cjk(const std::vector<ReadLine>& lines) {
+  std::size_t cjk = 0, all = 0;
+  for (const ReadLine& line : lines) {
+    for (char32_t c : utf8_to_utf32(line.text)) {
+      cjk += is_unspaced_cjk(c);
+      all += letters_and_digits(utf32_to_utf8(std::u32string(1, c))) > 0 || is_unspaced_cjk(c);
+    }
+  }
+  return 2 * cjk >= all;
+}
+
 struct Api {
   std::unique_ptr<tesseract::TessBaseAPI> api;
   std::vector<std::string> loaded;
@@ -278,7 +292,7 @@ struct TesseractReader::Engine {
     if (columns && !wide) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
-      sure = found.size() >= 2 && best.confidence >= kSureColumns &&
+      sure = found.size() >= 2 && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
              std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
     }
     if (!columns || !(tall || sure)) {

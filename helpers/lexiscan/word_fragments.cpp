@@ -103,7 +103,8 @@ bool is_fragment(const std::vector<ReadWord>& words, std::size_t i, double typic
 
 // The word's symbols without the marks at its ends that are texture glued to its letters
 // ("lamp*", "#,.quick", "“river" with a stroke of hatching read as the quote): marks of no
-// punctuation's size, and in a word read unsurely any but a sentence's closing marks. Marks
+// punctuation's size, and in a word read unsurely any; a sentence's closing marks after the
+// letters stay (the recognizer's boxes of small marks are rough). Marks
 // beside digits ("(1)", "$5") are left alone.
 std::vector<ReadSymbol> without_texture_ends(const ReadWord& word, const LineLetters& line) {
   const auto& symbols = word.symbols;
@@ -113,8 +114,8 @@ std::vector<ReadSymbol> without_texture_ends(const ReadWord& word, const LineLet
   };
   const auto is_mark = [&](std::size_t i) { return glyph(i) != U'\0' && !is_letter(glyph(i)); };
   const auto is_texture = [&](std::size_t i, bool trailing) {
-    if (!punctuation_sized(glyph(i), symbols[i].box, line)) return true;
-    return word.confidence < kUnsureEnds && !(trailing && ends_sentence(glyph(i)));
+    if (trailing && ends_sentence(glyph(i))) return false;
+    return !punctuation_sized(glyph(i), symbols[i].box, line) || word.confidence < kUnsureEnds;
   };
   std::size_t first = 0, last = symbols.size();
   while (first < last && is_mark(first)) ++first;
@@ -154,7 +155,8 @@ KeptWords without_fragments(const std::vector<ReadWord>& words) {
   KeptWords kept;
   const LineLetters line = line_letters(words);
   const double typical = line.height;
-  double confidence = 0, letters = 0;
+  double confidence = 0;
+  int count = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     // A line of one word is judged as a whole by the reader.
     if (words.size() >= 2 && typical > 0 && is_fragment(words, i, typical)) {
@@ -170,12 +172,11 @@ KeptWords without_fragments(const std::vector<ReadWord>& words) {
       if (spelled == text && cleaned != text) text = std::move(cleaned), kept.changed = true;
     }
     if (text.empty()) continue;
-    const double weight = double(std::max<std::size_t>(1, letters_and_digits(text)));
-    confidence += weight * words[i].confidence;
-    letters += weight;
+    confidence += words[i].confidence;
+    ++count;
     kept.text += (kept.text.empty() ? "" : " ") + text;
   }
-  kept.confidence = letters > 0 ? float(confidence / letters) : 0;
+  kept.confidence = count > 0 ? float(confidence / double(count)) : 0;
   return kept;
 }
 

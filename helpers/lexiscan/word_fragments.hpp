@@ -26,7 +26,7 @@ struct ReadWord {
 struct KeptWords {
   std::string text;      // the kept words, one space apart
   bool changed = false;  // something was left out
-  float confidence = 0;  // of the kept words, each weighted by its letters
+  float confidence = 0;  // the mean of the kept words'
 };
 
 // The words of one line without its fragments: a word much smaller than the line's letters,
