@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -291,6 +292,49 @@ TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
   ASSERT_GT(halo.lines, 0u);
   EXPECT_LT(halo.error_rate(), 0.6);
   EXPECT_GE(halo.recall(), 0.5);
+}
+
+// Short English lines drawn by the render helper, black in a white outline, over a page's
+// hatching, screentone and narrow bubbles: each word is read, neither glued to bits of texture
+// nor cut into columns.
+TEST(LexiscanTranslation, ReadsEnglishDrawnOverTexture) {
+  constexpr const char* kWords[] = {"river", "lamp", "green", "sugar", "window", "quick", "paper", "stone",
+                                    "music", "seven", "garden", "silver", "plan", "cloud", "table", "orange"};
+  TempDir temp{"lexiscan-translation"};
+  std::size_t drawn = 0, found = 0, stray = 0;
+  for (int seed : {3, 5}) {
+    const auto& page = generated_page(PageKind::MangaMedium, "png", seed);
+    const auto truth = temp.path() / "truth.json", translation = temp.path() / "translation.json";
+    const auto rendered = temp.path() / "rendered.png", out = temp.path() / "rendered.json";
+    ASSERT_TRUE(write_file(truth, test_pages::truth_json(page.truth)));
+    std::string entries;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
+      const std::string text = std::string(kWords[i % 16]) + " " + kWords[(i * 5 + 3) % 16] + " " + kWords[(i * 7 + 9) % 16];
+      for (const char* word : {kWords[i % 16], kWords[(i * 5 + 3) % 16], kWords[(i * 7 + 9) % 16]}) expected.push_back(word);
+      entries += std::string(entries.empty() ? "" : ",") + R"({"id":")" + test_pages::line_id(i) +
+                 R"(","source_text":"","translated_text":")" + text + R"(","confidence":1.0})";
+    }
+    ASSERT_TRUE(write_file(translation, R"({"translations":[)" + entries + "]}"));
+    const ProcessOutput drawing = run_built_helper(
+        "inkpress", {page.image.string(), truth.string(), translation.string(), rendered.string(), "14", "34", "0.86",
+                     "0.92", "bold", "true", "balanced", "", "balanced", "text_inpaint", "20", "#ffffff"});
+    ASSERT_EQ(drawing.exit_code, 0) << drawing.stderr_bytes;
+    const ProcessOutput reading = run_built_helper("lexiscan", {rendered.string(), out.string(), "default", page.truth.language_profile});
+    ASSERT_EQ(reading.exit_code, 0) << reading.stderr_bytes;
+    std::vector<std::string> read;
+    for (const OcrBlock& block : read_ocr(out).blocks) {
+      std::istringstream words(block.text);
+      for (std::string word; words >> word;) read.push_back(word);
+    }
+    drawn += expected.size();
+    for (const std::string& word : expected) {
+      if (auto at = std::ranges::find(read, word); at != read.end()) ++found, read.erase(at);
+    }
+    stray += read.size();
+  }
+  EXPECT_GE(double(found), 0.95 * double(drawn));
+  EXPECT_LE(double(stray), 0.18 * double(drawn));
 }
 
 INSTANTIATE_TEST_SUITE_P(Art, LexiscanManga, ::testing::Values(PageKind::MangaMedium, PageKind::MangaHeavy),
