@@ -308,6 +308,12 @@ struct TesseractReader::Engine {
              (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
              std::min(line.box.width, line.box.height) < thinnest;
     });
+    // Lines of one region do not lie half over each other: the less sure is texture below text.
+    std::erase_if(best.lines, [&](const ReadLine& line) {
+      return std::ranges::any_of(best.lines, [&](const ReadLine& other) {
+        return other.confidence > line.confidence && overlap_of_smaller(other.box, line.box) >= 0.5;
+      });
+    });
     return best.lines;
   }
 
