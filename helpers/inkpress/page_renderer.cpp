@@ -65,10 +65,14 @@ Ground ground_under(const cv::Mat& cleaned, const PixelRect& rect) {
 }
 
 // On busy ground the outline is what keeps the letters apart from the strokes and dots
-// around them: a thin one lets them touch, so it is widened there (unless turned off).
+// around them: a thin one lets them touch, so it is widened and closed over the gaps between
+// letters and words there (unless turned off).
 TextStyle style_for(const TextStyle& style, const Ground& ground) {
   TextStyle fitted = style;
-  if (ground.busy && style.outline_width > 0) fitted.outline_width = std::max(style.outline_width, kBusyOutline);
+  if (ground.busy && style.outline_width > 0) {
+    fitted.outline_width = std::max(style.outline_width, kBusyOutline);
+    fitted.closed_outline = true;
+  }
   return fitted;
 }
 

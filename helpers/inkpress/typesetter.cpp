@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr double kSizeStep = 0.25;     // pixels; the fit's resolution
 constexpr double kEmbolden = 0.035;    // of the font size: the stroke that makes semibold
+constexpr double kClosedGap = 0.4;     // of the font size: the widest gap a closed outline fills
 constexpr int kAntialiasMargin = 2;
 
 struct LayoutDeleter {
@@ -295,6 +298,40 @@ std::vector<std::string> Typesetter::lines(const FittedText& text, const TextSty
   return lines;
 }
 
+namespace {
+
+// Strokes the outline of the current path into a mask, closes the mask's narrow gaps and paints
+// the outline colour through it. The path is consumed.
+void paint_closed_outline(cairo_t* cr, double size, double line_width, const TextStyle& style) {
+  cairo_set_line_width(cr, line_width);
+  double left = 0, top = 0, right = 0, bottom = 0;
+  cairo_stroke_extents(cr, &left, &top, &right, &bottom);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  const int gap = std::max(1, int(std::lround(kClosedGap * size)));
+  const double origin_x = std::floor(left) - gap, origin_y = std::floor(top) - gap;
+  const int width = int(std::ceil(right - origin_x)) + gap, height = int(std::ceil(bottom - origin_y)) + gap;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* mc = cairo_create(mask);
+  cairo_translate(mc, -origin_x, -origin_y);
+  cairo_append_path(mc, path);
+  cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(mc, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(mc, line_width);
+  cairo_stroke(mc);
+  cairo_destroy(mc);
+  cairo_path_destroy(path);
+  cairo_surface_flush(mask);
+  cv::Mat1b pixels(height, width, cairo_image_surface_get_data(mask), std::size_t(cairo_image_surface_get_stride(mask)));
+  cv::morphologyEx(pixels, pixels, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {gap, gap}));
+  cairo_surface_mark_dirty(mask);
+  set_source(cr, style.outline);
+  cairo_mask_surface(cr, mask, origin_x, origin_y);
+  cairo_surface_destroy(mask);
+}
+
+}  // namespace
+
 void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& style) const {
   const auto layout = impl_->layout_of(text, style);
   cairo_save(cr);
@@ -309,9 +346,13 @@ void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& styl
   if (style.outline_width > 0) {
     cairo_move_to(cr, 0, 0);
     pango_cairo_layout_path(cr, layout.get());
-    set_source(cr, style.outline);
-    cairo_set_line_width(cr, 2 * halo(text.size, style));
-    cairo_stroke(cr);
+    if (style.closed_outline) {
+      paint_closed_outline(cr, text.size, 2 * halo(text.size, style), style);
+    } else {
+      set_source(cr, style.outline);
+      cairo_set_line_width(cr, 2 * halo(text.size, style));
+      cairo_stroke(cr);
+    }
   }
   cairo_move_to(cr, 0, 0);
   set_source(cr, style.ink);

@@ -20,6 +20,9 @@ struct TextStyle {
   double outline_width = 20;   // hundredths of the font size; 0: none
   Rgb outline{255, 255, 255};
   Rgb ink{0, 0, 0};
+  // The outline also fills the narrow gaps between letters, words and lines, so no hatching
+  // or tone runs through the text (used on busy ground).
+  bool closed_outline = false;
 };
 
 // Font sizes in pixels that the fit may choose from.

@@ -265,6 +265,8 @@ TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
   EXPECT_GT(on_art.outline_width, in_bubble.outline_width);
   EXPECT_EQ(on_art.ink, (Rgb{0, 0, 0}));
   EXPECT_EQ(on_art.outline, (Rgb{255, 255, 255}));
+  EXPECT_TRUE(on_art.closed_outline);
+  EXPECT_FALSE(in_bubble.closed_outline);
 }
 
 TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToTheOutline) {

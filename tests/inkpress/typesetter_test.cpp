@@ -150,5 +150,36 @@ TEST(Typesetter, AWordWiderThanTheAreaBreaksOnlyAtTheLeastSize) {
   EXPECT_FALSE(fitted.overflow);
 }
 
+TEST(Typesetter, AClosedOutlineFillsTheGapsBetweenWords) {
+  // Blue letters in a red outline on black: ground shows through the word space at mid-height
+  // only when the outline is not closed.
+  const auto ground_between_words = [](bool closed) {
+    TextStyle style;
+    style.ink = {0, 0, 255};
+    style.outline = {255, 0, 0};
+    style.closed_outline = closed;
+    const FittedText fitted = shared_typesetter().fit("mm mm", {0, 0, 400, 60}, {30, 30, 30}, style, false);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    shared_typesetter().draw(cr, fitted, style);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const auto* row = cairo_image_surface_get_data(surface) +
+                      std::ptrdiff_t(fitted.drawn.y + fitted.drawn.h / 2) * cairo_image_surface_get_stride(surface);
+    const auto ground = [&](int x) { return row[4 * x] < 40 && row[4 * x + 2] < 40; };  // B, G, R, A in memory
+    int first = 0, last = 399;
+    while (first < last && ground(first)) ++first;
+    while (last > first && ground(last)) --last;
+    int count = 0;
+    for (int x = first; x <= last; ++x) count += ground(x);
+    cairo_surface_destroy(surface);
+    return count;
+  };
+  EXPECT_GT(ground_between_words(false), 0);
+  EXPECT_EQ(ground_between_words(true), 0);
+}
+
 }  // namespace
 }  // namespace pw::inkpress
