@@ -4,7 +4,7 @@
 //   residue_pct: the share of the source's characters still recognised inside the source boxes
 //     after clean-up alone (every translation is an invisible word joiner), goal under 2 %;
 //   cer_pct: the character error rate of an English translation read back from the rendered
-//     page, each recognised line scored against the bubble it lies in, goal under 5 %.
+//     page, each recognised line scored against the text drawn where it lies, goal under 5 %.
 // And on the manga pages (manga_set.hpp), for each clean-up mode, kind of art and set of seeds,
 // with the truth as OCR input:
 //   legible_pct: the share of the source's characters still read by lexiscan after clean-up
@@ -13,12 +13,14 @@
 //     the text boxes and their halo, and ground_off_pct the share of those pixels off by more
 //     than 48 levels (white boxes on dark ground, smudges, letters left);
 //   cer_pct: the character error rate of an English translation read back from the rendered
-//     page, goal under 2 %.
+//     page, each recognised line scored against the text drawn where it lies (as this build
+//     lays the page out), the lines of each in reading order, goal under 2 %.
 // INKPRESS_PROGRAM=<path> scores another inkpress build with this build's lexiscan as reader.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -31,7 +33,11 @@
 #include "core/files.hpp"
 #include "records/translation_payload.hpp"
 #include "inkpress/page_image.hpp"
+#include "inkpress/page_renderer.hpp"
 #include "inkpress/page_text.hpp"
+#include "inkpress/typesetter.hpp"
+#include "records/inkpress_command_line.hpp"
+#include "records/ocr_records.hpp"
 #include "manga_set.hpp"
 
 namespace {
@@ -99,11 +105,15 @@ bool run(benchmark::State& state, const fs::path& program, const std::vector<std
   return false;
 }
 
+std::vector<std::string> render_arguments(const fs::path& image, const fs::path& ocr, const fs::path& translation,
+                                          const fs::path& output, const std::string& mode) {
+  return {image.string(), ocr.string(), translation.string(), output.string(), "14", "34", "0.86",
+          "0.92", "bold", "true", "balanced", "", "balanced", mode, "20", "#ffffff"};
+}
+
 bool render(benchmark::State& state, const fs::path& image, const fs::path& ocr, const fs::path& translation,
             const fs::path& output, const std::string& mode) {
-  return run(state, kInkpress,
-             {image.string(), ocr.string(), translation.string(), output.string(), "14", "34", "0.86",
-              "0.92", "bold", "true", "balanced", "", "balanced", mode, "20", "#ffffff"});
+  return run(state, kInkpress, render_arguments(image, ocr, translation, output, mode));
 }
 
 std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const fs::path& image,
@@ -111,6 +121,13 @@ std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const
   const fs::path json = image.string() + ".ocr.json";
   if (!run(state, kLexiscan, {image.string(), json.string(), "default", profile})) return {};
   return pw::test_pages::recognised_lines(pw::read_text_file(json).value_or(""));
+}
+
+// Lines read back, top to bottom and left to right: the order a reader takes the drawn
+// translation in, whatever order the recognizer's regions give them in.
+std::vector<pw::test_pages::ScoredLine> in_reading_order(std::vector<pw::test_pages::ScoredLine> lines) {
+  std::ranges::stable_sort(lines, {}, [](const auto& line) { return std::pair(line.box.y, line.box.x); });
+  return lines;
 }
 
 std::size_t visible_characters(std::string_view text) {
@@ -139,22 +156,26 @@ double residue_share(const Page& page, const std::vector<pw::test_pages::ScoredL
   return double(left) / double(source);
 }
 
-// The translation as the truth of a page: one line per group inkpress draws (grouped as the
-// benchmarks' render arguments ask), in a box around the group's source.
-template <class TextOf>
-pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& source, TextOf text_of) {
-  pw::OcrPayload ocr{double(source.width), double(source.height), {}};
-  pw::TranslationPayload translation;
-  for (std::size_t i = 0; i < source.lines.size(); ++i) {
-    ocr.blocks.push_back({line_id(i), source.lines[i].text, 1.0, source.lines[i].box});
-    translation.translations.push_back({line_id(i), source.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0, false, ""});
-  }
-  const pw::inkpress::PageText text = pw::inkpress::page_text(ocr, translation, {}, source.width, source.height);
+// The translation as the truth of a page: one line per group, in the box its text is drawn in
+// (laid out in process with the render arguments given), so each line read back is scored
+// against the text drawn where it was read.
+pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& source,
+                                           const std::vector<std::string>& arguments) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  const auto job = pw::parse_inkpress_arguments(views);
+  if (!job) stop(job.error());
+  const auto image = pw::inkpress::load_page_image(job->source);
+  const auto ocr = pw::read_ocr_payload(job->ocr_json);
+  const auto translation = pw::read_translation_payload(job->translation_json);
+  if (!image || !ocr || !translation) stop("could not lay out " + job->source.string());
+  const pw::inkpress::PageText text = pw::inkpress::page_text(*ocr, *translation, job->options, image->width(), image->height());
+  static const pw::inkpress::Typesetter typesetter;
+  const pw::inkpress::RenderedPage page = pw::inkpress::render_page(*image, text, job->options, typesetter);
   pw::test_pages::TestPage truth = source;
   truth.lines.clear();
-  for (const auto& group : text.groups) {
-    const pw::inkpress::PixelRect& b = group.box;
-    truth.lines.push_back({group.text, {b.x - 60.0, b.y - 60.0, b.w + 120.0, b.h + 120.0}});
+  for (std::size_t g = 0; g < text.groups.size(); ++g) {
+    const pw::inkpress::PixelRect& b = page.groups[g].text.drawn;
+    truth.lines.push_back({text.groups[g].text, {b.x - 4.0, b.y - 4.0, b.w + 8.0, b.h + 8.0}});
   }
   return truth;
 }
@@ -207,7 +228,7 @@ void BM_round_trip(benchmark::State& state, std::string mode, std::string format
     if (!render(state, page.image, page.truth_file, invisible, cleaned, mode) ||
         !render(state, page.image, page.truth_file, reworded, rendered, mode)) break;
     state.counters["residue_pct"] = 100 * residue_share(page, recognise(state, cleaned));
-    const auto truth = translation_truth(page.truth, [](const std::string& id) { return kEnglishRewording.at(id); });
+    const auto truth = translation_truth(page.truth, render_arguments(page.image, page.truth_file, reworded, rendered, mode));
     state.counters["cer_pct"] = 100 * pw::test_pages::character_error_rate(truth, recognise(state, rendered));
   }
 }
@@ -264,7 +285,8 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
       left.add(pw::test_pages::score_text(page.truth, read));
       for (int r = 0; r < 4; ++r) left_by_role[r].add(pw::test_pages::score_text(page.truth, read, roles[r]));
       ground.add(cleaned, page);
-      translated.add(pw::test_pages::score_text(translation_truth(page.truth, english_for), recognise(state, rendered)));
+      const auto truth = translation_truth(page.truth, render_arguments(page.image, page.truth_file, english, rendered, mode));
+      translated.add(pw::test_pages::score_text(truth, in_reading_order(recognise(state, rendered))));
     }
     state.counters["legible_pct"] = 100 * left.legible_share();
     for (int r = 0; r < 4; ++r) {
