@@ -19,20 +19,19 @@ constexpr int kTileSearch = 64;
 // A tile is matched only when this share of it and its ring is known.
 constexpr double kMinKnownShare = 0.3;
 
-bool matches(double squared_difference, const cv::Mat1b& known) {
+// Whether a place matches: the mean squared difference of the known pixels within `limit`.
+bool within(double squared_difference, const cv::Mat1b& known, double limit) {
   const double known_pixels = std::max(1, cv::countNonZero(known));
-  return squared_difference / known_pixels <= kTextureMismatch * kTextureMismatch;
+  return squared_difference / known_pixels <= limit * limit;
 }
 
 // A tile of fine hatching or grain matches no place to the pixel, but any place of the same
 // texture suits it better than a smudge: a tile matches where its difference is no worse than
 // that of two unrelated samples of its known pixels, or within the plain limit.
-bool matches_texture(double squared_difference, const cv::Mat& template_grey, const cv::Mat1b& known) {
+double tile_limit(const cv::Mat& template_grey, const cv::Mat1b& known) {
   cv::Scalar mean, deviation;
   cv::meanStdDev(template_grey, mean, deviation, known);
-  const double known_pixels = std::max(1, cv::countNonZero(known));
-  const double limit = std::max(kTextureMismatch, deviation[0] * std::sqrt(2.0));
-  return squared_difference / known_pixels <= limit * limit;
+  return std::max(kTextureMismatch, deviation[0] * std::sqrt(2.0));
 }
 
 cv::Mat grey_of(const cv::Mat& page, const PixelRect& rect) {
@@ -49,16 +48,17 @@ void block_text(cv::Mat1b& blocked, const PixelRect& window, std::span<const Pix
   }
 }
 
-// Rules out, in a match result over `window`, every place whose copy of `size` would take a
-// blocked pixel.
-void exclude_blocked(cv::Mat& result, const cv::Mat1b& blocked, cv::Size size) {
+// Rules out, in a match result over `window`, every place whose copied part (`copied`, placed
+// relative to the place) would take a blocked pixel.
+void exclude_blocked(cv::Mat& result, const cv::Mat1b& blocked, const cv::Rect& copied) {
   cv::Mat1i sums;
   cv::integral(blocked / 255, sums, CV_32S);
   for (int y = 0; y < result.rows; ++y) {
     auto* row = result.ptr<float>(y);
+    const int top = y + copied.y, bottom = top + copied.height;
     for (int x = 0; x < result.cols; ++x) {
-      const int inside = sums(y + size.height, x + size.width) - sums(y, x + size.width) -
-                         sums(y + size.height, x) + sums(y, x);
+      const int left = x + copied.x, right = left + copied.width;
+      const int inside = sums(bottom, right) - sums(top, right) - sums(bottom, left) + sums(top, left);
       if (inside > 0) row[x] = std::numeric_limits<float>::max();
     }
   }
@@ -85,15 +85,11 @@ void patch_tile(cv::Mat& page, const PixelRect& area, const PixelRect& tile, cv:
   cv::Mat result;
   cv::matchTemplate(grey, grey(local(framed, window)), result, cv::TM_SQDIFF, known);
   // The copied tile must lie clear of text and of pixels still to fill; its ring may not.
-  cv::Mat1b tile_blocked(blocked.size(), std::uint8_t(0));
-  const cv::Point ring(tile.x - framed.x, tile.y - framed.y);
-  blocked(cv::Rect(ring.x, ring.y, blocked.cols - ring.x, blocked.rows - ring.y))
-      .copyTo(tile_blocked(cv::Rect(0, 0, blocked.cols - ring.x, blocked.rows - ring.y)));
-  exclude_blocked(result, tile_blocked, {tile.w, tile.h});
+  exclude_blocked(result, blocked, local(tile, framed));
   double least = 0;
   cv::Point best;
   cv::minMaxLoc(result, &least, nullptr, &best);
-  if (!matches_texture(least, grey(local(framed, window)), known)) return;
+  if (!within(least, known, tile_limit(grey(local(framed, window)), known))) return;
   const PixelRect source{window.x + best.x + (tile.x - framed.x), window.y + best.y + (tile.y - framed.y), tile.w, tile.h};
   cv::Mat1b to_fill = pending(local(tile, area));
   page(cv_rect(source)).copyTo(page(cv_rect(tile)), to_fill);
@@ -117,11 +113,11 @@ bool copy_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask, s
   cv::Mat1b blocked(window.h, window.w, std::uint8_t(0));
   blocked(in_window).setTo(255);
   block_text(blocked, window, text_boxes);
-  exclude_blocked(result, blocked, {framed.w, framed.h});
+  exclude_blocked(result, blocked, {0, 0, framed.w, framed.h});
   double least = 0;
   cv::Point best;
   cv::minMaxLoc(result, &least, nullptr, &best);
-  if (!matches(least, known)) return false;
+  if (!within(least, known, kTextureMismatch)) return false;
   const PixelRect source{window.x + best.x + (area.x - framed.x), window.y + best.y + (area.y - framed.y), area.w, area.h};
   // Only what differs from the texture changes: where letters and halo leave it, it stays.
   cv::Mat1b differs;

@@ -306,12 +306,18 @@ void paint_closed_outline(cairo_t* cr, double size, double line_width, const Tex
   cairo_set_line_width(cr, line_width);
   double left = 0, top = 0, right = 0, bottom = 0;
   cairo_stroke_extents(cr, &left, &top, &right, &bottom);
-  cairo_path_t* path = cairo_copy_path(cr);
-  cairo_new_path(cr);
   const int gap = std::max(1, int(std::lround(kClosedGap * size)));
   const double origin_x = std::floor(left) - gap, origin_y = std::floor(top) - gap;
   const int width = int(std::ceil(right - origin_x)) + gap, height = int(std::ceil(bottom - origin_y)) + gap;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {  // too large to hold: the plain outline
+    cairo_surface_destroy(mask);
+    set_source(cr, style.outline);
+    cairo_stroke(cr);
+    return;
+  }
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_new_path(cr);
   cairo_t* mc = cairo_create(mask);
   cairo_translate(mc, -origin_x, -origin_y);
   cairo_append_path(mc, path);
