@@ -94,11 +94,12 @@ Status curl_download_inner(const DownloadTool& tool, std::string_view url, const
   // curl writes to standard output and the runner into the file, stopping at the limit.
   ProcessOptions options{.max_output_bytes = tool.max_download_bytes, .stdout_file = temp};
   auto run = run_process(tool.program, curl_download_args(url, user_agent, referer), options);
-  if (!run) return fail(could_not_run(label, run.error()));
-  if (auto failure = download_failure(*run, label)) {
+  // The runner creates the output file before it starts the program, so it goes on every failure.
+  const auto failure = run ? download_failure(*run, label) : std::optional(could_not_run(label, run.error()));
+  if (failure) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return fail(std::move(*failure));
+    return fail(*failure);
   }
   std::error_code ec;
   std::filesystem::rename(temp, destination, ec);

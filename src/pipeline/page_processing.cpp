@@ -73,12 +73,7 @@ Result<ProcessPageResult> finish_rendered_page(const AppContext& context, Chapte
 // The page's source image by its real path, found as the record's refresh finds it; the
 // record's text (lossy where the path is not UTF-8) only when there is no such file.
 fs::path source_image_file(const fs::path& chapter_dir, const MangaPage& page) {
-  const fs::path folder = source_image_dir(chapter_dir);
-  for (std::string_view extension : kSourceImageExtensions) {
-    fs::path candidate = page_file(folder, page.index, "." + std::string(extension));
-    if (path_exists(candidate)) return candidate;
-  }
-  return page.original_path;
+  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
 }
 
 Result<MangaPage> page_at(const ChapterMeta& chapter, uint64_t page_index) {

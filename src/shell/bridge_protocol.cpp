@@ -36,7 +36,10 @@ bool is_app_page(std::string_view uri) { return uri.starts_with(kAppOrigin); }
 
 bool navigation_allowed(std::string_view uri, std::string_view dev_server_origin) {
   if (is_app_page(uri)) return true;
-  return !dev_server_origin.empty() && uri.starts_with(dev_server_origin);
+  if (dev_server_origin.empty() || !uri.starts_with(dev_server_origin)) return false;
+  // The origin must end there: "http://localhost:5173@elsewhere/" is another host.
+  const std::string_view rest = uri.substr(dev_server_origin.size());
+  return rest.empty() || rest.front() == '/' || dev_server_origin.ends_with('/');
 }
 
 std::string event_script(std::string_view name, std::string_view payload_json) {

@@ -16,7 +16,6 @@ namespace pw::shell {
 namespace {
 
 constexpr const char* kTitle = "Panelwright";
-constexpr const char* kVersion = "0.1.3";
 constexpr int kWidth = 1366, kHeight = 768, kMinWidth = 960, kMinHeight = 640;
 
 // Closing the window ends the process at once: every command has written its results

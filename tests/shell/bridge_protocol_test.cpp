@@ -34,6 +34,8 @@ TEST(BridgeOrigin, OnlyTheAppsOwnPagesAndTheDevelopmentServerWhenNamed) {
   }
   EXPECT_TRUE(navigation_allowed("http://127.0.0.1:1420/src/main.ts", "http://127.0.0.1:1420/"));
   EXPECT_FALSE(navigation_allowed("http://127.0.0.1:14200/", "http://127.0.0.1:1420/"));
+  EXPECT_TRUE(navigation_allowed("http://127.0.0.1:1420/src/main.ts", "http://127.0.0.1:1420"));
+  EXPECT_FALSE(navigation_allowed("http://127.0.0.1:1420@elsewhere.example/", "http://127.0.0.1:1420"));
 }
 
 TEST(EventScript, CallsTheDispatcherWithTheNameAndPayload) {
