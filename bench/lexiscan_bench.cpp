@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 using pw::test_pages::PageKind;
 
 const fs::path kLexiscan = pw::bench::program("lexiscan", "LEXISCAN_PROGRAM");
-const fs::path kPageGenerator = fs::path(PANELWRIGHT_HELPER_DIR) / "../../tests/fixtures/make_test_page";
+using pw::bench::kPageGenerator;
+using pw::bench::scratch;
+using pw::bench::stop;
 const fs::path kTesseract = "/usr/bin/tesseract";
 
 // The models lexiscan loads for the page's language profile: its models, then the vertical ones.
@@ -54,23 +56,16 @@ struct Page {
 
 // Pages drawn on first use, in a folder removed at exit.
 const Page& page_of(PageKind kind) {
-  static const pw::testing::TempDir scratch{"lexiscan-bench"};
   static std::map<PageKind, Page> pages;
-  const fs::path& folder = scratch.path();
+  const fs::path& folder = scratch();
   if (auto found = pages.find(kind); found != pages.end()) return found->second;
   const std::string name(pw::test_pages::kind_name(kind));
   const fs::path image = folder / (name + ".png");
   const fs::path truth = folder / (name + ".truth.json");
   auto made = pw::run_process(kPageGenerator, {name, image.string(), truth.string()});
-  if (!made || !made->succeeded()) {
-    std::fprintf(stderr, "could not run %s\n", kPageGenerator.c_str());
-    std::exit(1);
-  }
+  if (!made || !made->succeeded()) stop("could not run " + kPageGenerator.string());
   auto read = pw::test_pages::read_truth(pw::read_text_file(truth).value_or(""));
-  if (!read) {
-    std::fprintf(stderr, "bad truth file %s: %s\n", truth.c_str(), read.error().c_str());
-    std::exit(1);
-  }
+  if (!read) stop("bad truth file " + truth.string() + ": " + read.error());
   return pages[kind] = Page{image, std::move(*read)};
 }
 

@@ -64,6 +64,9 @@ int ink_of(Pix* pix) {
   return ink;
 }
 
+// The share of a mark's box that its ink covers.
+double density(const Mark& mark) { return double(ink_of(mark.part.get())) / (double(mark.w) * mark.h); }
+
 // Paints the mask (placed at x, y), grown by `grow` pixels, white on the grey copy.
 void paint_white(Pix* gray, Pix* mask, int x, int y, int grow) {
   PixPtr framed(pixAddBorder(mask, grow, 0));
@@ -111,13 +114,13 @@ void invert_inside(Pix* gray, Pix* original, const Solid& solid) {
 // A long thin line (hatching, a speed line) that is shorter than the largest glyph: its ink
 // takes little of its box.
 bool is_stroke(const Mark& mark, int length) {
-  return mark.longer() >= length && double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kLineDensity;
+  return mark.longer() >= length && density(mark) < kLineDensity;
 }
 
 // Outlines, borders and hatching: marks of strokes so thin that a 5x5 erosion leaves little.
 // Glyphs larger than that (an enlarged tile's) have thick strokes that stay.
 bool is_outline(const Mark& mark) {
-  if (double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kOutlineDensity) return true;
+  if (density(mark) < kOutlineDensity) return true;
   PixPtr core(pixErodeBrick(nullptr, mark.part.get(), 5, 5));
   return double(ink_of(core.get())) < kThickShare * ink_of(mark.part.get());
 }
@@ -230,7 +233,7 @@ PixPtr recognition_copy(Pix* image) {
   }
   const std::vector<Mark> marks = marks_of(binary.get());
   const std::vector<bool> tone = tone_dots(marks, tiny, 4 * tiny);
-  std::vector<bool> texture = tone;
+  std::vector<bool> texture(marks.size());
   for (std::size_t i = 0; i < marks.size(); ++i) texture[i] = tone[i] || is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
   const int brick = tiny + 2;
   const int reach = 2 * kGroundReach * brick + 1;
@@ -314,7 +317,7 @@ PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
   for (const Mark& mark : marks_of(binary.get())) {
     const int longer = mark.longer();
     if (longer < smallest || longer > largest) continue;
-    if (longer >= 3 * smallest && double(ink_of(mark.part.get())) / (double(mark.w) * mark.h) < kStrokeDensity) continue;
+    if (longer >= 3 * smallest && density(mark) < kStrokeDensity) continue;
     pixRasterop(kept.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
     ++count;
   }

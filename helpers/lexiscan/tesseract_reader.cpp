@@ -184,10 +184,11 @@ bool mostly_cjk(const std::vector<ReadLine>& lines) {
   for (const ReadLine& line : lines) {
     for (char32_t c : utf8_to_utf32(line.text)) {
       cjk += is_unspaced_cjk(c);
-      all += letters_and_digits(utf32_to_utf8(std::u32string(1, c))) > 0 || is_unspaced_cjk(c);
+      all += is_alphabetic(c) || is_numeric(c) || is_unspaced_cjk(c);
     }
   }
-  return 2 * cjk >= all;
+  // No letters at all is no reading in columns to trust either.
+  return all > 0 && 2 * cjk >= all;
 }
 
 struct Api {

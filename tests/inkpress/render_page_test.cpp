@@ -167,6 +167,7 @@ TEST_F(RenderPage, LettersOnBlackBoxesTightBubblesAndHaloedOnHatchingGiveTheArtB
   const Sample bare = generated(PageKind::MangaHeavy, root, {7, false});
   Translations invisible;
   for (const auto& block : page.ocr.blocks) invisible.push_back({block.id, "\u2060"});
+  ASSERT_TRUE(std::ranges::any_of(page.truth.lines, [](const auto& line) { return line.role == "halo"; }));
   for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
     const RenderOptions options = with_cleanup(mode);
     const PageText text = page_text(page.ocr, translation_payload(invisible), options, page.image.width(),
@@ -275,6 +276,7 @@ TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToT
     Translations english;
     for (const auto& block : page.ocr.blocks) english.push_back({block.id, "river lamp green"});
     const Rendered rendered = render(page, english);
+    ASSERT_FALSE(rendered.page.groups.empty()) << "seed " << seed;
     for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
       const PixelRect source = rendered.text.groups[g].box;
       EXPECT_FALSE(intersected(rendered.page.groups[g].text.drawn, source).empty())
