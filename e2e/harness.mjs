@@ -91,15 +91,23 @@ export async function startApp({ folders = makeUserFolders(), env = {}, mangadex
     ...env,
   };
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env: driverEnv, stdio: "ignore" });
-  await waitUntil("WebKitWebDriver", () => portOpen(port));
-  const capabilities = new Capabilities({ "webkitgtk:browserOptions": browser ?? { binary: launcher, args: [] } });
-  const startedAt = performance.timeOrigin + performance.now();
-  const driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), capabilities);
-  await driver.manage().setTimeouts({ script: 120000 });
-  const app = new App(driver, driverProcess, folders, runDir);
-  app.startedAt = startedAt;
-  if (!browser) await app.waitForPage();
-  return app;
+  let driver = null;
+  try {
+    await waitUntil("WebKitWebDriver", () => portOpen(port));
+    const capabilities = new Capabilities({ "webkitgtk:browserOptions": browser ?? { binary: launcher, args: [] } });
+    const startedAt = performance.timeOrigin + performance.now();
+    driver = await WebDriver.createSession(new Executor(new HttpClient(`http://127.0.0.1:${port}`)), capabilities);
+    await driver.manage().setTimeouts({ script: 120000 });
+    const app = new App(driver, driverProcess, folders, runDir);
+    app.startedAt = startedAt;
+    if (!browser) await app.waitForPage();
+    return app;
+  } catch (error) {
+    // A start that fails leaves no driver, program or run folder behind.
+    await new App(driver, driverProcess, folders, runDir).quit();
+    fs.rmSync(runDir, { recursive: true, force: true });
+    throw error;
+  }
 }
 
 export class App {
@@ -149,7 +157,7 @@ export class App {
 
   // Ends the session and the driver (and with them the program, if it still runs).
   async quit() {
-    await this.driver.quit().catch(() => {});
+    await this.driver?.quit().catch(() => {});
     if (this.driverProcess.exitCode === null) {
       const ended = new Promise((resolve) => this.driverProcess.once("exit", resolve));
       this.driverProcess.kill();

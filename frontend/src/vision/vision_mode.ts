@@ -7,16 +7,12 @@ import type { OcrOverlayResult, ProcessPageResult } from "../core/records";
 import { jobTargetLanguage } from "../reader/target_language";
 import { temperatureOf } from "../reader/page_queue";
 import { refreshLibrary } from "../reader/library_refresh";
+import { visionThinkingLevelOf } from "../settings/settings_draft";
 import { VISION_OFF } from "./vision_reset";
 
 export const ENTER_GUARD = "เปิด chapter และหยุดงานที่กำลังรันก่อนใช้ Vision Fix ค่ะ";
 export const APPLY_GUARD = "เลือก bbox ก่อนกด Apply Vision Fix ค่ะ";
 export const MODE_ON_STATUS = "Vision Fix: ลากคลุม bubble หรือช่วงข้อความที่ต้องการแก้";
-
-/** "medium" and "high" pass; anything else (also "off") asks for "low". */
-export function visionThinkingLevel(level: string): string {
-  return level === "medium" || level === "high" ? level : "low";
-}
 
 export function visionFixArgs(): Record<string, unknown> {
   const draft = appState.settingsDraft;
@@ -28,7 +24,7 @@ export function visionFixArgs(): Record<string, unknown> {
     targetLanguage: jobTargetLanguage(appState),
     visionModel: draft.vision_model,
     temperature: temperatureOf(draft.vision_temperature),
-    thinkingLevel: visionThinkingLevel(draft.vision_thinking_level),
+    thinkingLevel: visionThinkingLevelOf(draft.vision_thinking_level),
   };
 }
 

@@ -97,7 +97,6 @@ function onPointerUp(this: SVGSVGElement, event: PointerEvent): void {
     appState.status = count > 0 ? `Vision Fix selected ${count} blocks. Press Apply.` : NO_BLOCKS_STATUS;
   }
   appState.visionDragStart = null;
-  drawVisionSelection(this, appState.visionSelection, appState.selectedVisionIds);
   renderApp();
 }
 
@@ -105,7 +104,6 @@ function onPointerCancel(this: SVGSVGElement): void {
   appState.visionDragStart = null;
   appState.visionSelection = null;
   appState.selectedVisionIds = [];
-  drawVisionSelection(this, null, []);
   renderApp();
 }
 
