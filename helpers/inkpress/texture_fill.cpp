@@ -64,6 +64,23 @@ void exclude_blocked(cv::Mat& result, const cv::Mat1b& blocked, const cv::Rect& 
   }
 }
 
+struct Place {
+  double squared_difference = 0;  // over the known pixels
+  cv::Point at;                   // of the framed area's copy, in the window
+};
+
+// The place in the window (`grey`) whose copy of the framed area differs least from it over
+// the known pixels, among those whose `copied` part (relative to the place) takes no blocked pixel.
+Place best_place(const cv::Mat& grey, const cv::Rect& framed, const cv::Mat1b& known, const cv::Mat1b& blocked,
+                 const cv::Rect& copied) {
+  cv::Mat result;
+  cv::matchTemplate(grey, grey(framed), result, cv::TM_SQDIFF, known);
+  exclude_blocked(result, blocked, copied);
+  Place place;
+  cv::minMaxLoc(result, &place.squared_difference, nullptr, &place.at);
+  return place;
+}
+
 // Fills the pending pixels of one tile from the best place nearby; clears them in `pending`.
 void patch_tile(cv::Mat& page, const PixelRect& area, const PixelRect& tile, cv::Mat1b& pending,
                 std::span<const PixelRect> text_boxes) {
@@ -82,15 +99,10 @@ void patch_tile(cv::Mat& page, const PixelRect& area, const PixelRect& tile, cv:
   known(local(framed_part, framed)).setTo(0, pending(local(framed_part, area)));
   if (cv::countNonZero(known) < kMinKnownShare * double(framed.area())) return;
   const cv::Mat grey = grey_of(page, window);
-  cv::Mat result;
-  cv::matchTemplate(grey, grey(local(framed, window)), result, cv::TM_SQDIFF, known);
   // The copied tile must lie clear of text and of pixels still to fill; its ring may not.
-  exclude_blocked(result, blocked, local(tile, framed));
-  double least = 0;
-  cv::Point best;
-  cv::minMaxLoc(result, &least, nullptr, &best);
-  if (!within(least, known, tile_limit(grey(local(framed, window)), known))) return;
-  const PixelRect source{window.x + best.x + (tile.x - framed.x), window.y + best.y + (tile.y - framed.y), tile.w, tile.h};
+  const Place best = best_place(grey, local(framed, window), known, blocked, local(tile, framed));
+  if (!within(best.squared_difference, known, tile_limit(grey(local(framed, window)), known))) return;
+  const PixelRect source{window.x + best.at.x + (tile.x - framed.x), window.y + best.at.y + (tile.y - framed.y), tile.w, tile.h};
   cv::Mat1b to_fill = pending(local(tile, area));
   page(cv_rect(source)).copyTo(page(cv_rect(tile)), to_fill);
   to_fill.setTo(0);
@@ -107,18 +119,13 @@ bool copy_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask, s
   const cv::Rect in_window(framed.x - window.x, framed.y - window.y, framed.w, framed.h);
   cv::Mat1b known(framed.h, framed.w, std::uint8_t(255));
   known(cv::Rect(area.x - framed.x, area.y - framed.y, area.w, area.h)).setTo(0, mask);
-  cv::Mat result;
-  cv::matchTemplate(grey, grey(in_window), result, cv::TM_SQDIFF, known);
   // No place that overlaps the area itself or any text.
   cv::Mat1b blocked(window.h, window.w, std::uint8_t(0));
   blocked(in_window).setTo(255);
   block_text(blocked, window, text_boxes);
-  exclude_blocked(result, blocked, {0, 0, framed.w, framed.h});
-  double least = 0;
-  cv::Point best;
-  cv::minMaxLoc(result, &least, nullptr, &best);
-  if (!within(least, known, kTextureMismatch)) return false;
-  const PixelRect source{window.x + best.x + (area.x - framed.x), window.y + best.y + (area.y - framed.y), area.w, area.h};
+  const Place best = best_place(grey, in_window, known, blocked, {0, 0, framed.w, framed.h});
+  if (!within(best.squared_difference, known, kTextureMismatch)) return false;
+  const PixelRect source{window.x + best.at.x + (area.x - framed.x), window.y + best.at.y + (area.y - framed.y), area.w, area.h};
   // Only what differs from the texture changes: where letters and halo leave it, it stays.
   cv::Mat1b differs;
   cv::compare(colour_distance(page, area, source), kFaintTolerance, differs, cv::CMP_GT);
