@@ -60,6 +60,10 @@ std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint6
   return std::nullopt;
 }
 
+fs::path source_image_of(const fs::path& chapter_dir, const MangaPage& page) {
+  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
+}
+
 bool is_manual_status(std::string_view status) { return status.starts_with("manual"); }
 
 bool has_manual_translation(const fs::path& chapter_dir, uint64_t index) {

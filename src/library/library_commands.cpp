@@ -63,7 +63,7 @@ fs::path page_image_file(const fs::path& chapter_dir, const MangaPage& page, boo
     fs::path translated = translated_image_path(chapter_dir, page.index);
     if (path_exists(translated)) return translated;
   }
-  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
+  return source_image_of(chapter_dir, page);
 }
 
 }  // namespace

@@ -70,12 +70,6 @@ Result<ProcessPageResult> finish_rendered_page(const AppContext& context, Chapte
   return ProcessPageResult{std::move(chapter), std::move(data_url), page_index, std::move(message)};
 }
 
-// The page's source image by its real path, found as the record's refresh finds it; the
-// record's text (lossy where the path is not UTF-8) only when there is no such file.
-fs::path source_image_file(const fs::path& chapter_dir, const MangaPage& page) {
-  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
-}
-
 Result<MangaPage> page_at(const ChapterMeta& chapter, uint64_t page_index) {
   if (page_index >= chapter.pages.size()) return fail(std::string(kPageIndexOutOfRange));
   return chapter.pages[page_index];
@@ -127,7 +121,7 @@ Result<ProcessPageResult> process_page(const AppContext& context, std::string_vi
   const fs::path folder = TRY(chapter_dir(TRY(data_root(context.dirs)), chapter_id));
   ChapterMeta chapter = TRY(read_chapter(folder));
   const MangaPage page = TRY(page_at(chapter, page_index));
-  const fs::path source_image = source_image_file(folder, page);
+  const fs::path source_image = source_image_of(folder, page);
   const uint64_t number = page_number(page_index);
 
   emit_task_progress(context, chapter, page_index, "ocr", "OCR", "Reading text with OCR.", false);
@@ -161,7 +155,7 @@ Result<ProcessPageResult> translate_render_existing_ocr(const AppContext& contex
                                                         const std::optional<AiRuntimeOverrides>& overrides,
                                                         std::string message) {
   const MangaPage page = TRY(page_at(chapter, page_index));
-  const fs::path source_image = source_image_file(chapter_dir, page);
+  const fs::path source_image = source_image_of(chapter_dir, page);
   const uint64_t number = page_number(page_index);
   const fs::path full_translation = translation_full_write_path(chapter_dir, page_index);
   const fs::path report = quality_path(chapter_dir, page_index);
@@ -196,7 +190,7 @@ Result<ProcessPageResult> render_existing_translation(const AppContext& context,
                                                       const fs::path& ocr_path, const fs::path& translation_path,
                                                       std::string message) {
   const MangaPage page = TRY(page_at(chapter, page_index));
-  if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, source_image_file(chapter_dir, page),
+  if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, source_image_of(chapter_dir, page),
                                    ocr_path, translation_path)) {
     return std::move(*failed);
   }

@@ -94,6 +94,16 @@ TEST_F(PageRepairTest, AddsMissedTextWithContinuedIdsThenFindsNothingNew) {
   EXPECT_THAT(temp_files(), IsEmpty());
 }
 
+TEST_F(PageRepairTest, AFolderWhoseNameIsNotUtf8) {
+  context.dirs.app_data_dir = root / "d\xE9ta";
+  save_settings_file();
+  make_chapter("c1", {generated_page(PageKind::TileCut)});
+  process_first_page("c1");
+  auto repaired = repair_page(context, "c1", 0, "Thai", std::nullopt, std::nullopt);
+  ASSERT_TRUE(repaired) << repaired.error();
+  EXPECT_EQ(repaired->message, "Repair found no new OCR blocks on page 1");
+}
+
 TEST_F(PageRepairTest, RestoresAMissingPageSize) {
   make_chapter("c1", {generated_page(PageKind::TileCut)});
   process_first_page("c1");
