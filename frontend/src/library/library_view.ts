@@ -21,6 +21,8 @@ export async function openChapter(chapterId: string): Promise<void> {
     ...visionEndPatch(chapter.chapter_id, pageIndex),
     view: "reader",
     currentChapter: chapter,
+    currentImage: null,
+    selectedPage: pageIndex,
     url: chapter.source_url === "uploaded" ? "" : chapter.source_url,
     taskProgress: null,
     status: `Opened ${chapter.title}`,

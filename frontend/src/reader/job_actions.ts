@@ -46,6 +46,7 @@ export async function startJob(): Promise<void> {
     setState({
       ...visionEndPatch(chapter.chapter_id, 0),
       currentChapter: chapter,
+      currentImage: null,
       selectedPage: 0,
       status: "Downloaded. Processing pages...",
     });

@@ -70,6 +70,20 @@ describe("library view", () => {
     expect(app.state.selectedPage).toBe(2);
   });
 
+  it("opening a chapter whose image cannot be read shows no image of the chapter before", async () => {
+    const chapter = { ...chapterOf(["rendered"], "lh-3", "Chapter 3"), current_page: 0 };
+    bridge.auto.set("load_chapter", () => chapter);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("cw-1"), selectedPage: 4 });
+    bridge.auto.delete("get_page_image");
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    (await bridge.pending("get_page_image")).reject("Could not read page image");
+    await flush();
+    expect(app.state.currentChapter?.chapter_id).toBe("lh-3");
+    expect(app.state.currentImage).toBeNull();
+    expect(document.querySelector(".page-image")).toBeNull();
+    expect(document.querySelector(".page-status .pill")!.textContent).toBe("Page 1 / 1");
+  });
+
   it("deletes in two steps; another row moves the mark; a job blocks it", async () => {
     app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("lh-1") });
     click('[data-action="delete-chapter"][data-id="lh-3"]');
