@@ -1,11 +1,11 @@
-#include "pix_image.hpp"
+#include "common/pix_image.hpp"
 
 #include <leptonica/allheaders.h>
 
 #include <cstdint>
 
 #include "core/files.hpp"
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -65,9 +65,9 @@ PixPtr flatten_to_rgb(Pix* pix) {
   return rgb;
 }
 
-PixPtr crop_image(Pix* pix, const Rect& rect) {
-  Box* box = boxCreate(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.width),
-                       static_cast<int>(rect.height));
+PixPtr crop_image(Pix* pix, const BBox& rect) {
+  Box* box = boxCreate(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                       static_cast<int>(rect.h));
   if (!box) return nullptr;
   PixPtr crop(pixClipRectangle(pix, box, nullptr));
   boxDestroy(&box);
