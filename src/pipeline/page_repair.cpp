@@ -12,6 +12,7 @@
 #include "library/image_data_url.hpp"
 #include "pipeline/chapter_page.hpp"
 #include "pipeline/helper_runner.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "records/ocr_records.hpp"
 #include "pipeline/page_ocr.hpp"
 #include "pipeline/repair_blocks.hpp"
@@ -100,7 +101,7 @@ Result<ProcessPageResult> repair_page(const AppContext& context, std::string_vie
                             fmt::format("Repair OCR failed on page {}.", place.number), std::move(ocr).error());
     }
   }
-  if (auto tiles = run_ocr_with_mode(context, source_image, tile_path, kTileOcrMode); !tiles) {
+  if (auto tiles = run_ocr_with_mode(context, source_image, tile_path, kTiledOcrMode); !tiles) {
     discard_temp_file(tile_path);
     return fail_page_step(context, std::move(place.chapter), place.chapter_dir, place.index, source_image,
                           fmt::format("Tile OCR repair failed on page {}.", place.number), std::move(tiles).error());

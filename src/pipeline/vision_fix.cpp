@@ -6,7 +6,6 @@
 
 #include "ai/translation_checks.hpp"
 #include "core/files.hpp"
-#include "core/number_text.hpp"
 #include "core/private_temp_dir.hpp"
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
@@ -14,6 +13,7 @@
 #include "pipeline/chapter_page.hpp"
 #include "pipeline/helper_runner.hpp"
 #include "records/ocr_records.hpp"
+#include "records/snipframe_command_line.hpp"
 #include "pipeline/page_quality.hpp"
 #include "pipeline/task_progress.hpp"
 #include "pipeline/vision_fix_blocks.hpp"
@@ -96,21 +96,11 @@ std::string vision_crop_file_name(std::string_view chapter_id, uint64_t page_ind
   return fmt::format("manga_vision_fix_{}_page_{:03}_{}.png", chapter_id, page_index + 1, ::getpid());
 }
 
-std::vector<std::string> crop_arguments(const fs::path& source_image, const fs::path& crop,
-                                        const SelectionBbox& selection) {
-  return {source_image.native(),
-          path_text(crop),
-          plain_number_text(selection.x),
-          plain_number_text(selection.y),
-          plain_number_text(selection.w),
-          plain_number_text(selection.h),
-          std::string(kCropPaddingRatio)};
-}
-
 Status run_crop_region(const AppContext& context, const fs::path& source_image, const fs::path& crop,
                        const SelectionBbox& selection) {
   TRY(create_dirs(crop.parent_path()));
-  return run_helper_program(context, kCropHelper, crop_arguments(source_image, crop, selection));
+  const BBox region{selection.x, selection.y, selection.w, selection.h};
+  return run_helper_program(context, kCropHelper, snipframe_arguments(source_image, crop, region));
 }
 
 Result<AiTranslationResult> request_gemini_native_vision_fix(const AiConfig& config, std::string_view system_text,
