@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/json_record.hpp"
@@ -62,26 +61,10 @@ struct json::Record<ManualRenderResult> {
   };
 };
 
-// The page step's outcome when it did not fail.
-struct ManualPageRendered {
-  std::string image_data_url;
-  uint64_t page_index = 0;
-  uint64_t missing_ids = 0;  // OCR blocks left without a translation
-};
-// The page was not rendered; the reason is on its record (`error`, `warning_count` 1).
-struct ManualPageSkipped {};
-using ManualRenderOutcome = std::variant<ManualPageRendered, ManualPageSkipped>;
-
 // Creates the working folders, recognises pages without an OCR JSON file, rewrites every
 // compact OCR text and marks the chapter "manual_ready".
 Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
                                                    std::string_view target_language);
-
-// Renders page `page_index` of `chapter` (changed in place, not saved) from its compact
-// translation text, or else its full translation JSON.
-Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context,
-                                                     const std::filesystem::path& chapter_dir, ChapterMeta& chapter,
-                                                     uint64_t page_index);
 
 Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
                                               uint64_t page_index);
