@@ -7,7 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "ai/agent_prompt.hpp"
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "records/translation_payload.hpp"
 #include "core/files.hpp"
@@ -173,6 +173,31 @@ Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, st
   return ManualPrepareResult{.chapter = std::move(chapter),
                              .prompt_path = path_exists(prompt) ? std::optional(path_text(prompt)) : std::nullopt,
                              .message = "Manual OCR is ready. Use Get Prompt next."};
+}
+
+Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, std::string_view chapter_id,
+                                              std::string_view target_language, const Clock& clock) {
+  const fs::path dir = TRY(chapter_dir(TRY(data_root(context.dirs)), chapter_id));
+  ChapterMeta chapter = TRY(read_chapter(dir));
+  const AppSettings settings = TRY(read_settings(context));
+
+  const fs::path manual_dir = dir / kManualDir;
+  for (const fs::path& folder : {manual_dir, dir / kCompactOcrDir, dir / kCompactTranslationDir}) {
+    TRY(create_dirs(folder));
+  }
+  chapter.target_language = std::string(target_language);
+  chapter.status = "manual_prompt_ready";
+  chapter.updated_at = format_rfc3339(clock());
+  TRY(save_chapter(dir, chapter));
+
+  const AgentPromptFolders folders{.chapter = path_text(dir),
+                                   .compact_ocr = path_text(dir / kCompactOcrDir),
+                                   .compact_translation = path_text(dir / kCompactTranslationDir),
+                                   .translated_images = path_text(dir / kRenderedImageDir)};
+  std::string prompt = agent_prompt_text(chapter, settings, folders, target_language);
+  const fs::path prompt_path = manual_dir / kAgentPromptFile;
+  TRY(write_file_atomic(prompt_path, prompt));
+  return AgentPromptResult{std::move(chapter), path_text(prompt_path), std::move(prompt), "Agent prompt created."};
 }
 
 Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
