@@ -7,8 +7,8 @@
 //   gemini.answer = (request, n) => n % 3 === 0 ? errorReply(503, "overloaded") : undefined;
 //   await app.invoke("save_settings", { settings: { ..., apiBaseUrl: gemini.baseUrl } });
 //
-// `answer(request, n)` (n counts from 1) may return a reply ({status, body}), a promise of
-// one, or undefined for the default echo.
+// `answer(request, n)` (n counts from 1) may return a reply ({status, body, headers?}), a
+// promise of one, or undefined for the default echo.
 import http from "node:http";
 
 const BLOCK_LINE = /^(b\d+): (.*)$/;
@@ -52,8 +52,8 @@ export function textReply(text) {
   };
 }
 
-export function errorReply(status, message, statusText = "UNAVAILABLE") {
-  return { status, body: { error: { code: status, message, status: statusText } } };
+export function errorReply(status, message, statusText = "UNAVAILABLE", headers = {}) {
+  return { status, body: { error: { code: status, message, status: statusText } }, headers };
 }
 
 export async function startGemini() {
@@ -75,7 +75,7 @@ export async function startGemini() {
       fake.requests.push(recorded);
       const reply = (await fake.answer(recorded, fake.requests.length)) ?? textReply(echoAnswer(body));
       if (response.destroyed) return;
-      response.writeHead(reply.status, { "content-type": "application/json; charset=utf-8" });
+      response.writeHead(reply.status, { "content-type": "application/json; charset=utf-8", ...reply.headers });
       response.end(JSON.stringify(reply.body));
     });
   });
