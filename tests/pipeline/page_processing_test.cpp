@@ -117,16 +117,16 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
   };
   const Case cases[] = {
       {"OCR helper missing",
-       [&] { context.dirs.working_dir = root / "empty"; },
+       [&] { context.helper_dir = root / "empty"; },
        {"ocr", "error"},
        "OCR failed on page 1.",
        "Could not run OCR helper: No such file or directory"},
-      {"Gemini 500",
-       [&] { gemini.push(GeminiReply::error(500, "Backend exploded", "INTERNAL")); },
+      {"Gemini 403",
+       [&] { gemini.push(GeminiReply::error(403, "Backend refused", "PERMISSION_DENIED")); },
        {"ocr", "translate", "error"},
        "Translation failed on page 1.",
-       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 500 (INTERNAL): Backend "
-       "exploded"},
+       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 403 (PERMISSION_DENIED): "
+       "Backend refused"},
       {"a blocked prompt",
        [&] { gemini.push(GeminiReply::blocked("PROHIBITED_CONTENT")); },
        {"ocr", "translate", "error"},
@@ -151,12 +151,12 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto working_dir = context.dirs.working_dir;
+    const auto helper_dir = context.helper_dir;
     recorder.clear();
     gemini.set_default(GeminiReply::echo());
     c.arrange();
     const ProcessPageResult result = processed(0);
-    context.dirs.working_dir = working_dir;
+    context.helper_dir = helper_dir;
     save_settings_file();
 
     EXPECT_EQ(recorder.stages(), c.stages);
@@ -185,7 +185,7 @@ TEST_F(PageProcessingTest, TheHelpersLineBecomesThePageError) {
 
 TEST_F(PageProcessingTest, ALaterSuccessClearsTheFailure) {
   make_chapter("ch", {generated_page(PageKind::Tiny)});
-  gemini.push(GeminiReply::error(503, "Busy", "UNAVAILABLE"));
+  gemini.push(GeminiReply::error(401, "API key not valid", "UNAUTHENTICATED"));
   EXPECT_EQ(processed(0).chapter.pages[0].status, PageStatus::Failed);
   const ProcessPageResult again = processed(0);
   EXPECT_EQ(again.chapter.pages[0].status, PageStatus::Rendered);

@@ -168,9 +168,9 @@ TEST_F(TranslationStepTest, StillMissingAfterTwoRetriesWritesNothing) {
 TEST_F(TranslationStepTest, FailuresOfTheRequestEndTheStep) {
   ocr_file(blocks_b001_to(2));
   const std::pair<GeminiReply, std::string> cases[] = {
-      {GeminiReply::error(500, "Internal error", "INTERNAL"),
-       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 500 (INTERNAL): "
-       "Internal error"},
+      {GeminiReply::error(403, "Permission denied", "PERMISSION_DENIED"),
+       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 403 (PERMISSION_DENIED): "
+       "Permission denied"},
       {GeminiReply::text("b001: un\nb002: deux\nb999: extra\n"),
        "Built-in model gemini-3.1-flash-lite failed: Google Gemini native compact response returned unknown block "
        "ids not present in OCR: b999"},
