@@ -1,7 +1,7 @@
 // Records exchanged with the backend (snake_case keys as the commands send them; the
 // progress event's keys are camelCase).
 
-import type { RenderReply } from "../settings/render_settings";
+import type { RenderReply } from "./render_settings";
 
 export interface AiTokenUsage {
   provider: string;

@@ -9,7 +9,7 @@ import type {
 } from "./records";
 import { DEFAULT_BASE_SYSTEM_PROMPT, DEFAULT_MODEL } from "./defaults";
 import { storedLocale, type UiLocale } from "../i18n/locale";
-import { renderDraftDefaults, type RenderDraft } from "../settings/render_settings";
+import { renderDraftDefaults, type RenderDraft } from "./render_settings";
 
 export type ViewName = "reader" | "library" | "manual" | "settings";
 export type FitMode = "height" | "width";

@@ -6,7 +6,7 @@ import type { SettingsDraft } from "../core/state";
 import { initialSettingsDraft } from "../core/state";
 import { targetLanguageRule } from "../reader/target_language";
 import { temperatureOf } from "../reader/page_queue";
-import { renderDraftOf, renderInputOf, type RenderSettings } from "./render_settings";
+import { renderDraftOf, renderInputOf, type RenderSettings } from "../core/render_settings";
 
 type TemperatureField = "temperature" | "vision_temperature";
 

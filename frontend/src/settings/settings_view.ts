@@ -14,7 +14,7 @@ import { saveSettingsSerialized } from "./save_settings";
 import { sourceLanguageRule, type DraftTextField } from "./settings_draft";
 import { optionsMarkup } from "./quick_controls";
 import { bindChange, bindSaveOnLeave } from "./field_binding";
-import { CLEANUP_MODES, GROUPING_STRENGTHS, TEXT_FIT_MODES, TEXT_WEIGHTS } from "./render_settings";
+import { CLEANUP_MODES, GROUPING_STRENGTHS, TEXT_FIT_MODES, TEXT_WEIGHTS } from "../core/render_settings";
 
 const OFF = "off";
 
