@@ -59,10 +59,10 @@ export function restoreScroll(capture: ScrollCapture): void {
   setTimeout(() => applyOffsets(offsets), 0);
 }
 
-/** Passive listeners that record each present container's offsets on every scroll. */
-export function trackScroll(root: ParentNode): void {
+/** Passive listeners that record the offsets of each container in `root` (or being it) on every scroll. */
+export function trackScroll(root: Element): void {
   for (const selector of SCROLL_CONTAINERS) {
-    const element = root.querySelector(selector);
+    const element = root.matches(selector) ? root : root.querySelector(selector);
     if (!element) continue;
     element.addEventListener(
       "scroll",

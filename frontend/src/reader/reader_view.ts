@@ -62,8 +62,8 @@ function pageStrip(chapter: ChapterMeta): string {
 }
 
 function pageContent(): string {
-  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
   const source = escapeHtml(pageImageUrl(appState.currentImage));
+  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
   return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${source}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
 }
 
