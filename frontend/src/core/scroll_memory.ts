@@ -20,6 +20,13 @@ const SIDEBAR = ".sidebar";
 
 export const scrollMemory = new Map<string, ScrollOffsets>();
 
+/** Offsets a container is given by this render over the ones it had (the page strip following its page). */
+const scrollsOfRender = new Map<string, ScrollOffsets>();
+
+export function scrollAtRender(selector: string, offsets: ScrollOffsets): void {
+  scrollsOfRender.set(selector, offsets);
+}
+
 export function captureScroll(): ScrollCapture {
   const capture: ScrollCapture = new Map();
   for (const selector of SCROLL_CONTAINERS) {
@@ -51,6 +58,11 @@ export function restoreScroll(capture: ScrollCapture): void {
     if (selector === SIDEBAR && scrollMemory.has(SIDEBAR)) continue;
     offsets.set(selector, value);
   }
+  for (const [selector, value] of scrollsOfRender) {
+    offsets.set(selector, value);
+    scrollMemory.set(selector, value);
+  }
+  scrollsOfRender.clear();
   applyOffsets(offsets);
   requestAnimationFrame(() => {
     applyOffsets(offsets);

@@ -5,6 +5,7 @@ import { uiText } from "../core/app";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta, MangaPage } from "../core/records";
+import { scrollAtRender, scrollMemory } from "../core/scroll_memory";
 import type { ViewModule } from "../core/ui_module";
 import { progressView } from "./progress_view";
 import { loadPageImage, stepPage, stepTarget } from "./page_navigation";
@@ -39,6 +40,23 @@ function watchPageImage(root: HTMLElement): void {
   };
   if (image.complete) record();
   else image.addEventListener("load", record, { once: true });
+}
+
+/** The page the strip last scrolled to, so that a redraw on the same page leaves the user's scroll alone. */
+let followedPage: string | null = null;
+
+/** Scrolls the page strip so that the current page's chip is in view, once per page shown. */
+function followCurrentPage(root: HTMLElement): void {
+  const strip = root.querySelector<HTMLElement>(".page-strip");
+  const chip = strip?.querySelector<HTMLElement>(".page-chip.active");
+  const page = `${appState.currentChapter?.chapter_id}:${appState.selectedPage}`;
+  if (!strip || !chip || page === followedPage) return;
+  followedPage = page;
+  const start = chip.getBoundingClientRect().left - strip.getBoundingClientRect().left;
+  const end = start + chip.offsetWidth;
+  const left = scrollMemory.get(".page-strip")?.left ?? 0;
+  if (start >= left && end <= left + strip.clientWidth) return;
+  scrollAtRender(".page-strip", { top: 0, left: Math.max(0, start - (strip.clientWidth - chip.offsetWidth) / 2) });
 }
 
 function chipTitle(page: MangaPage): string {
@@ -86,7 +104,10 @@ export const readerView: ViewModule = {
       ${chapter ? pageStrip(chapter) : ""}
     </main>`;
   },
-  bindControls: watchPageImage,
+  bindControls: (root) => {
+    watchPageImage(root);
+    followCurrentPage(root);
+  },
   actions: {
     "prev-page": () => stepPage(-1),
     "next-page": () => stepPage(1),
