@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <leptonica/allheaders.h>
+
 #include "common/image_limits.hpp"
 #include "lexiscan/ocr_file.hpp"
 #include "common/pix_image.hpp"
@@ -14,11 +16,28 @@ namespace pw::helpers {
 namespace {
 
 constexpr int kTileFactor = 5;
+// Pages this wide or wider are read as they are. Narrower pages of at least kWebWidth are web
+// copies shrunk from print: they are read enlarged to kPrintWidth, where glyphs and the marks of
+// texture have the sizes the recognizer and the page rules were made for. Smaller images
+// (crops, single words) are read as they are.
+constexpr double kPrintWidth = 1000;
+constexpr double kWebWidth = 560;
 
 Result<std::vector<OcrBlock>> recognize_text(TesseractReader& reader, Pix* image, double offset_x = 0,
                                              double offset_y = 0, double scale = 1) {
   const std::vector<Observation> observations = TRY(reader.read(image));
   return blocks_from_observations(observations, image_width(image), image_height(image), offset_x, offset_y, scale);
+}
+
+// The whole page, a web-sized one enlarged first (see kPrintWidth); boxes in page pixels.
+Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page) {
+  const double width = image_width(page);
+  if (width >= kPrintWidth || width < kWebWidth) return recognize_text(reader, page);
+  const float factor = static_cast<float>(kPrintWidth / width);
+  const PixPtr large(pixScale(page, factor, factor));
+  if (!large) return recognize_text(reader, page);
+  // The scale of the enlargement as it came out in whole pixels.
+  return recognize_text(reader, large.get(), 0, 0, double(image_width(large.get())) / width);
 }
 
 // Where the page holds text once its texture is painted out, in page pixels.
@@ -53,7 +72,7 @@ Result<std::vector<OcrBlock>> recognize_tiles(TesseractReader& reader, Pix* page
 }  // namespace
 
 Result<std::vector<OcrBlock>> recognize_page(TesseractReader& reader, Pix* page, std::string_view mode) {
-  std::vector<OcrBlock> blocks = TRY(mode == kTiledOcrMode ? recognize_tiles(reader, page) : recognize_text(reader, page));
+  std::vector<OcrBlock> blocks = TRY(mode == kTiledOcrMode ? recognize_tiles(reader, page) : recognize_whole(reader, page));
   renumber_blocks(blocks);
   return blocks;
 }

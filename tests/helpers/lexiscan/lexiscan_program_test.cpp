@@ -274,6 +274,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{PageKind::Thai, "jpg", 0.15, 8}, PageCase{PageKind::DarkPanel, "png", 0.05}),
     [](const auto& info) { return std::string(test_pages::kind_name(info.param.kind)) + "_" + info.param.extension; });
 
+// Pages shrunk for the web (720 px wide, JPEG of quality 60, turned a little) are read enlarged to
+// print size, and their blocks come back in the page's own pixels.
+TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
+  test_pages::TextScore page_text, lettering;
+  for (int seed : {3, 6}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    const std::string out = page.image.string() + ".ocr.json";
+    const ProcessOutput result =
+        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    const OcrPayload payload = read_ocr(out);
+    EXPECT_EQ(payload.width, 720);
+    for (const OcrBlock& block : payload.blocks) {
+      EXPECT_TRUE(block.bbox.x >= 0 && block.bbox.y >= 0 && block.bbox.x + block.bbox.w <= 720.5 &&
+                  block.bbox.y + block.bbox.h <= 1080.5)
+          << block.text;
+    }
+    const auto read = test_pages::scored_lines(payload);
+    page_text.add(test_pages::score_text(page.truth, read));
+    for (const char* role : {"bubble", "caption", "dark_box"}) lettering.add(test_pages::score_text(page.truth, read, role));
+  }
+  EXPECT_LT(page_text.error_rate(), 0.3);
+  EXPECT_GT(lettering.recall(), 0.85);
+}
+
 // Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
 // to four columns, an English caption on the Japanese page, white text in a black box.
 class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
