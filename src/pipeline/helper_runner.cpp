@@ -86,7 +86,7 @@ Status run_renderer(const AppContext& context, const fs::path& source_image, con
                           .translation_json = translation_json,
                           .output_image = output,
                           .overlay_image = overlay};
-  return run_helper_program(context, kRenderHelper, inkpress_arguments(render_settings(settings), paths));
+  return run_helper_program(context, kRenderHelper, inkpress_arguments(settings.render, paths));
 }
 
 }  // namespace pw

@@ -133,7 +133,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context, 
   page.translation_path = path_text(translation_path);
   page.quality_path = path_text(report_path);
   page.translated_path = path_text(image);
-  page.bbox_debug_path = settings.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
+  page.bbox_debug_path = settings.render.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
   page.review_count = counts.needs_review_count;
   page.warning_count = counts.warning_count + checked.missing.size();
   page.error = checked.missing.empty() ? std::nullopt

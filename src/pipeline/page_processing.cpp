@@ -42,7 +42,7 @@ Status record_render(const AppContext& context, MangaPage& page, const fs::path&
   const AppSettings settings = TRY(read_settings(context.settings()));
   page.status = PageStatus::Rendered;
   page.translated_path = path_text(rendered);
-  page.bbox_debug_path = settings.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
+  page.bbox_debug_path = settings.render.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
   page.error.reset();
   return ok();
 }
