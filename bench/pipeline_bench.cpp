@@ -131,7 +131,7 @@ void BM_process_page_chapter(benchmark::State& state) {
                                   .translation_json = pw::translation_full_write_path(folder, i),
                                   .output_image = scratch.path() / "ref.png",
                                   .overlay_image = scratch.path() / "ref.bbox.png"};
-      run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(pw::render_settings(settings), paths));
+      run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(settings.render, paths));
       inkpress_ms.push_back(ms_since(step));
       own_ms.push_back(page_ms.back() - lexiscan_ms.back() - gemini_ms.back() - inkpress_ms.back());
       step = Clock::now();

@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { makeUserFolders, programPath, repoRoot, sleep, startApp, userEnvironment } from "../harness.mjs";
 import { forgetApiKey } from "../ui.mjs";
 
-const samplePage = path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png");
+const samplePage = path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/1.png");
 
 // Every file under a folder with a hash of its bytes.
 function snapshot(dir) {

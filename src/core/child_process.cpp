@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/files.hpp"
+#include "core/unique_fd.hpp"
 
 extern char** environ;
 
@@ -20,36 +21,16 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Closes a descriptor on scope exit.
-struct OwnedFd {
-  int fd = -1;
-  OwnedFd() = default;
-  explicit OwnedFd(int f) : fd(f) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-  }
-  ~OwnedFd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 struct Pipe {
-  OwnedFd read_end, write_end;
+  UniqueFd read_end, write_end;
 };
 
 Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
   Pipe p;
-  p.read_end.fd = fds[0];
-  p.write_end.fd = fds[1];
+  p.read_end.reset(fds[0]);
+  p.write_end.reset(fds[1]);
   return p;
 }
 
@@ -130,13 +111,13 @@ bool read_some(int fd, std::string& out) {
 }
 
 // After the child ended: takes what is buffered without waiting for writers that are left.
-void drain(OwnedFd& fd, std::string& out) {
-  if (fd.fd < 0) return;
-  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+void drain(UniqueFd& fd, std::string& out) {
+  if (!fd.valid()) return;
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
   std::size_t before;
   do {
     before = out.size();
-  } while (read_some(fd.fd, out) && out.size() != before);
+  } while (read_some(fd.get(), out) && out.size() != before);
   fd.reset();
 }
 
@@ -198,14 +179,14 @@ struct OverdueStop {
 
 // Collects both streams until the child has ended (or, without a process descriptor, until
 // both streams are closed), stopping it at the deadline or when a stream passes its limit.
-void collect(OverdueStop& stop, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd, const Limits& limits, ProcessOutput& out) {
+void collect(OverdueStop& stop, int pidfd, UniqueFd& out_fd, UniqueFd& err_fd, const Limits& limits, ProcessOutput& out) {
   for (;;) {
     pollfd fds[3];
     std::string* sinks[3] = {};
-    OwnedFd* owners[3] = {};
+    UniqueFd* owners[3] = {};
     nfds_t count = 0;
-    if (out_fd.fd >= 0) { fds[count] = {out_fd.fd, POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
-    if (err_fd.fd >= 0) { fds[count] = {err_fd.fd, POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
+    if (out_fd.valid()) { fds[count] = {out_fd.get(), POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
+    if (err_fd.valid()) { fds[count] = {err_fd.get(), POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
     const bool watch_exit = pidfd >= 0;
     if (watch_exit) fds[count++] = {pidfd, POLLIN, 0};
     if (count == 0) return;
@@ -218,7 +199,7 @@ void collect(OverdueStop& stop, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd, con
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      if (!read_some(owners[i]->fd, *sinks[i])) owners[i]->reset();
+      if (!read_some(owners[i]->get(), *sinks[i])) owners[i]->reset();
     }
     const bool stopped = out.output_limit_reached || out.stdout_file_error;
     const bool limit_passed = over_limit(limits.max_bytes, out);
@@ -257,10 +238,10 @@ void wait_for_exit(OverdueStop& stop, ProcessOutput& out) {
 
 Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
                                   const ProcessOptions& options) {
-  OwnedFd stdout_file;
+  UniqueFd stdout_file;
   if (options.stdout_file) {
-    stdout_file.fd = ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (stdout_file.fd < 0) return fail("could not open the output file: " + os_error_text(errno));
+    stdout_file.reset(::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!stdout_file.valid()) return fail("could not open the output file: " + os_error_text(errno));
   }
   Pipe out_pipe, err_pipe;
   if (options.capture_output) {
@@ -273,20 +254,20 @@ Result<ProcessOutput> run_process(const std::filesystem::path& program, const st
   argv.push_back(nullptr);
   ChildSetup setup{.program = program.c_str(),
                    .argv = argv.data(),
-                   .stdout_fd = out_pipe.write_end.fd,
-                   .stderr_fd = err_pipe.write_end.fd,
+                   .stdout_fd = out_pipe.write_end.get(),
+                   .stderr_fd = err_pipe.write_end.get(),
                    .working_dir = options.working_dir ? options.working_dir->c_str() : nullptr};
   const pid_t pid = TRY(spawn_child(setup));
   out_pipe.write_end.reset();
   err_pipe.write_end.reset();
 
-  const Limits limits{.max_bytes = options.max_output_bytes, .stdout_file = stdout_file.fd};
+  const Limits limits{.max_bytes = options.max_output_bytes, .stdout_file = stdout_file.get()};
   OverdueStop stop{.pid = pid, .grace = options.stop_grace};
   if (options.timeout) stop.deadline = SteadyClock::now() + *options.timeout;
   ProcessOutput out;
   out.pid = pid;
-  OwnedFd pidfd{open_pidfd(pid)};
-  collect(stop, pidfd.fd, out_pipe.read_end, err_pipe.read_end, limits, out);
+  UniqueFd pidfd{open_pidfd(pid)};
+  collect(stop, pidfd.get(), out_pipe.read_end, err_pipe.read_end, limits, out);
   wait_for_exit(stop, out);
   return out;
 }

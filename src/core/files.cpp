@@ -11,17 +11,9 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 
 namespace pw {
-namespace {
-
-// Closes a descriptor on scope exit.
-struct Fd {
-  int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-};
-
-}  // namespace
 
 Status write_all_to(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -69,10 +61,10 @@ std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
   // Non-blocking, so opening a FIFO returns at once and is refused below instead of waiting
   // for a writer.
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return fail(os_error_text(errno));
+  UniqueFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (!file.valid()) return fail(os_error_text(errno));
   struct stat st;
-  if (::fstat(file.fd, &st) != 0) return fail(os_error_text(errno));
+  if (::fstat(file.get(), &st) != 0) return fail(os_error_text(errno));
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));  // what reading it would say
   if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -81,7 +73,7 @@ Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes)
   out.reserve(size);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
@@ -103,9 +95,9 @@ Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) 
 }
 
 Status write_file(const fs::path& path, std::string_view data) {
-  Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (file.fd < 0) return fail(could_not_write(path, os_error_text(errno)));
-  if (auto written = write_all_to(file.fd, data); !written) return fail(could_not_write(path, written.error()));
+  UniqueFd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (!file.valid()) return fail(could_not_write(path, os_error_text(errno)));
+  if (auto written = write_all_to(file.get(), data); !written) return fail(could_not_write(path, written.error()));
   return ok();
 }
 
@@ -130,10 +122,10 @@ int create_atomic_temp(const fs::path& temp) {
 
 // The whole data in a new file, on disk before it returns.
 Status write_synced(const fs::path& temp, std::string_view data) {
-  Fd file{create_atomic_temp(temp)};
-  if (file.fd < 0) return fail(os_error_text(errno));
-  TRY(write_all_to(file.fd, data));
-  if (::fsync(file.fd) != 0) return fail(os_error_text(errno));
+  UniqueFd file{create_atomic_temp(temp)};
+  if (!file.valid()) return fail(os_error_text(errno));
+  TRY(write_all_to(file.get(), data));
+  if (::fsync(file.get()) != 0) return fail(os_error_text(errno));
   return ok();
 }
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/files.hpp"
+#include "core/unique_fd.hpp"
 
 namespace pw {
 namespace {
@@ -24,19 +25,6 @@ std::string refusal(const std::filesystem::path& dir, std::string_view reason) {
   return fmt::format("Refusing to use the temporary folder {}: {}. Remove it and try again.", path_text(dir), reason);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -55,7 +43,7 @@ Result<std::filesystem::path> private_temp_dir(const Environment& env) {
   if (!created && errno != EEXIST) return fail(os_error_text(errno));
 
   // Opened without following a link, so the checks below see the entry itself.
-  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     const int open_error = errno;
     struct stat entry {};

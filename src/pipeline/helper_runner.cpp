@@ -85,7 +85,7 @@ Status run_ocr(const AppContext& context, const AppSettings& settings, const fs:
 }
 
 Status run_renderer(const AppContext& context, const AppSettings& settings, const RenderPaths& paths) {
-  return run_helper_program(context, kRenderHelper, inkpress_arguments(render_settings(settings), paths),
+  return run_helper_program(context, kRenderHelper, inkpress_arguments(settings.render, paths),
                             {paths.output_image, paths.overlay_image});
 }
 

@@ -108,7 +108,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   if (checked.valid.empty()) return skip_page(chapter.pages[index], "Manual translation has no valid block ids.");
 
   const AppSettings& settings = *TRY(open.settings.get());
-  const AiConfig report_config = quality_config(settings);
+  const AiConfig report_config = ai_config_from(settings);
   TranslationPayload payload = std::move(translation.payload);
   payload.translations = std::move(checked.valid);
   const PageQualityReport report =
@@ -134,7 +134,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   page.translation_path = path_text(translation_path);
   page.quality_path = path_text(report_path);
   page.translated_path = path_text(image);
-  page.bbox_debug_path = settings.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
+  page.bbox_debug_path = settings.render.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
   page.review_count = counts.needs_review_count;
   page.warning_count = counts.warning_count + checked.missing.size();
   page.error = checked.missing.empty() ? std::nullopt

@@ -38,7 +38,7 @@ void record_render(PageRun& run, const AppSettings& settings) {
   page.status = PageStatus::Rendered;
   page.translated_path = path_text(translated_image_path(run.chapter_dir, run.index));
   page.bbox_debug_path =
-      settings.debug_bbox_overlay ? std::optional(path_text(bbox_debug_path(run.chapter_dir, run.index))) : std::nullopt;
+      settings.render.debug_bbox_overlay ? std::optional(path_text(bbox_debug_path(run.chapter_dir, run.index))) : std::nullopt;
   page.error.reset();
 }
 

@@ -25,8 +25,4 @@ PageQualityReport build_quality_report(uint64_t page_index, const AiConfig& conf
                                        const TranslationPayload& payload, bool complete,
                                        std::optional<AiTokenUsage> token_usage);
 
-// The configuration a report is filled with when no request is made: the given settings, no
-// API key, the default base prompt when the settings hold none.
-AiConfig quality_config(AppSettings settings);
-
 }  // namespace pw

@@ -8,6 +8,7 @@
 
 #include "core/app_dirs.hpp"
 #include "core/result.hpp"
+#include "settings/app_settings.hpp"
 #include "settings/settings_context.hpp"
 
 namespace pw {
@@ -40,6 +41,10 @@ struct AiRuntimeOverrides {
   std::optional<std::string> model;
   std::optional<std::string> thinking_level;
 };
+
+// The request as the settings hold it: no API key, the stored base URL, the default base
+// prompt when the settings hold none.
+AiConfig ai_config_from(const AppSettings& settings);
 
 // Reads the settings and `.env` afresh. Errors: the settings reader's text, then
 // "Google Gemini API key is missing. ..." and "Google Gemini API Base URL is missing. ...".

@@ -174,11 +174,11 @@ TEST_F(HelperRunnerTest, RecognitionAndRenderCommandLinesComeFromTheSettings) {
                                       "#ffffff"}));
 
   settings.source_language = "Korean";
-  settings.debug_bbox_overlay = false;
-  settings.group_text_blocks = false;
-  settings.min_font_size = 9.5;
-  settings.text_outline_width = 0;
-  settings.text_weight = "semibold";
+  settings.render.debug_bbox_overlay = false;
+  settings.render.group_text_blocks = false;
+  settings.render.min_font_size = 9.5;
+  settings.render.text_outline_width = 0;
+  settings.render.text_weight = "semibold";
   ASSERT_TRUE(run_ocr_with_mode(context, settings, "/a.png", "/b.json", "tile_2x3_up5"));
   EXPECT_EQ(recorded_args(lexiscan), (std::vector<std::string>{"/a.png", "/b.json", "tile_2x3_up5", "ko-KR,en-US,ja-JP"}));
   ASSERT_TRUE(run_renderer(context, settings, paths));

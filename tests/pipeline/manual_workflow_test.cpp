@@ -161,7 +161,7 @@ TEST_F(ManualWorkflowTest, RenderOnePage) {
               ::testing::StartsWith("Manual translation page 2 JSON parse failed: invalid type: integer `3`"));
   ASSERT_TRUE(write_translation_payload(translation_full_write_path(dir, 1),
                                         {.translations = {{.id = "b001", .source_text = "", .translated_text = "ดี"}}}));
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   auto rendered = render_manual_page(context, "m", 1);
   ASSERT_TRUE(rendered) << rendered.error();

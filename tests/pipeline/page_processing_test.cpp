@@ -219,7 +219,7 @@ TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
   const fs::path folder = chapter_folder("ch");
   ASSERT_TRUE(processed(0).chapter.pages[0].bbox_debug_path);
   fs::remove(quality_path(folder, 0));
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   recorder.clear();
 

@@ -130,7 +130,7 @@ TEST_F(PageQualityFileTest, ConfigFromSettingsNeedsNoKey) {
                              "temperature": 0.7, "custom_system_prompt": " keep "})"));
   const auto settings = read_settings(context.settings());
   ASSERT_TRUE(settings) << settings.error();
-  const std::optional<AiConfig> config = quality_config(*settings);
+  const std::optional<AiConfig> config = ai_config_from(*settings);
   EXPECT_EQ(config->api_key, "");
   EXPECT_EQ(config->source_language, "Korean");
   EXPECT_EQ(config->model, "gemini-x");

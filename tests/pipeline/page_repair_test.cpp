@@ -41,7 +41,7 @@ std::vector<std::string> ids_of(const std::vector<OcrBlock>& blocks) {
 // The generated pages are read whole by the whole-page pass, so two of its lines are taken out
 // of the page's OCR JSON to stand for text it missed.
 TEST_F(PageRepairTest, AddsMissedTextWithContinuedIdsThenFindsNothingNew) {
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   make_chapter("c1", {generated_page(PageKind::TileCut)});
   process_first_page("c1");

@@ -188,7 +188,7 @@ TEST(CommandArgs, SelectionBboxAndSettingsInputInObjectAndArrayForm) {
   const auto settings = args.get<SettingsInput>("settings");
   ASSERT_TRUE(settings.has_value()) << settings.error();
   EXPECT_EQ(settings->model, "m");
-  EXPECT_EQ(settings->text_outline_color, "#ffffff");
+  EXPECT_EQ(settings->render.text_outline_color, "#ffffff");
   const auto object = CommandArgs("x", args_of(R"({"settings":{"model":"m"}})")).get<SettingsInput>("settings");
   EXPECT_FALSE(object.has_value());
 }

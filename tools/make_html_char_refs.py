@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes html_char_refs_table.inc: the HTML Standard's named character references (the names
 with and without the final ";") and their UTF-8 text, sorted by name, from Python's copy of
-the list. Run from this folder: python3 make_html_char_refs.py > html_char_refs_table.inc"""
+the list. Run from the top folder:
+    python3 tools/make_html_char_refs.py > src/library/html_char_refs_table.inc"""
 import html.entities
 
 def c_string(text):
