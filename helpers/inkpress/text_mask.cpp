@@ -136,6 +136,29 @@ Background inner_background(const cv::Mat& page, const PixelRect& area, int ring
   return surrounding_background(page, padded(area, -ring, -ring), ring);
 }
 
+cv::Mat1b covered(const PixelRect& window, std::span<const PixelRect> rects) {
+  // Each rectangle adds one inside it through its four corners; running sums give the count.
+  cv::Mat1i counts(window.h + 1, window.w + 1, 0);
+  for (const PixelRect& rect : rects) {
+    const PixelRect r = intersected(rect, window);
+    if (r.empty()) continue;
+    const int left = r.x - window.x, top = r.y - window.y, right = left + r.w, bottom = top + r.h;
+    ++counts(top, left), --counts(top, right), --counts(bottom, left), ++counts(bottom, right);
+  }
+  cv::Mat1b mask(window.h, window.w);
+  for (int y = 0; y < window.h; ++y) {
+    int* row = counts.ptr<int>(y);
+    const int* above = y > 0 ? counts.ptr<int>(y - 1) : nullptr;
+    int along = 0;
+    for (int x = 0; x < window.w; ++x) {
+      along += row[x];
+      row[x] = along + (above ? above[x] : 0);
+      mask(y, x) = row[x] > 0 ? 255 : 0;
+    }
+  }
+  return mask;
+}
+
 cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }
 
 int text_margin(const PixelRect& box) {
