@@ -27,7 +27,7 @@ std::size_t BoxIndex::cell_at(int x, int y) const {
 }
 
 std::vector<std::size_t> BoxIndex::cells_of(const PixelRect& area) const {
-  const PixelRect on_page = intersected(area, {0, 0, columns_ * cell_, rows_ * cell_});
+  const PixelRect on_page = intersected(area, grid());
   std::vector<std::size_t> cells;
   if (on_page.empty()) return cells;
   for (int row = on_page.y / cell_; row <= (on_page.bottom() - 1) / cell_; ++row) {
@@ -43,7 +43,7 @@ std::vector<BoxIndex::Entry> BoxIndex::meeting(const PixelRect& area, std::span<
   for (std::size_t cell : cells_of(area)) {
     for (std::size_t i : cells_[cell]) {
       // A box in several cells is taken in the first one where it meets the area.
-      const PixelRect both = intersected(entries_[i].box, area);
+      const PixelRect both = intersected(intersected(entries_[i].box, area), grid());
       if (!both.empty() && cell_at(both.x, both.y) == cell && !std::ranges::binary_search(except, entries_[i].number)) {
         entries.push_back(entries_[i]);
       }

@@ -28,6 +28,7 @@ class BoxIndex {
  private:
   std::vector<std::size_t> cells_of(const PixelRect& area) const;
   std::size_t cell_at(int x, int y) const;
+  PixelRect grid() const { return {0, 0, columns_ * cell_, rows_ * cell_}; }
 
   std::vector<Entry> entries_;
   int cell_ = 64;

@@ -30,17 +30,21 @@ bool alike(const Background& a, const Background& b) {
 
 // Whether two blocks in a row lie on different grounds: their bubbles or framed boxes, where
 // they have any, hold the middle of the other block too.
-bool different_grounds(const cv::Mat& page, const PixelRect& a, const PixelRect& b, std::span<const PixelRect> others) {
+bool different_grounds(const cv::Mat& page, const PixelRect& a, const PixelRect& b, std::span<const PixelRect> others,
+                       std::span<const PixelRect> members) {
   if (alike(ground_of(page, a), ground_of(page, b))) return false;
-  return !holds_middle(find_speech_bubble(page, a, others), b) || !holds_middle(find_speech_bubble(page, b, others), a);
+  return !holds_middle(find_speech_bubble(page, a, others, members), b) ||
+         !holds_middle(find_speech_bubble(page, b, others, members), a);
 }
 
 std::vector<std::vector<std::size_t>> runs_on_one_ground(const PageText& text, const TextGroup& group,
                                                          const cv::Mat& page, std::span<const PixelRect> others) {
+  std::vector<PixelRect> members;
+  for (std::size_t index : group.members) members.push_back(*text.blocks[index].box);
   std::vector<std::vector<std::size_t>> runs(1);
   for (std::size_t index : group.members) {
     if (!runs.back().empty() &&
-        different_grounds(page, *text.blocks[runs.back().back()].box, *text.blocks[index].box, others)) {
+        different_grounds(page, *text.blocks[runs.back().back()].box, *text.blocks[index].box, others, members)) {
       runs.emplace_back();
     }
     runs.back().push_back(index);

@@ -124,17 +124,17 @@ struct Probe {
   int band;
 };
 
-// Whether the inside holds marks away from the text: a bubble holds only its letters, a panel
-// taken for one holds artwork too.
-bool holds_art(const cv::Mat1b& inside, const cv::Mat1b& region, const cv::Rect& letters) {
+// Whether the inside holds marks away from the text (`letters`, in the window): a bubble holds
+// only its letters, a panel taken for one holds artwork too.
+bool holds_art(const cv::Mat1b& inside, const cv::Mat1b& region, std::span<const PixelRect> letters) {
   cv::Mat1b marks = inside & ~region;
-  marks(letters & cv::Rect(0, 0, marks.cols, marks.rows)).setTo(0);
+  marks.setTo(0, covered({0, 0, marks.cols, marks.rows}, letters));
   return cv::countNonZero(marks) > kMaxArtShare * cv::countNonZero(inside) + kArtAllowance;
 }
 
 std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text_box,
-                                      std::span<const PixelRect> other_text, const Probe& probe,
-                                      const Background& background) {
+                                      std::span<const PixelRect> other_text, std::span<const PixelRect> companions,
+                                      const Probe& probe, const Background& background) {
   const PixelRect around = padded(text_box, probe.pad, probe.pad);
 
   const int reach = int(0.9 * std::max(text_box.w, text_box.h)) + 40;
@@ -153,11 +153,14 @@ std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text
       inside_area * 2 > std::int64_t{page.cols} * page.rows) {
     return std::nullopt;
   }
-  const int letter_reach = 2 * text_margin(text_box) + 2;
-  const PixelRect letters = padded(text_box, letter_reach, letter_reach);
-  if (holds_art(inside_window, region, {letters.x - window.x, letters.y - window.y, letters.w, letters.h})) {
-    return std::nullopt;
+  std::vector<PixelRect> letters;
+  for (const PixelRect& box : companions) letters.push_back(box);
+  letters.push_back(text_box);
+  for (PixelRect& box : letters) {
+    const int reach = 2 * text_margin(box) + 2;
+    box = padded({box.x - window.x, box.y - window.y, box.w, box.h}, reach, reach);
   }
+  if (holds_art(inside_window, region, letters)) return std::nullopt;
 
   SpeechBubble bubble;
   bubble.bounds = from_cv(inside_rect, window);
@@ -182,13 +185,14 @@ std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text
 }  // namespace
 
 std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
-                                               std::span<const PixelRect> other_text) {
+                                               std::span<const PixelRect> other_text,
+                                               std::span<const PixelRect> companions) {
   const int margin = text_margin(text_box);
   // The band a little way out judges a bubble with room around its text; the band just
   // outside the letters, a caption box whose frame passes close by with tone beyond it.
   for (const Probe& probe : {Probe{margin, std::max(4, margin)}, Probe{0, std::max(2, margin / 2)}}) {
     const Background background = surrounding_background(page, padded(text_box, probe.pad, probe.pad), probe.band);
-    if (background.flat_share >= kMinFlatShare) return bubble_by(page, text_box, other_text, probe, background);
+    if (background.flat_share >= kMinFlatShare) return bubble_by(page, text_box, other_text, companions, probe, background);
   }
   return std::nullopt;
 }

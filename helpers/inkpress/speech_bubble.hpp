@@ -23,9 +23,11 @@ struct SpeechBubble {
 };
 
 // None when unsure: the surroundings of the text are not one flat colour, the region is not
-// closed nearby, is far larger than the text, is mostly not background, or holds another text
-// (`other_text`: boxes of the page's other blocks).
+// closed nearby, is far larger than the text, is mostly not background, holds marks other than
+// letters (artwork), or holds another text (`other_text`: boxes of the page's other blocks).
+// `companions`: boxes of other lines of the same text, whose letters it may hold.
 std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
-                                               std::span<const PixelRect> other_text);
+                                               std::span<const PixelRect> other_text,
+                                               std::span<const PixelRect> companions = {});
 
 }  // namespace pw::inkpress

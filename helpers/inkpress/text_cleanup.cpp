@@ -63,6 +63,32 @@ void drop_neighbours_letters(cv::Mat1b& letters, const PixelRect& area, const Pi
   }
 }
 
+bool oversize(const cv::Mat& page, const PixelRect& box) {
+  return double(box.area()) > kOversizeShare * double(page.cols) * page.rows;
+}
+
+// A stroke of the artwork that runs through a line joins its letters into one piece reaching
+// past the area's edge, which the letter mask leaves out. Within the box itself such a piece is
+// letters where it spans half the line's thickness or more both ways; a border or an outline
+// passing by is thinner there.
+void add_crossed_letters(cv::Mat1b& letters, const cv::Mat& page, const PixelRect& area, const PixelRect& box,
+                         const Background& background) {
+  const PixelRect core = intersected(box, area);
+  if (core.empty()) return;
+  const cv::Rect local(core.x - area.x, core.y - area.y, core.w, core.h);
+  cv::Mat1b marks;
+  cv::threshold(colour_distance(page, core, background.colour), marks, kBackgroundTolerance, 255, cv::THRESH_BINARY);
+  marks &= ~letters(local);
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+  const int least = std::max(2, line_thickness(box) / 2);
+  for (int label = 1; label < count; ++label) {
+    if (stats.at<int>(label, cv::CC_STAT_WIDTH) >= least && stats.at<int>(label, cv::CC_STAT_HEIGHT) >= least) {
+      letters(local).setTo(255, labels == label);
+    }
+  }
+}
+
 // Plain ground: the letters grown over their anti-aliased edges and over faint pixels close to
 // them (JPEG ringing) take the ground's colour. Gives the area that may have changed.
 PixelRect fill_letters(cv::Mat& page, const PixelRect& box, const Background& background,
@@ -70,6 +96,7 @@ PixelRect fill_letters(cv::Mat& page, const PixelRect& box, const Background& ba
   const PixelRect area = intersected(mark_reach(page, box), within);
   if (area.empty()) return area;
   cv::Mat1b letters = letter_mask(page, area, background, 1, max_size);
+  if (!oversize(page, box)) add_crossed_letters(letters, page, area, box, background);
   drop_neighbours_letters(letters, area, with_margin(page, box), other_text);
   cv::Mat1b near, edges, faint;
   cv::dilate(letters, near, disc(4));
@@ -153,10 +180,6 @@ bool within_frame(const cv::Mat& page, const PixelRect& area, const Background& 
     if (longer <= 2 * kFrameBand) ++pieces, in_pieces += stats.at<int>(label, cv::CC_STAT_AREA);
   }
   return pieces < kTexturePieces && 2 * in_pieces < cv::countNonZero(far) + 1;
-}
-
-bool oversize(const cv::Mat& page, const PixelRect& box) {
-  return double(box.area()) > kOversizeShare * double(page.cols) * page.rows;
 }
 
 // The largest letter a box may hold: any for a text box, glyph-sized for an oversize one.

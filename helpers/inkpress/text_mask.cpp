@@ -104,6 +104,30 @@ void keep_inner_pieces(cv::Mat1b& mask, int min_height, int max_size) {
   }
 }
 
+// The inner pieces at least `min_height` high, and the lower ones close beside them: the dot of
+// an i or a full stop belongs to its line, however small.
+void keep_letter_pieces(cv::Mat1b& mask, int min_height, int max_size) {
+  cv::Mat1b small = mask.clone();
+  keep_inner_pieces(small, 1, max_size);
+  keep_inner_pieces(mask, min_height, max_size);
+  cv::Mat1b near;
+  cv::dilate(mask, near, disc(min_height));
+  cv::Mat1i labels;
+  const int count = cv::connectedComponents(small, labels, 8, CV_32S);
+  std::vector<std::uint8_t> beside(std::size_t(count), 0);
+  for (int y = 0; y < mask.rows; ++y) {
+    for (int x = 0; x < mask.cols; ++x) {
+      if (near(y, x)) beside[std::size_t(labels(y, x))] = 1;
+    }
+  }
+  beside[0] = 0;
+  for (int y = 0; y < mask.rows; ++y) {
+    for (int x = 0; x < mask.cols; ++x) {
+      if (beside[std::size_t(labels(y, x))]) mask(y, x) = 255;
+    }
+  }
+}
+
 }  // namespace
 
 cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height,
@@ -121,8 +145,8 @@ cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int m
   cv::Mat1b dark, light;
   cv::threshold(grey, dark, 127, 255, cv::THRESH_BINARY_INV);
   cv::threshold(grey, light, 127, 255, cv::THRESH_BINARY);
-  keep_inner_pieces(dark, min_height, max_size);
-  keep_inner_pieces(light, min_height, max_size);
+  keep_letter_pieces(dark, min_height, max_size);
+  keep_letter_pieces(light, min_height, max_size);
   cv::Mat1b pieces = dark | light;
   // What the pieces enclose (the counters of letters, letters inside a halo) belongs to them.
   cv::Mat1b outside = pieces.clone();
