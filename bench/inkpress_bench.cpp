@@ -128,9 +128,16 @@ std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const
 }
 
 // Lines read back, top to bottom and left to right: the order a reader takes the drawn
-// translation in, whatever order the recognizer's regions give them in.
+// translation in, whatever order the recognizer's regions give them in. Pieces of one line
+// (the recognizer may cut a line in two, their tops a pixel or two apart) go left to right.
 std::vector<pw::test_pages::ScoredLine> in_reading_order(std::vector<pw::test_pages::ScoredLine> lines) {
-  std::ranges::stable_sort(lines, {}, [](const auto& line) { return std::pair(line.box.y, line.box.x); });
+  std::ranges::stable_sort(lines, {}, [](const auto& line) { return line.box.y; });
+  for (auto start = lines.begin(); start != lines.end();) {
+    const double middle = start->box.y + start->box.h / 2;
+    const auto end = std::find_if(start, lines.end(), [&](const auto& line) { return line.box.y > middle; });
+    std::stable_sort(start, end, [](const auto& a, const auto& b) { return a.box.x < b.box.x; });
+    start = end;
+  }
   return lines;
 }
 
@@ -214,8 +221,8 @@ void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
   }
 }
 
-// An OCR file of `count` boxes strewn over the English page, most of them overlapping others
-// (a recognizer gone wrong on texture), each with a short translation: the time should grow
+// An OCR file of `count` boxes piled on a 400 by 260 pixel part of the English page, each
+// overlapping many others (a recognizer gone wrong on texture), each with a short translation: the time should grow
 // with the boxes, not with their pairs. The page's own ten boxes (BM_inkpress english) are the
 // reference; `ms_per_box` compares the counts.
 void BM_inkpress_many_boxes(benchmark::State& state) {
@@ -230,8 +237,8 @@ void BM_inkpress_many_boxes(benchmark::State& state) {
   };
   for (std::size_t i = 0; i < count; ++i) {
     const std::string id = line_id(i);
-    const double w = 30 + next(170), h = 18 + next(50);
-    ocr.blocks.push_back({id, "word " + id, 0.9, {next(int(1000 - w)), next(int(1500 - h)), w, h}});
+    const double w = 60 + next(140), h = 20 + next(40);
+    ocr.blocks.push_back({id, "word " + id, 0.9, {300 + next(200), 500 + next(200), w, h}});
     translation.translations.push_back({id, "word", std::nullopt, "Mot " + id.substr(1), 1.0, false, ""});
   }
   const std::string name = "boxes_" + std::to_string(count);
