@@ -8,11 +8,19 @@ import type {
   TaskProgressEvent,
 } from "./records";
 import { DEFAULT_BASE_SYSTEM_PROMPT, DEFAULT_MODEL } from "./defaults";
+import {
+  closedModelManager,
+  closedUploadDialog,
+  closedWebImportDialog,
+  type ModelManagerState,
+  type UploadDialogState,
+  type WebImportDialogState,
+} from "./dialog_state";
 import { storedLocale, type UiLocale } from "../i18n/locale";
 
 export type ViewName = "reader" | "library" | "manual" | "settings";
 export type FitMode = "height" | "width";
-export type ModelListTarget = "builtin" | "vision";
+export type { ModelListTarget } from "./dialog_state";
 
 export interface Point {
   x: number;
@@ -78,21 +86,9 @@ export interface AppState {
   visionDragStart: Point | null;
   selectedVisionIds: string[];
   taskProgress: TaskProgressEvent | null;
-  modelManagerOpen: boolean;
-  modelManagerTarget: ModelListTarget | null;
-  modelManagerInput: string;
-  uploadModalOpen: boolean;
-  uploadMangaTitle: string;
-  uploadChapterTitle: string;
-  uploadSelectedFilePaths: string[];
-  uploadIsProcessing: boolean;
-  webImportModalOpen: boolean;
-  webImportUrl: string;
-  webImportMangaTitle: string;
-  webImportChapterTitle: string;
-  webImportIsProcessing: boolean;
-  webImportMatchHint: string;
-  webImportError: string;
+  modelManager: ModelManagerState;
+  upload: UploadDialogState;
+  webImport: WebImportDialogState;
   log: string[];
 }
 
@@ -152,21 +148,9 @@ export function initialAppState(): AppState {
     visionDragStart: null,
     selectedVisionIds: [],
     taskProgress: null,
-    modelManagerOpen: false,
-    modelManagerTarget: null,
-    modelManagerInput: "",
-    uploadModalOpen: false,
-    uploadMangaTitle: "",
-    uploadChapterTitle: "",
-    uploadSelectedFilePaths: [],
-    uploadIsProcessing: false,
-    webImportModalOpen: false,
-    webImportUrl: "",
-    webImportMangaTitle: "",
-    webImportChapterTitle: "",
-    webImportIsProcessing: false,
-    webImportMatchHint: "",
-    webImportError: "",
+    modelManager: closedModelManager(),
+    upload: closedUploadDialog(),
+    webImport: closedWebImportDialog(),
     log: [INITIAL_LOG_LINE],
   };
 }

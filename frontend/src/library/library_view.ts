@@ -7,9 +7,9 @@ import { appState } from "../core/state";
 import { escapeHtml } from "../core/html";
 import type { ChapterListItem, ChapterMeta } from "../core/records";
 import type { ViewModule } from "../core/ui_module";
-import { refreshLibrary } from "../reader/library_refresh";
+import { refreshLibrary } from "../core/library_refresh";
 import { loadPageImage } from "../reader/page_navigation";
-import { visionEndPatch } from "../vision/vision_reset";
+import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { libraryGroups, type LibraryGroup } from "./library_titles";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
@@ -18,9 +18,8 @@ export async function openChapter(chapterId: string): Promise<void> {
   const chapter = await callCommand<ChapterMeta>("load_chapter", { chapterId });
   const pageIndex = Number.isInteger(chapter.current_page) ? chapter.current_page : 0;
   setState({
-    ...visionEndPatch(chapter.chapter_id, pageIndex),
+    ...chapterOpenedPatch(chapter, pageIndex),
     view: "reader",
-    currentChapter: chapter,
     url: chapter.source_url === "uploaded" ? "" : chapter.source_url,
     taskProgress: null,
     status: `Opened ${chapter.title}`,
@@ -46,14 +45,7 @@ export async function deleteChapter(chapterId: string): Promise<void> {
   await callCommand("delete_chapter", { chapterId });
   addLog(`Deleted ${chapterId}.`);
   if (appState.currentChapter?.chapter_id === chapterId) {
-    setState({
-      ...visionEndPatch(null, 0),
-      currentChapter: null,
-      currentImage: null,
-      selectedPage: 0,
-      isRunning: false,
-      stopRequested: false,
-    });
+    setState({ ...chapterClosedPatch(), isRunning: false, stopRequested: false });
   }
   await refreshLibrary();
   setState({ status: `Deleted ${chapterId}.` });

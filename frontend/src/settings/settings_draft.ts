@@ -4,8 +4,8 @@ import { DEFAULT_BASE_SYSTEM_PROMPT, DEFAULT_BUILTIN_MODELS, DEFAULT_VISION_MODE
 import type { SettingsResponse } from "../core/records";
 import type { SettingsDraft } from "../core/state";
 import { initialSettingsDraft } from "../core/state";
-import { targetLanguageRule } from "../reader/target_language";
-import { temperatureOf } from "../reader/page_queue";
+import { targetLanguageRule } from "./target_language";
+import { temperatureOf } from "./temperature";
 
 /** Draft fields held as the text of a number control and sent as numbers. */
 type NumberField =

@@ -24,7 +24,7 @@ export function visionOverlayMarkup(): string {
     ({ id, bbox }) => `<rect class="vision-bbox${selected.has(id) ? " selected" : ""}" data-id="${escapeHtml(id)}" ${rectAttrs(bbox)}/>`,
   );
   const selection = appState.visionSelection;
-  return `<svg class="vision-overlay" data-action="vision-overlay" viewBox="0 0 ${finiteOr(overlay.width, 0)} ${finiteOr(
+  return `<svg class="vision-overlay" viewBox="0 0 ${finiteOr(overlay.width, 0)} ${finiteOr(
     overlay.height,
     0,
   )}" preserveAspectRatio="none">${boxes.join("")}<rect class="vision-selection" data-role="vision-selection" ${rectAttrs(selection)}${

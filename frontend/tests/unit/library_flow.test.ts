@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, click, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
-import { SETTINGS_WITH_KEY, chapterOf, imageOf } from "./support/records";
+import { beforeEach, describe, expect, it } from "vitest";
+import { click, clickAction, flush } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
+import { chapterOf, imageOf } from "./support/records";
 import type { ChapterListItem } from "../../src/core/records";
 
 function item(chapter_id: string, manga_title: string, title: string, updated_at: string): ChapterListItem {
@@ -13,21 +14,13 @@ const LIBRARY = [
   item("lh-1", "Lantern Harbor", "Chapter 1", "2026-12-02"),
 ];
 
-let bridge: FakeBridge;
-let app: TestApp;
-let library: ChapterListItem[];
+let library: ChapterListItem[] = [];
 
-beforeEach(async () => {
+beforeEach(() => {
   library = [...LIBRARY];
-  bridge = new FakeBridge();
-  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-  bridge.auto.set("list_chapters", () => library);
-  bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
-  app = await startTestApp(bridge);
-  await flush();
 });
 
-afterEach(() => app.stop());
+const { bridge, app } = useStartedApp(() => library);
 
 function texts(selector: string): string[] {
   return [...document.querySelectorAll(selector)].map((element) => element.textContent!.replace(/\s+/g, " ").trim());
@@ -68,6 +61,20 @@ describe("library view", () => {
     expect(app.state.url).toBe("");
     expect(app.state.status).toBe("Opened Chapter 3");
     expect(app.state.selectedPage).toBe(2);
+  });
+
+  it("opening a chapter whose image cannot be read shows no image of the chapter before", async () => {
+    const chapter = { ...chapterOf(["rendered"], "lh-3", "Chapter 3"), current_page: 0 };
+    bridge.auto.set("load_chapter", () => chapter);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("cw-1"), selectedPage: 4 });
+    bridge.auto.delete("get_page_image");
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    (await bridge.pending("get_page_image")).reject("Could not read page image");
+    await flush();
+    expect(app.state.currentChapter?.chapter_id).toBe("lh-3");
+    expect(app.state.currentImage).toBeNull();
+    expect(document.querySelector(".page-image")).toBeNull();
+    expect(document.querySelector(".page-status .pill")!.textContent).toBe("Page 1 / 1");
   });
 
   it("deletes in two steps; another row moves the mark; a job blocks it", async () => {
@@ -124,7 +131,7 @@ function openOf(id: string) {
 describe("upload dialog", () => {
   async function openDialog(): Promise<void> {
     await clickAction("open-upload-modal");
-    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.upload.open).toBe(true);
   }
 
   it("fills the chapter from a chosen manga and lists files by base name", async () => {
@@ -133,7 +140,7 @@ describe("upload dialog", () => {
     expect((document.querySelector("#upload-chapter-title") as HTMLInputElement).value).toBe("Chapter 1");
     expect(texts("#upload-manga-select option")).toEqual(["Create new or type below", "Copper Wren", "Lantern Harbor"]);
     setField("#upload-manga-select", "Lantern Harbor", "change");
-    expect(app.state.uploadMangaTitle).toBe("Lantern Harbor");
+    expect(app.state.upload.mangaTitle).toBe("Lantern Harbor");
     expect(texts("#upload-chapter-select option")).toEqual(["Create new or type below", "Chapter 1", "Chapter 3"]);
     expect((document.querySelector("#upload-chapter-select") as HTMLSelectElement).value).toBe("Chapter 1");
 
@@ -145,7 +152,7 @@ describe("upload dialog", () => {
     bridge.auto.set("choose_upload_files", () => []);
     await clickAction("choose-upload-files");
     expect(app.state.status).toBe("No upload files selected.");
-    expect(app.state.uploadSelectedFilePaths).toEqual(["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
+    expect(app.state.upload.selectedFilePaths).toEqual(["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
   });
 
   it("checks manga title, chapter title and files in that order", async () => {
@@ -174,19 +181,19 @@ describe("upload dialog", () => {
     expect(app.state.log[0]).toMatch(/Uploading 2 files\.$/);
     expect(document.querySelector<HTMLButtonElement>('.modal [data-action="close-upload-modal"]')!.disabled).toBe(true);
     await clickAction("close-upload-modal");
-    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.upload.open).toBe(true);
     call.reject("Chapter already exists: glass-orchard-chapter-1");
     await flush();
-    expect(app.state.uploadModalOpen).toBe(true);
-    expect(app.state.uploadIsProcessing).toBe(false);
+    expect(app.state.upload.open).toBe(true);
+    expect(app.state.upload.isProcessing).toBe(false);
     expect(app.state.status).toBe("Chapter already exists: glass-orchard-chapter-1");
     expect((document.querySelector("#upload-manga-title") as HTMLInputElement).value).toBe(" Glass Orchard ");
 
     await clickAction("confirm-upload");
     (await bridge.pending("upload_files")).resolve(chapterOf(["downloaded", "downloaded"], "go-1", "Chapter 1"));
     await flush();
-    expect(app.state.uploadModalOpen).toBe(false);
-    expect(app.state.uploadMangaTitle).toBe("");
+    expect(app.state.upload.open).toBe(false);
+    expect(app.state.upload.mangaTitle).toBe("");
     expect(app.state.view).toBe("reader");
     expect(app.state.status).toBe("Uploaded Chapter 1. Press Start to translate.");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-1", pageIndex: 0, preferTranslated: false });
@@ -200,20 +207,20 @@ describe("web-import dialog", () => {
     input.value = url;
     input.dispatchEvent(new Event("input"));
     await clickAction("start");
-    expect(app.state.webImportModalOpen).toBe(true);
+    expect(app.state.webImport.open).toBe(true);
   }
 
   it("guesses the titles, matches the library and refuses a duplicate chapter", async () => {
     await startWith("https://example.com/read/lantern-harbor-chapter-3.html");
-    expect(app.state.webImportMangaTitle).toBe("Lantern Harbor");
-    expect(app.state.webImportChapterTitle).toBe("Chapter 3");
+    expect(app.state.webImport.mangaTitle).toBe("Lantern Harbor");
+    expect(app.state.webImport.chapterTitle).toBe("Chapter 3");
     expect(texts(".match-hint")).toEqual(["Matched existing manga"]);
     expect(texts(".dialog-error")).toEqual(["Chapter already exists. Change the chapter title."]);
     expect(document.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]')!.disabled).toBe(true);
     expect(texts(".plain-value")).toEqual(["https://example.com/read/lantern-harbor-chapter-3.html"]);
 
     setField("#web-import-manga-title", "lantern harbor", "input");
-    expect(app.state.webImportMatchHint).toBe("");
+    expect(app.state.webImport.matchHint).toBe("");
     expect(document.querySelector<HTMLElement>(".dialog-error")!.hidden).toBe(true); // typing updates the checks in place
     await clickAction("confirm-web-import"); // not a duplicate: the manga title is compared exactly
     expect(bridge.callsOf("import_web_chapter")).toHaveLength(1);
@@ -223,7 +230,7 @@ describe("web-import dialog", () => {
     await startWith("https://example.com/glass_orchard_ep_7b");
     setField("#web-import-chapter-title", " ", "input");
     await clickAction("confirm-web-import");
-    expect(app.state.webImportError).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
+    expect(app.state.webImport.error).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
     expect(texts(".dialog-error")).toEqual(["ใส่ชื่อตอนก่อนนำเข้าค่ะ"]);
     setField("#web-import-manga-select", "Lantern Harbor", "change");
     setField("#web-import-chapter-select", "Chapter 3", "change");
@@ -231,7 +238,7 @@ describe("web-import dialog", () => {
     await clickAction("confirm-web-import");
     expect(bridge.callsOf("import_web_chapter")).toHaveLength(0);
     setField("#web-import-manga-select", "", "change");
-    expect(app.state.webImportMatchHint).toBe("");
+    expect(app.state.webImport.matchHint).toBe("");
     setField("#web-import-manga-title", "Glass Orchard", "input");
     setField("#web-import-chapter-title", "Chapter 7b", "input");
     await clickAction("confirm-web-import");
@@ -241,9 +248,9 @@ describe("web-import dialog", () => {
     expect(texts('[data-action="confirm-web-import"]')).toEqual(["Importing..."]);
     call.reject("Too few images on the page.");
     await flush();
-    expect(app.state.webImportModalOpen).toBe(true);
+    expect(app.state.webImport.open).toBe(true);
     expect(app.state.isRunning).toBe(false);
-    expect(app.state.webImportError).toBe("");
+    expect(app.state.webImport.error).toBe("");
     expect(app.state.status).toBe("Too few images on the page.");
     expect((document.querySelector("#web-import-chapter-title") as HTMLInputElement).value).toBe("Chapter 7b");
   });
@@ -254,8 +261,8 @@ describe("web-import dialog", () => {
     const chapter = chapterOf(["downloaded", "downloaded"], "go-7b", "Chapter 7b");
     (await bridge.pending("import_web_chapter")).resolve(chapter);
     await flush();
-    expect(app.state.webImportModalOpen).toBe(false);
-    expect(app.state.webImportMangaTitle).toBe("");
+    expect(app.state.webImport.open).toBe(false);
+    expect(app.state.webImport.mangaTitle).toBe("");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-7b", pageIndex: 0, preferTranslated: false });
     const page = await bridge.pending("process_page");
     expect(page.args.pageIndex).toBe(0);

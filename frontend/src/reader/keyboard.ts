@@ -1,7 +1,7 @@
 // Left and Right arrow keys turn the reader's pages.
 
-import { appState } from "./state";
-import { stepPage } from "../reader/page_navigation";
+import { appState } from "../core/state";
+import { stepPage } from "./page_navigation";
 
 function isTextEntry(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;

@@ -1,10 +1,10 @@
-// Actions and controls of the core: the view tabs, the fit buttons and the interface language.
+// Actions and controls of the whole page: the view tabs, the fit buttons and the interface language.
 
-import { setState } from "./app";
-import type { UiModule } from "./ui_module";
-import { localeText, normalizeLocale, storeLocale } from "../i18n/locale";
-import { refreshLibrary } from "../reader/library_refresh";
-import { loadSettings } from "../settings/load_settings";
+import { setState } from "./core/app";
+import { refreshLibrary } from "./core/library_refresh";
+import type { UiModule } from "./core/ui_module";
+import { localeText, normalizeLocale, storeLocale } from "./i18n/locale";
+import { loadSettings } from "./settings/load_settings";
 
 function bindLocaleSelect(root: HTMLElement): void {
   const select = root.querySelector<HTMLSelectElement>("#settings-ui-locale");
@@ -15,7 +15,7 @@ function bindLocaleSelect(root: HTMLElement): void {
   });
 }
 
-export const coreControls: UiModule = {
+export const appControls: UiModule = {
   actions: {
     "view-reader": () => setState({ view: "reader" }),
     "view-library": async () => {

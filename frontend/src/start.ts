@@ -1,13 +1,13 @@
 // Start-up: render the empty reader, subscribe to progress, then load settings and library.
 
-import { installUi, renderApp } from "./app";
-import { listenForActions } from "./dispatch";
-import { handleArrowKey } from "./keyboard";
-import { updateFitHeight } from "./fit_height";
-import { listenTaskProgress } from "./progress_events";
-import type { UiRegistry } from "./ui_module";
-import { loadSettings } from "../settings/load_settings";
-import { refreshLibrary } from "../reader/library_refresh";
+import { installUi, renderApp } from "./core/app";
+import { listenForActions } from "./core/dispatch";
+import { updateFitHeight } from "./core/fit_height";
+import { refreshLibrary } from "./core/library_refresh";
+import { listenTaskProgress } from "./core/progress_events";
+import type { UiRegistry } from "./core/ui_module";
+import { handleArrowKey } from "./reader/keyboard";
+import { loadSettings } from "./settings/load_settings";
 
 /** Returns a function that detaches the document and window listeners (for tests). */
 export function startApp(ui: UiRegistry): () => void {
