@@ -224,7 +224,7 @@ void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
 // An OCR file of `count` boxes piled on a 400 by 260 pixel part of the English page, each
 // overlapping many others (a recognizer gone wrong on texture), each with a short translation: the time should grow
 // with the boxes, not with their pairs. The page's own ten boxes (BM_inkpress english) are the
-// reference; `ms_per_box` compares the counts.
+// reference; `cpu_ms_per_box` (the child's CPU time) compares the counts.
 void BM_inkpress_many_boxes(benchmark::State& state) {
   const auto count = std::size_t(state.range(0));
   const Page& page = page_of(PageKind::English);
@@ -248,11 +248,13 @@ void BM_inkpress_many_boxes(benchmark::State& state) {
     stop("could not write " + ocr_file.string());
   }
   const fs::path output = scratch() / (name + ".png");
+  const double cpu_before = children_cpu_seconds();
   for (auto _ : state) {
     if (!render(state, page.image, ocr_file, translation_file, output, "text_inpaint")) break;
   }
-  state.counters["ms_per_box"] =
-      benchmark::Counter(double(count) / 1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double cpu = (children_cpu_seconds() - cpu_before) / double(state.iterations());
+  state.counters["cpu_s"] = cpu;
+  state.counters["cpu_ms_per_box"] = 1000 * cpu / double(count);
 }
 
 void BM_lexiscan_same_page(benchmark::State& state, PageKind kind) {
