@@ -15,6 +15,9 @@ constexpr double kMaxTextRatio = 30;        // inside area over text area
 // A bubble this much taller than wide (width over height) also offers rooms of these shapes.
 constexpr double kTallAspect = 1 / 1.3;
 constexpr double kSquarerAspects[] = {0.5, 1.0};
+// A frame is at least this wide, and fills this share of the ring that wide around the inside.
+constexpr int kFrameRing = 2;
+constexpr double kMinFrameShare = 0.85;
 // Marks inside away from the text, as a share of the inside (and a few pixels of the outline's
 // own unevenness), beyond which it holds artwork and is no bubble.
 constexpr double kMaxArtShare = 0.005;
@@ -132,6 +135,17 @@ bool holds_art(const cv::Mat1b& inside, const cv::Mat1b& region, std::span<const
   return cv::countNonZero(marks) > kMaxArtShare * cv::countNonZero(inside) + kArtAllowance;
 }
 
+// Whether the inside is closed by a frame or an outline all round, not by the dots or strokes of
+// a texture with the ground showing between them (a light halo lettered on tone): the ring just
+// outside it is of other colours nearly everywhere.
+bool framed(const cv::Mat1b& inside, const cv::Mat1b& similar) {
+  cv::Mat1b ring;
+  cv::dilate(inside, ring, disc(kFrameRing));
+  ring &= ~inside;
+  const int all = cv::countNonZero(ring);
+  return all > 0 && cv::countNonZero(ring & ~similar) >= kMinFrameShare * all;
+}
+
 std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text_box,
                                       std::span<const PixelRect> other_text, std::span<const PixelRect> companions,
                                       const Probe& probe, const Background& background) {
@@ -161,6 +175,7 @@ std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text
     box = padded({box.x - window.x, box.y - window.y, box.w, box.h}, reach, reach);
   }
   if (holds_art(inside_window, region, letters)) return std::nullopt;
+  if (probe.pad == 0 && !framed(inside_window, similar)) return std::nullopt;
 
   SpeechBubble bubble;
   bubble.bounds = from_cv(inside_rect, window);

@@ -145,7 +145,9 @@ cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int m
   cv::Mat1b dark, light;
   cv::threshold(grey, dark, 127, 255, cv::THRESH_BINARY_INV);
   cv::threshold(grey, light, 127, 255, cv::THRESH_BINARY);
-  keep_letter_pieces(dark, min_height, max_size);
+  // Light marks smaller than a letter beside light letters are theirs (the dot of an i); dark
+  // ones beside dark letters are as often the dots of the tone around them.
+  keep_inner_pieces(dark, min_height, max_size);
   keep_letter_pieces(light, min_height, max_size);
   cv::Mat1b pieces = dark | light;
   // What the pieces enclose (the counters of letters, letters inside a halo) belongs to them.
