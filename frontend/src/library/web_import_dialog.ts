@@ -6,6 +6,7 @@ import { addLog, callCommand } from "../core/commands";
 import { setState, uiText } from "../core/app";
 import { closedWebImportDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
+import { partChangedInPlace } from "../core/page_parts";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta } from "../core/records";
@@ -99,6 +100,7 @@ function updateChecks(root: HTMLElement): void {
     error.hidden = !text;
   }
   if (next) next.disabled = nextDisabled();
+  partChangedInPlace(root);
 }
 
 function render(): string {

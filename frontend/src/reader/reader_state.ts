@@ -29,10 +29,13 @@ export function chapterClosedPatch(): ShownPagePatch {
   return { ...VISION_OFF, currentChapter: null, currentImage: null, selectedPage: 0 };
 }
 
-/** A single-page command's reply: its page and image are shown. */
+/**
+ * A page command's reply: its page and image are shown. Vision mode ends even on the same page:
+ * the boxes were read before the command, whose repair may have renumbered them.
+ */
 export function replyShownPatch(reply: ProcessPageResult): ShownPagePatch {
   return {
-    ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
+    ...VISION_OFF,
     currentChapter: reply.chapter,
     currentImage: reply.image_data_url,
     selectedPage: reply.page_index,

@@ -71,7 +71,6 @@ export async function applyVisionFix(): Promise<void> {
   addLog(reply.message);
   setState({
     ...replyShownPatch(reply),
-    ...VISION_OFF,
     isRunning: false,
     status: reply.message,
   });

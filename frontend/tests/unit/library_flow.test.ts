@@ -50,6 +50,24 @@ describe("library view", () => {
     expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · processing");
   });
 
+  it("a redraw keeps the unchanged view's elements, and a toggle replaces only its own group", async () => {
+    await clickAction("view-library");
+    const list = document.querySelector(".library-list")!;
+    const [copper, lantern] = document.querySelectorAll(".library-group");
+    app.setState({ status: "Processing page 3 / 9" });
+    expect(document.querySelector(".progress-message")!.textContent).toBe("Processing page 3 / 9");
+    expect(document.querySelector(".library-list")).toBe(list);
+    click('[data-group="Lantern Harbor"]');
+    await flush();
+    expect(document.querySelector(".library-group")).toBe(copper);
+    expect(lantern.isConnected).toBe(false);
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ status: "Ready" });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ library: LIBRARY.slice(0, 2) });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
   it("opens a chapter at its current page with the rendered image preferred", async () => {
     const chapter = { ...chapterOf(["rendered", "rendered", "pending"], "lh-3", "Chapter 3"), current_page: 2 };
     bridge.auto.set("load_chapter", () => chapter);
@@ -111,6 +129,27 @@ describe("library view", () => {
     expect(app.state.currentImage).toBeNull();
     expect(app.state.log[0]).toMatch(/Deleted lh-1\.$/);
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
+  it("closes the open chapter it deletes, so Start has nothing to fetch again", async () => {
+    const source = "https://example.com/lantern-harbor-chapter-3.html";
+    bridge.auto.set("load_chapter", () => ({ ...chapterOf(["rendered"], "lh-3", "Chapter 3"), source_url: source }));
+    bridge.auto.set("delete_chapter", () => null);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.url).toBe(source);
+    await clickAction("view-library");
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state).toMatchObject({ currentChapter: null, currentImage: null, url: "" });
+    await clickAction("view-reader");
+    await clickAction("start");
+    expect(app.state.status).toBe("ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ");
+    expect(app.state.webImport.open).toBe(false);
+    expect(bridge.commands().filter((cmd) => ["download_chapter", "process_page"].includes(cmd))).toEqual([]);
   });
 
   it("a rejected delete clears the mark and keeps the row", async () => {
