@@ -30,18 +30,6 @@ std::vector<PixelRect> member_boxes(const PageText& text, const TextGroup& group
   return boxes;
 }
 
-// Boxes of every block with text outside the group.
-std::vector<PixelRect> other_boxes(const PageText& text, const TextGroup& group) {
-  std::vector<PixelRect> boxes;
-  for (std::size_t i = 0; i < text.blocks.size(); ++i) {
-    const PageBlock& block = text.blocks[i];
-    if (block.has_text && block.box && std::ranges::find(group.members, i) == group.members.end()) {
-      boxes.push_back(*block.box);
-    }
-  }
-  return boxes;
-}
-
 struct Ground {
   double luminance = 1;  // mean, 0 to 1
   bool busy = false;     // hatching, tone or artwork rather than a plain colour
@@ -103,19 +91,31 @@ void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip
   }
 }
 
+// Text that fits before text that overflows, then the larger.
+bool better_fit(const FittedText& a, const FittedText& b) {
+  if (a.overflow != b.overflow) return !a.overflow;
+  return a.size > b.size;
+}
+
 void fit_all(std::vector<GroupRender>& groups, const PageText& text, const RenderOptions& options,
              const cv::Mat& cleaned, const Typesetter& typesetter) {
   const SizeRange sizes = font_sizes(options, text.width, text.height);
   const bool clip = options.fit == FitMode::Strict;
+  const BoxIndex index = index_text(text);
   const TextStyle style{options.weight, options.line_spacing, options.outline_width, options.outline_colour, {0, 0, 0}};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TextGroup& group = text.groups[g];
     const std::optional<PixelRect> bubble_area =
         groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
     const PixelRect area =
-        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(text, group));
+        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(index, group));
     groups[g].style = style_for(style, ground_under(cleaned, area));
     groups[g].text = typesetter.fit(group.text, area, sizes, groups[g].style, clip);
+    if (!groups[g].bubble) continue;
+    for (const PixelRect& squarer : groups[g].bubble->squarer_areas) {
+      FittedText fitted = typesetter.fit(group.text, squarer, sizes, groups[g].style, clip);
+      if (better_fit(fitted, groups[g].text)) groups[g].text = std::move(fitted);
+    }
   }
   even_out_sizes(groups, sizes, clip, typesetter);
   for (auto& group : groups) choose_colours(group.style, cleaned, group.text.drawn);
@@ -126,14 +126,15 @@ void fit_all(std::vector<GroupRender>& groups, const PageText& text, const Rende
 RenderedPage clean_page(const PageImage& source, const PageText& text, const RenderOptions& options) {
   RenderedPage page{source.copy(), std::vector<GroupRender>(text.groups.size())};
   const cv::Mat original = source.pixels();
+  const BoxIndex index = index_text(text);
   for (std::size_t g = 0; g < text.groups.size(); ++g) {
-    page.groups[g].bubble = find_speech_bubble(original, text.groups[g].box, other_boxes(text, text.groups[g]));
+    page.groups[g].bubble = find_speech_bubble(original, text.groups[g].box, other_boxes(index, text.groups[g]));
   }
   cv::Mat pixels = page.image.pixels();
   for (std::size_t g = 0; g < text.groups.size(); ++g) {
     GroupRender& group = page.groups[g];
     group.cleanup = clean_text(pixels, options.cleanup, member_boxes(text, text.groups[g]),
-                               other_boxes(text, text.groups[g]), group.bubble);
+                               other_boxes(index, text.groups[g]), group.bubble);
   }
   page.image.changed();
   return page;

@@ -1,6 +1,7 @@
 #include "inkpress/render_command.hpp"
 
 #include "core/files.hpp"
+#include "inkpress/ground_groups.hpp"
 #include "inkpress/overlay.hpp"
 #include "inkpress/page_renderer.hpp"
 #include "common/output_file.hpp"
@@ -35,7 +36,8 @@ Status run_render_job(const RenderJob& job) {
   const PageImage source = TRY(load_page_image(job.source));
   const OcrPayload ocr = TRY(read_ocr(job.ocr_json));
   const TranslationPayload translation = TRY(read_translation(job.translation_json));
-  const PageText text = page_text(ocr, translation, job.options, source.width(), source.height());
+  PageText text = page_text(ocr, translation, job.options, source.width(), source.height());
+  split_by_ground(text, source.pixels());
   const Typesetter typesetter;
   const RenderedPage rendered = render_page(source, text, job.options, typesetter);
   TRY(write_png(job.output, rendered.image));

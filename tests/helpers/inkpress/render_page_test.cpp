@@ -4,6 +4,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <set>
+
 #include <opencv2/imgproc.hpp>
 
 #include "inkpress/overlay.hpp"
@@ -282,6 +284,41 @@ TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToT
       EXPECT_FALSE(intersected(rendered.page.groups[g].text.drawn, source).empty())
           << "seed " << seed << " group at " << source.x << "," << source.y;
     }
+  }
+}
+
+// The role of a group's first line on a generated page.
+const std::string& role_of(const Sample& page, const Rendered& rendered, std::size_t group) {
+  return page.truth.lines[rendered.text.groups[group].members.front()].role;
+}
+
+TEST_F(RenderPage, EachTextKeepsItsOwnGroundAndIsDrawnOverItsPlace) {
+  const Sample page = generated(PageKind::MangaGrounds, root, {7});
+  Translations english;
+  for (const auto& block : page.ocr.blocks) english.push_back({block.id, "river lamp green"});
+  for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
+    const Rendered rendered = render(page, english, with_cleanup(mode));
+    std::set<std::string> roles;
+    for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
+      const std::string& role = role_of(page, rendered, g);
+      roles.insert(role);
+      for (std::size_t member : rendered.text.groups[g].members) {
+        EXPECT_EQ(page.truth.lines[member].role, role) << "a box and the panel under it are never one group";
+      }
+      const PixelRect source = rendered.text.groups[g].box;
+      const FittedText& drawn = rendered.page.groups[g].text;
+      EXPECT_LT(std::abs(drawn.drawn.centre_y() - source.centre_y()), source.h / 2.0 + 20) << role << int(mode);
+      EXPECT_LT(std::abs(drawn.drawn.centre_x() - source.centre_x()), source.w / 2.0 + 20) << role << int(mode);
+      if (role == "caption_tone") {  // the box stays white around the new text
+        const auto light = [](const cv::Vec4b& p) { return p[0] > 200; };
+        EXPECT_EQ(stray_pixels(rendered.page, padded(source, 4, 4), light), 0) << int(mode);
+      }
+      if (role == "tall_bubble") {  // the bubble's room, not the column's
+        EXPECT_GT(drawn.area.w, source.w + 10) << int(mode);
+        EXPECT_FALSE(drawn.overflow);
+      }
+    }
+    EXPECT_EQ(roles, (std::set<std::string>{"caption_tone", "dark_box", "narration_dark", "narration_light", "tall_bubble"}));
   }
 }
 
