@@ -47,7 +47,8 @@ void record_chapter_rendered(PageRun& run) {
   const bool all_rendered =
       std::ranges::all_of(chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
   chapter.status = all_rendered ? "completed" : "processing";
-  sync_quality_metadata(run.chapter_dir, chapter);
+  sync_page_quality_metadata(run.chapter_dir, run.entry());  // the other pages' are as read
+  chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
 // The render stage of both render steps: the "render" event and the render program.
