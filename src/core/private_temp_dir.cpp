@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
@@ -60,6 +61,11 @@ Result<std::filesystem::path> private_temp_dir(const Environment& env) {
     return fail(refusal(dir, fmt::format("its permissions are {:04o}, not 0700", info.st_mode & 07777)));
   }
   return dir;
+}
+
+std::string unique_temp_file_name(std::string_view stem, std::string_view extension) {
+  static std::atomic<uint64_t> made{0};
+  return fmt::format("{}_{}_{}{}", stem, ::getpid(), made++, extension);
 }
 
 void discard_temp_file(const std::filesystem::path& path) {

@@ -146,6 +146,18 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
                             .missing_ids = checked.missing.size()};
 }
 
+// Saves the chapter after a render of all pages: "completed" when every page is rendered, else
+// "manual_rendered"; the last page rendered becomes the current one.
+Status save_rendered_chapter(ManualChapter& open, std::optional<uint64_t> last_rendered) {
+  ChapterMeta& chapter = open.chapter;
+  if (last_rendered) chapter.current_page = *last_rendered;
+  const bool all_rendered = std::ranges::all_of(
+      chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
+  chapter.status = all_rendered ? "completed" : "manual_rendered";
+  chapter.updated_at = open.context.now_text();
+  return save_chapter(open.chapter_dir, chapter);
+}
+
 }  // namespace
 
 Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
@@ -249,8 +261,12 @@ Result<ManualRenderResult> render_manual_translations(const AppContext& context,
       result.missing_pages.push_back(index + 1);
       continue;
     }
-    const ManualRenderOutcome outcome = TRY(render_manual_page_inner(open, index));
-    const auto* rendered = std::get_if<ManualPageRendered>(&outcome);
+    auto outcome = render_manual_page_inner(open, index);
+    if (!outcome) {  // the pages rendered before it keep their state
+      TRY(save_rendered_chapter(open, result.page_index));
+      return fail(std::move(outcome).error());
+    }
+    const auto* rendered = std::get_if<ManualPageRendered>(&*outcome);
     if (!rendered) {
       ++result.skipped_pages;
       continue;
@@ -260,12 +276,7 @@ Result<ManualRenderResult> render_manual_translations(const AppContext& context,
     result.image_data_url = rendered->image_data_url;
     result.page_index = index;
   }
-  if (result.page_index) chapter.current_page = *result.page_index;
-  const bool all_rendered = std::ranges::all_of(
-      chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
-  chapter.status = all_rendered ? "completed" : "manual_rendered";
-  chapter.updated_at = context.now_text();
-  TRY(save_chapter(dir, chapter));
+  TRY(save_rendered_chapter(open, result.page_index));
 
   const std::string tail = result.missing_pages.empty()
                                ? std::string()

@@ -47,7 +47,8 @@ void record_chapter_rendered(PageRun& run) {
   const bool all_rendered =
       std::ranges::all_of(chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
   chapter.status = all_rendered ? "completed" : "processing";
-  sync_quality_metadata(run.chapter_dir, chapter);
+  sync_page_quality_metadata(run.chapter_dir, run.entry());  // the other pages' are as read
+  chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
 // The render stage of both render steps: the "render" event and the render program.
@@ -112,17 +113,22 @@ Result<ProcessPageResult> translate_render_existing_ocr(PageRun run, const fs::p
                                                         std::string_view target_language,
                                                         const std::optional<AiRuntimeOverrides>& overrides,
                                                         std::string message) {
-  const fs::path full_translation = translation_full_write_path(run.chapter_dir, run.index);
-  const fs::path report = quality_path(run.chapter_dir, run.index);
-
   run.emit("translate", "Translating", "Gemini is translating. This step can take a while.", true);
   auto usage = translate_page(run, ocr_path, target_language, overrides);
   if (!usage) {
     return std::move(run).fail(fmt::format("Translation failed on page {}.", run.number), std::move(usage).error());
   }
+  return render_translated_page(std::move(run), ocr_path, std::move(*usage), target_language, std::move(message));
+}
+
+Result<ProcessPageResult> render_translated_page(PageRun run, const fs::path& ocr_path,
+                                                 std::optional<AiTokenUsage> usage, std::string_view target_language,
+                                                 std::string message) {
+  const fs::path full_translation = translation_full_write_path(run.chapter_dir, run.index);
+  const fs::path report = quality_path(run.chapter_dir, run.index);
   MangaPage& translated = run.entry();
   translated.status = PageStatus::Translated;
-  record_translation(translated, full_translation, report, *usage);
+  record_translation(translated, full_translation, report, usage);
   TRY(run.save_progress());
 
   if (auto ran = render_page(run, ocr_path, full_translation); !ran) {
@@ -130,7 +136,7 @@ Result<ProcessPageResult> translate_render_existing_ocr(PageRun run, const fs::p
   }
   MangaPage& done = run.entry();
   done.ocr_path = path_text(ocr_path);
-  record_translation(done, full_translation, report, std::move(*usage));
+  record_translation(done, full_translation, report, std::move(usage));
   run.chapter.target_language = std::string(target_language);
   return finish_rendered_page(std::move(run), std::move(message));
 }

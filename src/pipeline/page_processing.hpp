@@ -37,6 +37,12 @@ Result<ProcessPageResult> translate_render_existing_ocr(PageRun run, const std::
                                                         const std::optional<AiRuntimeOverrides>& overrides,
                                                         std::string message);
 
+// The stages after a translation in hand (written by `translate_page`): the page recorded
+// "translated", a save, then the render.
+Result<ProcessPageResult> render_translated_page(PageRun run, const std::filesystem::path& ocr_path,
+                                                 std::optional<AiTokenUsage> usage, std::string_view target_language,
+                                                 std::string message);
+
 // Renders the run's page from its OCR JSON and full translation JSON.
 Result<ProcessPageResult> render_existing_translation(PageRun run, const std::filesystem::path& ocr_path,
                                                       const std::filesystem::path& translation_path,

@@ -28,7 +28,7 @@ void PageRun::emit(std::string_view stage, std::string_view stage_label, std::st
 Status PageRun::save_progress() {
   chapter.current_page = index;
   chapter.updated_at = context.now_text();
-  return save_chapter(chapter_dir, chapter);
+  return save_chapter_page(chapter_dir, chapter, index);
 }
 
 Result<ProcessPageResult> PageRun::reply(const std::filesystem::path& image, std::string message) && {

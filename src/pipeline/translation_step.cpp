@@ -10,6 +10,7 @@
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
+#include "core/text.hpp"
 #include "library/chapter_paths.hpp"
 #include "pipeline/page_quality.hpp"
 #include "records/ocr_records.hpp"
@@ -63,6 +64,9 @@ std::string translation_retry_note(int attempt, std::span<const std::string> mis
 Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_view target_language,
                                          std::span<const OcrBlock> blocks) {
   const std::string_view provider = provider_display_name(config.provider);
+  // Blocks that all have blank text leave nothing to ask for, and the answer to an empty
+  // request would be refused as empty.
+  if (std::ranges::all_of(blocks, [](const OcrBlock& block) { return is_blank(block.text); })) return PageTranslation{};
   AiTranslationResult first = TRY(request_translation_payload(config, target_language, blocks));
   PageTranslation translation{.payload = {.page_summary = std::move(first.payload.page_summary),
                                           .source_language_detected =
@@ -77,7 +81,8 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   for (int attempt = 1; attempt <= kTranslationRetries && !checked.missing.empty(); ++attempt) {
     const std::vector<OcrBlock> missing_blocks = blocks_with_ids(blocks, checked.missing);
     const std::string note = translation_retry_note(attempt, checked.missing);
-    AiTranslationResult retry = TRY(request_translation_payload(config, target_language, missing_blocks, note));
+    AiTranslationResult retry =
+        TRY(request_translation_retry(config, target_language, missing_blocks, blocks, note));
     translation.token_usage = merge_token_usage(std::move(translation.token_usage), std::move(retry.token_usage));
     keep_first(translation.payload.page_summary, retry.payload.page_summary);
     keep_first(translation.payload.source_language_detected, retry.payload.source_language_detected);

@@ -1,7 +1,5 @@
 #include "pipeline/vision_fix.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "ai/translation_checks.hpp"
@@ -66,7 +64,7 @@ Result<AiConfig> vision_config(const PageRun& run, const VisionFixRequest& reque
 // The crop in the private temporary folder. An unsafe folder fails like a crop that cannot run.
 Result<fs::path> crop_selection(const PageRun& run, const VisionFixRequest& request) {
   const fs::path crop =
-      TRY(private_temp_dir(run.context.environment)) / vision_crop_file_name(request.chapter_id, run.index);
+      TRY(private_temp_dir(run.context.environment)) / vision_crop_file_name(run.index);
   TRY(run_crop_region(run.context, run.source_image, crop, request.selection_bbox));
   return crop;
 }
@@ -91,8 +89,8 @@ Status write_fixed_translation(const PageRun& run, const VisionPage& page, const
 
 }  // namespace
 
-std::string vision_crop_file_name(std::string_view chapter_id, uint64_t page_index) {
-  return fmt::format("manga_vision_fix_{}_page_{:03}_{}.png", chapter_id, page_index + 1, ::getpid());
+std::string vision_crop_file_name(uint64_t page_index) {
+  return unique_temp_file_name(fmt::format("manga_vision_fix_page_{:03}", page_index + 1), ".png");
 }
 
 Status run_crop_region(const AppContext& context, const fs::path& source_image, const fs::path& crop,
@@ -129,6 +127,7 @@ Result<ProcessPageResult> vision_fix_page(const AppContext& context, const Visio
   if (request.selected_ids.empty()) return fail(std::string(kNoBlocksSelected));
   PageRun run = TRY(PageRun::open(context, request.chapter_id, request.page_index));
   VisionPage page = TRY(read_vision_page(run, request));
+  const AiConfig config = TRY(vision_config(run, request));
 
   run.emit("crop", "Cropping", "Cropping the selected image region for Vision AI.", true);
   auto crop = crop_selection(run, request);
@@ -137,7 +136,6 @@ Result<ProcessPageResult> vision_fix_page(const AppContext& context, const Visio
     return fail(std::move(crop).error());
   }
 
-  const AiConfig config = TRY(vision_config(run, request));
   run.emit("vision", "Vision AI", "Gemini Vision is checking the selected translation.", true);
   const TranslationPrompt prompt = vision_fix_prompt_parts(config, request.target_language, page.selected,
                                                            translations_by_id(page.translation));

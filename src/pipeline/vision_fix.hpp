@@ -67,8 +67,8 @@ struct json::Record<VisionFixRequest> {
   };
 };
 
-// "manga_vision_fix_{chapter}_page_{NNN}_{pid}.png" in the private temporary folder.
-std::string vision_crop_file_name(std::string_view chapter_id, uint64_t page_index);
+// "manga_vision_fix_page_{NNN}_{pid}_{n}.png" in the private temporary folder.
+std::string vision_crop_file_name(uint64_t page_index);
 
 // Runs `snipframe` on the selection. Errors: the outcome rule of the crop helper.
 Status run_crop_region(const AppContext& context, const std::filesystem::path& source_image,

@@ -132,6 +132,21 @@ TEST_F(ManualWorkflowTest, RenderAllCountsRenderedSkippedAndMissingPages) {
   EXPECT_EQ(all->page_index, 2u);
 }
 
+TEST_F(ManualWorkflowTest, AFailingPageKeepsThePagesRenderedBeforeIt) {
+  prepare();
+  std::string compact;
+  for (std::size_t i = 0; i < english.lines.size(); ++i) compact += test_pages::line_id(i) + ": แปล\n";
+  write_compact(0, compact);
+  write_compact(1, "no separator here\n");
+  auto result = render_manual_translations(context, "m");
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.error(), HasSubstr("line 1 must use `id: translated text`"));
+  const ChapterMeta saved = saved_chapter("m");
+  EXPECT_EQ(saved.pages[0].status, PageStatus::Rendered);
+  EXPECT_EQ(saved.current_page, 0u);
+  EXPECT_EQ(saved.status, "manual_rendered");
+}
+
 TEST_F(ManualWorkflowTest, RenderOnePage) {
   prepare();
   write_compact(1, "b001: สวัสดี\nb999: เกิน\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "library/image_data_url.hpp"
 #include "pipeline_world.hpp"
 #include "records/ocr_records.hpp"
@@ -12,6 +14,17 @@ namespace {
 
 using fakes::GeminiReply;
 using test_pages::PageKind;
+
+// A key store that counts how often the key is read.
+class CountingStore final : public CredentialStore {
+ public:
+  std::optional<std::string> read_api_key() override {
+    ++reads;
+    return "test-api-key-0123456789";
+  }
+  Status save_api_key(std::string_view) override { return ok(); }
+  std::atomic<int> reads{0};
+};
 
 class PageProcessingTest : public testing::PipelineWorld {
  protected:
@@ -36,8 +49,11 @@ class PageProcessingTest : public testing::PipelineWorld {
 TEST_F(PageProcessingTest, TheWholeRoadOfTwoPages) {
   make_chapter("ch", {generated_page(PageKind::English), generated_page(PageKind::Tiny)});
   const fs::path folder = chapter_folder("ch");
+  const auto keys = std::make_shared<CountingStore>();
+  context.credentials = keys;
 
   const ProcessPageResult first = processed(0);
+  EXPECT_EQ(keys->reads, 1) << "the settings and the key are read once for all stages";
   EXPECT_EQ(first.message, "Rendered page 1");
   EXPECT_EQ(first.page_index, 0u);
   EXPECT_EQ(first.image_data_url, image_data_url(translated_image_path(folder, 0)).value());

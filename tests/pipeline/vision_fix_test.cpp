@@ -95,7 +95,7 @@ class VisionFixTest : public TempFolderWorld {
 };
 
 TEST(VisionCropFileName, NamesThePageAndTheProcess) {
-  EXPECT_THAT(vision_crop_file_name("abc", 4), ::testing::MatchesRegex("manga_vision_fix_abc_page_005_[0-9]+\\.png"));
+  EXPECT_THAT(vision_crop_file_name(4), ::testing::MatchesRegex("manga_vision_fix_page_005_[0-9]+_[0-9]+\\.png"));
 }
 
 TEST_F(VisionFixTest, FixesTheSelectedBlocksAndRendersThePage) {
@@ -231,6 +231,8 @@ TEST_F(VisionFixTest, ChecksComeInOrderBeforeAnyFileChanges) {
        "Selected OCR ids are not present on this page: b0, b010 "},
       {"no full translation", request(), [&] { fs::rename(translation, root / "aside.json"); },
        "This page has no full translation JSON yet. Translate or Repair Page first."},
+      {"no key", request(), [&] { store.set_reachable(false); },
+       "Google Gemini API key is missing. Open Settings and save your API key first."},
       {"unanswered ids", request(), [&] { gemini.push(GeminiReply::text("b001: only one")); },
        "Vision Fix did not return all selected OCR ids: b002"},
       {"a selected id without a translation block", request(),
@@ -250,6 +252,7 @@ TEST_F(VisionFixTest, ChecksComeInOrderBeforeAnyFileChanges) {
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), c.error);
     if (path_exists(root / "aside.json")) fs::rename(root / "aside.json", translation);
+    store.set_reachable(true);
     expect_translation_files_unchanged();
     EXPECT_THAT(temp_files(), IsEmpty());
   }
