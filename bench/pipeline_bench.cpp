@@ -75,7 +75,7 @@ void BM_process_page_chapter(benchmark::State& state) {
   pw::fakes::FakeGeminiServer gemini;
   pw::AppContext context;
   context.dirs.app_data_dir = scratch.path() / "app";
-  context.dirs.working_dir = kHelperDir.parent_path().parent_path();
+  context.helper_dir = kHelperDir;
   context.dirs.resource_dir = scratch.path() / "resources";
   context.credentials = std::make_shared<pw::MemoryCredentialStore>(std::string("bench-api-key-0123456789"));
   pw::AppSettings settings;

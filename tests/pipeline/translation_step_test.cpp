@@ -30,7 +30,8 @@ class TranslationStepTest : public testing::PipelineWorld {
   fs::path report() const { return quality_path(folder, 0); }
 
   Result<std::optional<AiTokenUsage>> translate(std::optional<AiRuntimeOverrides> overrides = std::nullopt) {
-    return translate_page(context, ocr_path(), compact(), full(), report(), "French", 0, overrides);
+    const PageRun run(context, ChapterPage{{.chapter_dir = folder}});
+    return translate_page(run, ocr_path(), "French", overrides);
   }
   std::string error_of(const Result<std::optional<AiTokenUsage>>& result) {
     return result ? "<ok>" : result.error();
@@ -167,9 +168,9 @@ TEST_F(TranslationStepTest, StillMissingAfterTwoRetriesWritesNothing) {
 TEST_F(TranslationStepTest, FailuresOfTheRequestEndTheStep) {
   ocr_file(blocks_b001_to(2));
   const std::pair<GeminiReply, std::string> cases[] = {
-      {GeminiReply::error(500, "Internal error", "INTERNAL"),
-       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 500 (INTERNAL): "
-       "Internal error"},
+      {GeminiReply::error(403, "Permission denied", "PERMISSION_DENIED"),
+       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 403 (PERMISSION_DENIED): "
+       "Permission denied"},
       {GeminiReply::text("b001: un\nb002: deux\nb999: extra\n"),
        "Built-in model gemini-3.1-flash-lite failed: Google Gemini native compact response returned unknown block "
        "ids not present in OCR: b999"},

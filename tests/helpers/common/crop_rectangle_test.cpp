@@ -1,4 +1,4 @@
-#include "crop_rectangle.hpp"
+#include "common/crop_rectangle.hpp"
 
 #include <cmath>
 #include <limits>
@@ -35,13 +35,13 @@ TEST(CropRectangle, WorkedRectanglesOnA1000By1500Image) {
 
 TEST(CropRectangle, NaNPositionStartsAtTheImageEdge) {
   const CropRect crop = crop_rectangle(kNaN, 200, 10, 10, 0.22, 1000, 1500);
-  EXPECT_EQ(crop.left, 0);
-  EXPECT_EQ(crop.width, 1000);
+  EXPECT_EQ(crop.x, 0);
+  EXPECT_EQ(crop.w, 1000);
 }
 
 TEST(ClipToImage, KeepsThePartInsideOrNothing) {
-  EXPECT_EQ(clip_to_image({834, 1334, 166, 166}, 1000, 1500), (Rect{834, 1334, 166, 166}));
-  EXPECT_EQ(clip_to_image({990, 10, 50, 20}, 1000, 1500), (Rect{990, 10, 10, 20}));
+  EXPECT_EQ(clip_to_image({834, 1334, 166, 166}, 1000, 1500), (BBox{834, 1334, 166, 166}));
+  EXPECT_EQ(clip_to_image({990, 10, 50, 20}, 1000, 1500), (BBox{990, 10, 10, 20}));
   EXPECT_FALSE(clip_to_image({1960, 260, 1, 90}, 1000, 1500));
   EXPECT_FALSE(clip_to_image({std::numeric_limits<double>::infinity(), 0, 1, 1}, 1000, 1500));
 }

@@ -1,4 +1,4 @@
-#include "tile_grid.hpp"
+#include "lexiscan/tile_grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,10 @@ TEST(MakeTiles, NeighboursOverlapByAtLeastTwiceTheOverlap) {
   const auto tiles = makeTiles(1237, 1919, 2, 3, 60);
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     if (i % 2 == 0) {
-      EXPECT_GE(tiles[i].left + tiles[i].width - tiles[i + 1].left, 120);
+      EXPECT_GE(tiles[i].x + tiles[i].w - tiles[i + 1].x, 120);
     }
     if (i + 2 < tiles.size()) {
-      EXPECT_GE(tiles[i].top + tiles[i].height - tiles[i + 2].top, 120);
+      EXPECT_GE(tiles[i].y + tiles[i].h - tiles[i + 2].y, 120);
     }
   }
 }

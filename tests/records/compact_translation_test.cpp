@@ -1,4 +1,4 @@
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST_F(CompactTranslationFile, Errors) {
             "Could not read compact translation " + missing.string() + ": No such file or directory (os error 2)");
   ASSERT_TRUE(write_file(root / "blocker", ""));
   EXPECT_EQ(write_compact_translation(root / "blocker" / "page_001.txt", {}, {}, 0).error(),
-            "Not a directory (os error 20)");
+            "Could not create folder " + (root / "blocker").string() + ": Not a directory (os error 20)");
 }
 
 }  // namespace

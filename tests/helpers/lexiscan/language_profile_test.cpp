@@ -1,9 +1,9 @@
-#include "language_profile.hpp"
+#include "lexiscan/language_profile.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tesseract_models.hpp"
+#include "lexiscan/tesseract_models.hpp"
 
 namespace pw::helpers {
 namespace {

@@ -1,4 +1,4 @@
-#include "word_fragments.hpp"
+#include "lexiscan/word_fragments.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@ namespace {
 // A word whose letters are all `height` pixels high, read with `confidence`; its other marks
 // are small and stand high, as punctuation does.
 ReadWord word(std::string text, float confidence, double height) {
-  ReadWord w{text, confidence, Rect{0, 0, 10.0 * double(text.size()), height}, {}};
+  ReadWord w{text, confidence, BBox{0, 0, 10.0 * double(text.size()), height}, {}};
   for (char32_t c : utf8_to_utf32(text)) {
     const bool letter = is_alphabetic(c) || is_numeric(c);
     w.symbols.push_back(ReadSymbol{utf32_to_utf8(std::u32string(1, c)), confidence,
-                                   letter ? Rect{0, 0, 10, height} : Rect{0, -0.3 * height, 4, 0.25 * height}});
+                                   letter ? BBox{0, 0, 10, height} : BBox{0, -0.3 * height, 4, 0.25 * height}});
   }
   return w;
 }
 
 // The word with its symbol `index` at `box`.
-ReadWord with_box(ReadWord w, std::size_t index, Rect box) {
+ReadWord with_box(ReadWord w, std::size_t index, BBox box) {
   w.symbols[index].box = box;
   return w;
 }
@@ -40,9 +40,9 @@ TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
       {{word("‘open‘the", 0.61f, 30), word("door", 0.96f, 30)}, "‘open the door"},
       // Texture glued to a word's ends: too large for punctuation, a quote down among the small
       // letters, or marks before the letters of a word read unsurely.
-      {{with_box(word("lamp*", 0.9f, 20), 4, Rect{0, 0, 30, 18})}, "lamp"},
-      {{with_box(word("“river", 0.9f, 20), 0, Rect{0, -6, 20, 5})}, "river"},
-      {{with_box(word("seven’", 0.9f, 20), 5, Rect{0, 4, 4, 4})}, "seven"},
+      {{with_box(word("lamp*", 0.9f, 20), 4, BBox{0, 0, 30, 18})}, "lamp"},
+      {{with_box(word("“river", 0.9f, 20), 0, BBox{0, -6, 20, 5})}, "river"},
+      {{with_box(word("seven’", 0.9f, 20), 5, BBox{0, 4, 4, 4})}, "seven"},
       {{word("#,.quick", 0.41f, 30), word("silver", 0.96f, 30)}, "quick silver"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-#include "line_merge.hpp"
+#include "lexiscan/line_merge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace pw::helpers {
 namespace {
 
 ReadLine line(const char* text, double left, double top, double width, double height) {
-  return ReadLine{text, 0.9f, Rect{left, top, width, height}};
+  return ReadLine{text, 0.9f, BBox{left, top, width, height}};
 }
 
 TEST(OverlapOfSmaller, ShareOfTheSmallerBox) {

@@ -157,6 +157,38 @@ TEST_F(Lexiscan, TiledModeFindsLinesLyingAcrossTheCuts) {
   for (const char* word : {"river", "closed", "Meet", "noon"}) EXPECT_THAT(all, HasSubstr(word));
 }
 
+// Tiles are read five times enlarged, where tone dots, hatching and speed lines reach the size of
+// letters: the tiled mode keeps only what lies on the page's lettering. A part of a heavily drawn
+// page around a bubble keeps the test short.
+TEST_F(Lexiscan, TiledModeReadsNoTextureAsText) {
+  const auto& page = generated_page(PageKind::MangaHeavy, "png", 2);
+  const auto bubble = std::ranges::find(page.truth.lines, std::string("bubble"), &test_pages::DrawnLine::role);
+  ASSERT_NE(bubble, page.truth.lines.end());
+  const int side = 300;
+  const int left = std::clamp(int(bubble->box.x + bubble->box.w / 2) - side / 2, 0, page.truth.width - side);
+  const int top = std::clamp(int(bubble->box.y + bubble->box.h / 2) - side / 2, 0, page.truth.height - side);
+  Pix* whole = pixRead(page.image.c_str());
+  Box* box = boxCreate(left, top, side, side);
+  Pix* part = pixClipRectangle(whole, box, nullptr);
+  const auto image = root / "part.png";
+  ASSERT_EQ(pixWrite(image.c_str(), part, IFF_PNG), 0);
+  pixDestroy(&part), boxDestroy(&box), pixDestroy(&whole);
+
+  const ProcessOutput result = run({image.string(), out(), "tile_2x3_up5", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out());
+  std::vector<std::string> off_lettering;
+  for (const OcrBlock& block : payload.blocks) {
+    const BBox on_page{block.bbox.x + left, block.bbox.y + top, block.bbox.w, block.bbox.h};
+    const bool on_lettering = std::ranges::any_of(page.truth.lines, [&](const test_pages::DrawnLine& line) {
+      return test_pages::overlap_area(on_page, line.box) > 0;
+    });
+    if (!on_lettering) off_lettering.push_back(block.text);
+  }
+  EXPECT_THAT(off_lettering, ::testing::IsEmpty());
+  EXPECT_FALSE(payload.blocks.empty());
+}
+
 TEST_F(Lexiscan, APageWithoutTextGivesAnEmptyBlockList) {
   const ProcessOutput result = run({generated_page(PageKind::Blank).image.string(), out(), "default", "en-US"});
   EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;

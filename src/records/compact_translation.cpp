@@ -1,4 +1,4 @@
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 
 #include <fmt/format.h>
 

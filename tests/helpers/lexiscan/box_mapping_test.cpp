@@ -1,8 +1,8 @@
-#include "box_mapping.hpp"
+#include "lexiscan/box_mapping.hpp"
 
 #include <gtest/gtest.h>
 
-#include "observations.hpp"
+#include "lexiscan/observations.hpp"
 
 namespace pw::helpers {
 namespace {
