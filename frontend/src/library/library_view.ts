@@ -4,7 +4,7 @@ import "./library.css";
 import { addLog, callCommand } from "../core/commands";
 import { renderApp, setState, uiText } from "../core/app";
 import { appState } from "../core/state";
-import { escapeHtml } from "../core/html";
+import { escapeHtml, isolate } from "../core/html";
 import type { ChapterListItem, ChapterMeta } from "../core/records";
 import { partChangedInPlace } from "../core/page_parts";
 import type { ActionContext, ViewModule } from "../core/ui_module";
@@ -23,7 +23,7 @@ export async function openChapter(chapterId: string): Promise<void> {
     view: "reader",
     url: chapter.source_url === "uploaded" ? "" : chapter.source_url,
     taskProgress: null,
-    status: `Opened ${chapter.title}`,
+    status: `Opened ${isolate(chapter.title)}`,
   });
   await loadPageImage(chapter.chapter_id, pageIndex, true);
 }
@@ -39,7 +39,7 @@ export async function deleteChapter(chapterId: string): Promise<void> {
     return;
   }
   if (appState.pendingDeleteChapterId !== chapterId) {
-    setState({ pendingDeleteChapterId: chapterId, status: `Press Confirm delete to remove ${deleteLabel(chapterId)}.` });
+    setState({ pendingDeleteChapterId: chapterId, status: `Press Confirm delete to remove ${isolate(deleteLabel(chapterId))}.` });
     return;
   }
   setState({ pendingDeleteChapterId: null, status: `Deleting ${chapterId}...` });

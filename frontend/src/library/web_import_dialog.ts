@@ -8,7 +8,7 @@ import { closedWebImportDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
 import { partChangedInPlace } from "../core/page_parts";
 import { appState } from "../core/state";
-import { disabledAttr, escapeHtml } from "../core/html";
+import { disabledAttr, escapeHtml, isolate } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
@@ -63,7 +63,7 @@ export async function confirmWebImport(): Promise<void> {
     return;
   }
   const url = appState.webImport.url;
-  addLog(`Importing web chapter: ${url}`);
+  addLog(`Importing web chapter: ${isolate(url)}`);
   setState({
     webImport: { ...appState.webImport, isProcessing: true, error: "" },
     isRunning: true,

@@ -77,8 +77,22 @@ describe("library view", () => {
     expect(bridge.callsOf("get_page_image")[0].args).toEqual({ chapterId: "lh-3", pageIndex: 2, preferTranslated: true });
     expect(app.state.view).toBe("reader");
     expect(app.state.url).toBe("");
-    expect(app.state.status).toBe("Opened Chapter 3");
+    expect(app.state.status).toBe("Opened \u2068Chapter 3\u2069");
     expect(app.state.selectedPage).toBe(2);
+  });
+
+  it("isolates a title in the messages it appears in, so its override cannot reverse what follows", async () => {
+    const title = "\u202Eevil";
+    bridge.auto.set("load_chapter", () => chapterOf(["rendered"], "lh-3", title));
+    library = [{ ...LIBRARY[0], manga_title: title }];
+    app.setState({ view: "library", expandedLibraryGroups: { [title]: true } });
+    await clickAction("refresh-library");
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(document.querySelector(".progress-message")!.textContent).toBe("Press Confirm delete to remove \u2068\u202Eevil\u2069.");
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.status).toBe("Opened \u2068\u202Eevil\u2069");
   });
 
   it("opening a chapter whose image cannot be read shows no image of the chapter before", async () => {
@@ -99,7 +113,7 @@ describe("library view", () => {
     app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("lh-1") });
     click('[data-action="delete-chapter"][data-id="lh-3"]');
     await flush();
-    expect(app.state.status).toBe("Press Confirm delete to remove Lantern Harbor.");
+    expect(app.state.status).toBe("Press Confirm delete to remove \u2068Lantern Harbor\u2069.");
     expect(texts('[data-action="delete-chapter"]')).toEqual(["Confirm delete", "Delete"]);
     click('[data-action="delete-chapter"][data-id="lh-1"]');
     await flush();
@@ -234,7 +248,7 @@ describe("upload dialog", () => {
     expect(app.state.upload.open).toBe(false);
     expect(app.state.upload.mangaTitle).toBe("");
     expect(app.state.view).toBe("reader");
-    expect(app.state.status).toBe("Uploaded Chapter 1. Press Start to translate.");
+    expect(app.state.status).toBe("Uploaded \u2068Chapter 1\u2069. Press Start to translate.");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-1", pageIndex: 0, preferTranslated: false });
     expect(bridge.callsOf("process_page")).toHaveLength(0);
   });
