@@ -99,12 +99,12 @@ TEST_F(HelperRunnerTest, AnUnfinishedRunLeavesNoTemporaryOutputAndIsStoppedAtIts
   // Half an output in the atomic writer's temporary name, then the helper dies or hangs.
   const std::string half_written = "printf '{\"blo' > \"$2.$$.0.tmp\"; ";
   script(context.dirs.resource_dir, "lexiscan", half_written + "kill -9 $$");
-  EXPECT_EQ(error_of(run_ocr(context, "/page.png", output)), "OCR helper was killed by signal 9");
+  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)), "OCR helper was killed by signal 9");
 
   context.helper_time_limit = std::chrono::milliseconds(300);
   script(context.dirs.resource_dir, "lexiscan", half_written + "sleep 30");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(error_of(run_ocr(context, "/page.png", output)), "OCR helper took longer than its time limit and was stopped");
+  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)), "OCR helper took longer than its time limit and was stopped");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
   std::vector<fs::path> left;
