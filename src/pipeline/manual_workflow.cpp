@@ -29,7 +29,7 @@ Result<fs::path> ensure_ocr_file(const AppContext& context, const fs::path& dir,
   fs::path path = ocr_in_path(dir, page.index);
   if (path_exists(path)) return path;
   path = page_file(dir / kOcrDir, page.index, ".json");
-  TRY(run_ocr(context, source_image_of(dir, page), path));
+  TRY(run_ocr(context, TRY(source_image_of(dir, page)), path));
   return path;
 }
 
@@ -124,7 +124,8 @@ Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context, 
   const fs::path overlay = bbox_debug_path(dir, index);
   TRY(write_translation_payload(translation_path, payload));
   TRY(write_quality_report(report_path, report));
-  TRY(run_renderer(context, source_image_of(dir, chapter.pages[index]), ocr_path, translation_path, image, overlay));
+  TRY(run_renderer(context, TRY(source_image_of(dir, chapter.pages[index])), ocr_path, translation_path, image,
+                   overlay));
   const QualityMetadata counts = read_quality_metadata(report_path).value_or(QualityMetadata{});
 
   MangaPage& page = chapter.pages[index];

@@ -121,7 +121,7 @@ Result<ProcessPageResult> process_page(const AppContext& context, std::string_vi
   const fs::path folder = TRY(chapter_dir(TRY(data_root(context.dirs)), chapter_id));
   ChapterMeta chapter = TRY(read_chapter(folder));
   const MangaPage page = TRY(page_at(chapter, page_index));
-  const fs::path source_image = source_image_of(folder, page);
+  const fs::path source_image = TRY(source_image_of(folder, page));
   const uint64_t number = page_number(page_index);
 
   emit_task_progress(context, chapter, page_index, "ocr", "OCR", "Reading text with OCR.", false);
@@ -155,7 +155,7 @@ Result<ProcessPageResult> translate_render_existing_ocr(const AppContext& contex
                                                         const std::optional<AiRuntimeOverrides>& overrides,
                                                         std::string message) {
   const MangaPage page = TRY(page_at(chapter, page_index));
-  const fs::path source_image = source_image_of(chapter_dir, page);
+  const fs::path source_image = TRY(source_image_of(chapter_dir, page));
   const uint64_t number = page_number(page_index);
   const fs::path full_translation = translation_full_write_path(chapter_dir, page_index);
   const fs::path report = quality_path(chapter_dir, page_index);
@@ -190,7 +190,7 @@ Result<ProcessPageResult> render_existing_translation(const AppContext& context,
                                                       const fs::path& ocr_path, const fs::path& translation_path,
                                                       std::string message) {
   const MangaPage page = TRY(page_at(chapter, page_index));
-  if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, source_image_of(chapter_dir, page),
+  if (auto failed = render_or_fail(context, chapter, chapter_dir, page_index, TRY(source_image_of(chapter_dir, page)),
                                    ocr_path, translation_path)) {
     return std::move(*failed);
   }

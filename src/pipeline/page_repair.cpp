@@ -64,7 +64,7 @@ Result<ProcessPageResult> nothing_new(const AppContext& context, RepairPlace pla
   place.chapter.current_page = place.index;
   place.chapter.updated_at = format_rfc3339(context.clock());
   TRY(save_chapter(place.chapter_dir, place.chapter));
-  fs::path image = source_image_of(place.chapter_dir, place.page);
+  fs::path image = TRY(source_image_of(place.chapter_dir, place.page));
   if (place.page.translated_path && path_exists(*place.page.translated_path)) image = *place.page.translated_path;
   emit_task_progress(context, place.chapter, place.index, "done", "Done",
                      fmt::format("Repair found no new OCR blocks on page {}.", place.number), false);
@@ -85,7 +85,7 @@ Result<ProcessPageResult> repair_page(const AppContext& context, std::string_vie
                                       std::string_view target_language, std::optional<double> temperature,
                                       std::optional<std::string> thinking_level) {
   RepairPlace place{TRY(open_chapter_page(context, chapter_id, page_index))};
-  const fs::path source_image = source_image_of(place.chapter_dir, place.page);
+  const fs::path source_image = TRY(source_image_of(place.chapter_dir, place.page));
 
   emit_task_progress(context, place.chapter, place.index, "ocr", "Repair OCR", "Running tile OCR repair for this page.",
                      true);

@@ -68,7 +68,7 @@ Result<AiConfig> vision_config(const AppContext& context, const VisionFixRequest
 // The crop in the private temporary folder. An unsafe folder fails like a crop that cannot run.
 Result<fs::path> crop_selection(const AppContext& context, const VisionPage& page, const VisionFixRequest& request) {
   const fs::path crop = TRY(private_temp_dir(context.environment)) / vision_crop_file_name(request.chapter_id, page.index);
-  TRY(run_crop_region(context, source_image_of(page.chapter_dir, page.page), crop, request.selection_bbox));
+  TRY(run_crop_region(context, TRY(source_image_of(page.chapter_dir, page.page)), crop, request.selection_bbox));
   return crop;
 }
 
