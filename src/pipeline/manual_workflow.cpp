@@ -69,6 +69,7 @@ std::string now_text(const AppContext& context) { return format_rfc3339(context.
 
 Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
                                                    std::string_view target_language) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
   for (std::string_view folder : {kManualDir, kOcrDir, kCompactOcrDir, kCompactTranslationDir, kFullTranslationDir,
                                   kRenderedImageDir}) {
@@ -148,6 +149,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context, 
 
 Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
                                               uint64_t page_index) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
   const uint64_t number = page_index + 1;
   if (page_index >= chapter.pages.size()) return fail(fmt::format("Manual render page {} is out of range", number));
@@ -182,6 +184,7 @@ Result<ManualRenderResult> render_manual_page(const AppContext& context, std::st
 }
 
 Result<ManualRenderResult> render_manual_translations(const AppContext& context, std::string_view chapter_id) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   auto [dir, chapter] = TRY(open_chapter(context, chapter_id));
   ManualRenderResult result;
   const std::size_t page_count = chapter.pages.size();

@@ -118,6 +118,7 @@ Result<ProcessPageResult> mark_page_failed(const AppContext& context, ChapterMet
 Result<ProcessPageResult> process_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                        std::string_view target_language, std::optional<double> temperature,
                                        std::optional<std::string> thinking_level) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   const fs::path folder = TRY(chapter_dir(TRY(data_root(context.dirs)), chapter_id));
   ChapterMeta chapter = TRY(read_chapter(folder));
   const MangaPage page = TRY(page_at(chapter, page_index));

@@ -84,6 +84,7 @@ std::string repair_tile_file_name(std::string_view chapter_id, uint64_t page_ind
 Result<ProcessPageResult> repair_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                       std::string_view target_language, std::optional<double> temperature,
                                       std::optional<std::string> thinking_level) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   RepairPlace place{TRY(open_chapter_page(context, chapter_id, page_index))};
   const fs::path source_image = TRY(source_image_of(place.chapter_dir, place.page));
 
