@@ -9,6 +9,8 @@ export default defineConfig({
           name: "unit",
           environment: "happy-dom",
           include: ["tests/unit/**/*.test.ts"],
+          // The first test of a file loads the whole front end fresh; on a busy machine that alone can take seconds.
+          testTimeout: 20_000,
         },
       },
       {

@@ -8,7 +8,8 @@
 //   await app.invoke("save_settings", { settings: { ..., apiBaseUrl: gemini.baseUrl } });
 //
 // `answer(request, n)` (n counts from 1) may return a reply ({status, body, headers?}), a
-// promise of one, or undefined for the default echo.
+// promise of one, or undefined for the default echo. `delayMs` holds every reply back that
+// long, as the real service does when it thinks (30 s or more for a page).
 import http from "node:http";
 
 const BLOCK_LINE = /^(b\d+): (.*)$/;
@@ -60,6 +61,7 @@ export async function startGemini() {
   const fake = {
     requests: [],
     answer: () => undefined,
+    delayMs: 0,
     error: errorReply,
   };
   const server = http.createServer((request, response) => {
@@ -74,6 +76,7 @@ export async function startGemini() {
       const recorded = { path: request.url, apiKey: request.headers["x-goog-api-key"], body };
       fake.requests.push(recorded);
       const reply = (await fake.answer(recorded, fake.requests.length)) ?? textReply(echoAnswer(body));
+      if (fake.delayMs > 0) await new Promise((resolve) => setTimeout(resolve, fake.delayMs));
       if (response.destroyed) return;
       response.writeHead(reply.status, { "content-type": "application/json; charset=utf-8", ...reply.headers });
       response.end(JSON.stringify(reply.body));

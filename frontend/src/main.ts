@@ -1,5 +1,5 @@
 import "./styles/base.css";
-import { startApp } from "./core/start";
+import { startApp } from "./start";
 import { uiRegistry } from "./registry";
 
 startApp(uiRegistry());

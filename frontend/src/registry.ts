@@ -1,7 +1,7 @@
 // Every view, dialog and control group of the page: the one place a new one is added.
 
 import type { UiRegistry } from "./core/ui_module";
-import { coreControls } from "./core/core_controls";
+import { appControls } from "./app_controls";
 import { sidebar } from "./reader/sidebar";
 import { readerView } from "./reader/reader_view";
 import { jobActions } from "./reader/job_actions";
@@ -19,6 +19,6 @@ export function uiRegistry(): UiRegistry {
     sidebar,
     views: { reader: readerView, library: libraryView, manual: manualView, settings: settingsView },
     dialogs: [modelManagerDialog, uploadDialog, webImportDialog],
-    controls: [coreControls, jobActions, quickControls, visionControls],
+    controls: [appControls, jobActions, quickControls, visionControls],
   };
 }

@@ -1,4 +1,4 @@
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"

@@ -5,9 +5,7 @@
 
 #include "core/files.hpp"
 #include "core/text.hpp"
-#include "records/inkpress_command_line.hpp"
 #include "records/lexiscan_command_line.hpp"
-#include "settings/app_settings.hpp"
 #include "settings/language_table.hpp"
 
 namespace pw {
@@ -74,28 +72,21 @@ std::string ocr_language_profile_arg(std::string_view source_language) {
   return fmt::format("{}", fmt::join(codes, ","));
 }
 
-Status run_ocr_with_mode(const AppContext& context, const fs::path& source_image, const fs::path& output,
-                         std::string_view mode) {
-  const AppSettings settings = TRY(read_settings(context.settings()));
+Status run_ocr_with_mode(const AppContext& context, const AppSettings& settings, const fs::path& source_image,
+                         const fs::path& output, std::string_view mode) {
   return run_helper_program(
       context, kOcrHelper,
       lexiscan_arguments(source_image, output, mode, ocr_language_profile_arg(settings.source_language)), {output});
 }
 
-Status run_ocr(const AppContext& context, const fs::path& source_image, const fs::path& output) {
-  return run_ocr_with_mode(context, source_image, output, kWholePageOcrMode);
+Status run_ocr(const AppContext& context, const AppSettings& settings, const fs::path& source_image,
+               const fs::path& output) {
+  return run_ocr_with_mode(context, settings, source_image, output, kWholePageOcrMode);
 }
 
-Status run_renderer(const AppContext& context, const fs::path& source_image, const fs::path& ocr_json,
-                    const fs::path& translation_json, const fs::path& output, const fs::path& overlay) {
-  const AppSettings settings = TRY(read_settings(context.settings()));
-  const RenderPaths paths{.source_image = source_image,
-                          .ocr_json = ocr_json,
-                          .translation_json = translation_json,
-                          .output_image = output,
-                          .overlay_image = overlay};
+Status run_renderer(const AppContext& context, const AppSettings& settings, const RenderPaths& paths) {
   return run_helper_program(context, kRenderHelper, inkpress_arguments(render_settings(settings), paths),
-                            {output, overlay});
+                            {paths.output_image, paths.overlay_image});
 }
 
 }  // namespace pw

@@ -16,6 +16,8 @@
 #include "core/child_process.hpp"
 #include "core/result.hpp"
 #include "app/app_context.hpp"
+#include "records/inkpress_command_line.hpp"
+#include "settings/app_settings.hpp"
 
 namespace pw {
 
@@ -52,17 +54,16 @@ Status run_helper_program(const AppContext& context, const HelperProgram& progra
 // The source language's recognizer code, then "en-US" and "ja-JP", each once, joined by ",".
 std::string ocr_language_profile_arg(std::string_view source_language);
 
-// `lexiscan` with the image, the output path, the mode and the profile of the settings as
-// read now. Errors: the settings' text, or the outcome rule's.
-Status run_ocr_with_mode(const AppContext& context, const std::filesystem::path& source_image,
-                         const std::filesystem::path& output, std::string_view mode);
-Status run_ocr(const AppContext& context, const std::filesystem::path& source_image,
+// `lexiscan` with the image, the output path, the mode and the profile of the given settings.
+// Errors: the outcome rule's.
+Status run_ocr_with_mode(const AppContext& context, const AppSettings& settings,
+                         const std::filesystem::path& source_image, const std::filesystem::path& output,
+                         std::string_view mode);
+Status run_ocr(const AppContext& context, const AppSettings& settings, const std::filesystem::path& source_image,
                const std::filesystem::path& output);
 
-// `inkpress` with the page's paths and the render settings as read now; the overlay path is
-// passed only when the settings ask for the overlay.
-Status run_renderer(const AppContext& context, const std::filesystem::path& source_image,
-                    const std::filesystem::path& ocr_json, const std::filesystem::path& translation_json,
-                    const std::filesystem::path& output, const std::filesystem::path& overlay);
+// `inkpress` with the page's paths and the render settings of the given settings; the overlay
+// path is passed only when they ask for the overlay.
+Status run_renderer(const AppContext& context, const AppSettings& settings, const RenderPaths& paths);
 
 }  // namespace pw

@@ -102,8 +102,7 @@ PageQualityReport build_quality_report(uint64_t page_index, const AiConfig& conf
   return report;
 }
 
-Result<AiConfig> quality_config_from_settings(const AppContext& context) {
-  AppSettings settings = TRY(read_settings(context.settings()));
+AiConfig quality_config(AppSettings settings) {
   return AiConfig{
       .model = std::move(settings.model),
       .base_url = std::move(settings.api_base_url),

@@ -17,8 +17,6 @@
 
 namespace pw {
 
-inline constexpr std::string_view kTileOcrMode = "tile_2x3_up5";
-
 // "manga_repair_{chapter}_page_{NNN}_{pid}.json" in the private temporary folder.
 std::string repair_tile_file_name(std::string_view chapter_id, uint64_t page_index);
 

@@ -6,10 +6,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
+#include "library/chapter_paths.hpp"
 #include "pipeline/page_quality.hpp"
 #include "records/ocr_records.hpp"
 #include "settings/app_settings.hpp"
@@ -39,18 +40,16 @@ Status write_full_translation(const fs::path& path, const TranslationPayload& pa
 }
 
 // No blocks at all: the three files of an empty page, without a request or a key.
-Status write_page_without_text(const AppContext& context, const fs::path& compact_translation_path,
-                               const fs::path& full_translation_path, const fs::path& quality_report_path,
-                               uint64_t page_index) {
+Status write_page_without_text(const PageRun& run) {
+  const AppSettings& settings = *TRY(run.settings());
   const TranslationPayload payload{.page_summary = std::string(kNoOcrTextSummary)};
-  TRY(write_full_translation(full_translation_path, payload));
-  TRY(write_compact_translation(compact_translation_path, {}, {}, page_index));
-  const AppSettings settings = TRY(read_settings(context.settings()));
-  const PageQualityReport report{.page_index = page_index,
+  TRY(write_full_translation(translation_full_write_path(run.chapter_dir, run.index), payload));
+  TRY(write_compact_translation(compact_translation_path(run.chapter_dir, run.index), {}, {}, run.index));
+  const PageQualityReport report{.page_index = run.index,
                                  .source_language_setting = settings.source_language,
                                  .page_summary = payload.page_summary,
                                  .complete = true};
-  return write_quality_report(quality_report_path, report);
+  return write_quality_report(quality_path(run.chapter_dir, run.index), report);
 }
 
 }  // namespace
@@ -100,29 +99,25 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   return translation;
 }
 
-Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, const fs::path& ocr_path,
-                                                   const fs::path& compact_translation_path,
-                                                   const fs::path& full_translation_path,
-                                                   const fs::path& quality_report_path,
-                                                   std::string_view target_language, uint64_t page_index,
+Result<std::optional<AiTokenUsage>> translate_page(const PageRun& run, const fs::path& ocr_path,
+                                                   std::string_view target_language,
                                                    const std::optional<AiRuntimeOverrides>& overrides) {
   const OcrPayload ocr = TRY(read_ocr_payload(ocr_path));
   if (ocr.blocks.empty()) {
-    TRY(write_page_without_text(context, compact_translation_path, full_translation_path,
-                                       quality_report_path, page_index));
+    TRY(write_page_without_text(run));
     return std::optional<AiTokenUsage>{};
   }
 
-  AiConfig config = TRY(ai_config(context.settings()));
+  AiConfig config = TRY(run.ai_config());
   apply_runtime_overrides(config, overrides);
   const PageTranslation translation = TRY(translate_blocks(config, target_language, ocr.blocks));
 
-  const PageQualityReport report = build_quality_report(page_index, config, ocr.blocks, translation.payload,
+  const PageQualityReport report = build_quality_report(run.index, config, ocr.blocks, translation.payload,
                                                         /*complete=*/true, translation.token_usage);
-  TRY(write_compact_translation(compact_translation_path, ocr.blocks, translation.payload.translations,
-                                       page_index));
-  TRY(write_full_translation(full_translation_path, translation.payload));
-  TRY(write_quality_report(quality_report_path, report));
+  TRY(write_compact_translation(compact_translation_path(run.chapter_dir, run.index), ocr.blocks,
+                                translation.payload.translations, run.index));
+  TRY(write_full_translation(translation_full_write_path(run.chapter_dir, run.index), translation.payload));
+  TRY(write_quality_report(quality_path(run.chapter_dir, run.index), report));
   return translation.token_usage;
 }
 

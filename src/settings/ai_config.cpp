@@ -13,8 +13,9 @@ std::string_view provider_key(AiProvider) { return "gemini"; }
 
 std::string_view provider_display_name(AiProvider) { return "Google Gemini"; }
 
-Result<AiConfig> ai_config(const SettingsContext& context) {
-  const AppSettings settings = TRY(read_settings(context));
+Result<AiConfig> ai_config(const SettingsContext& context) { return ai_config(context, TRY(read_settings(context))); }
+
+Result<AiConfig> ai_config(const SettingsContext& context, const AppSettings& settings) {
   const EnvFileValues env_file = load_env(context.dirs);
   AiConfig config;
 

@@ -12,6 +12,8 @@
 
 namespace pw {
 
+struct AppSettings;
+
 // The system has one provider kind.
 enum class AiProvider { Gemini };
 
@@ -42,6 +44,8 @@ struct AiRuntimeOverrides {
 // Reads the settings and `.env` afresh. Errors: the settings reader's text, then
 // "Google Gemini API key is missing. ..." and "Google Gemini API Base URL is missing. ...".
 Result<AiConfig> ai_config(const SettingsContext& context);
+// The same from settings already read; only `.env` is read afresh.
+Result<AiConfig> ai_config(const SettingsContext& context, const AppSettings& settings);
 
 // A non-blank model is used trimmed as given; temperature and thinking level are normalised.
 void apply_runtime_overrides(AiConfig& config, const std::optional<AiRuntimeOverrides>& overrides);

@@ -99,12 +99,12 @@ TEST_F(HelperRunnerTest, AnUnfinishedRunLeavesNoTemporaryOutputAndIsStoppedAtIts
   // Half an output in the atomic writer's temporary name, then the helper dies or hangs.
   const std::string half_written = "printf '{\"blo' > \"$2.$$.0.tmp\"; ";
   script(context.dirs.resource_dir, "lexiscan", half_written + "kill -9 $$");
-  EXPECT_EQ(error_of(run_ocr(context, "/page.png", output)), "OCR helper was killed by signal 9");
+  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)), "OCR helper was killed by signal 9");
 
   context.helper_time_limit = std::chrono::milliseconds(300);
   script(context.dirs.resource_dir, "lexiscan", half_written + "sleep 30");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(error_of(run_ocr(context, "/page.png", output)), "OCR helper took longer than its time limit and was stopped");
+  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)), "OCR helper took longer than its time limit and was stopped");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
   std::vector<fs::path> left;
@@ -157,27 +157,31 @@ TEST(OcrLanguageProfileTest, SourceLanguageComesFirstThenEnglishAndJapanese) {
 TEST_F(HelperRunnerTest, RecognitionAndRenderCommandLinesComeFromTheSettings) {
   const fs::path lexiscan = recording_script("lexiscan");
   const fs::path inkpress = recording_script("inkpress");
-  ASSERT_TRUE(run_ocr(context, "/pages/page 1.png", "/out/page_001.json"));
+  const RenderPaths paths{.source_image = "/src.png",
+                          .ocr_json = "/ocr.json",
+                          .translation_json = "/tr.json",
+                          .output_image = "/out.png",
+                          .overlay_image = "/out.bbox.png"};
+  AppSettings settings;
+  ASSERT_TRUE(run_ocr(context, settings, "/pages/page 1.png", "/out/page_001.json"));
   EXPECT_EQ(recorded_args(lexiscan),
             (std::vector<std::string>{"/pages/page 1.png", "/out/page_001.json", "default", "en-US,ja-JP"}));
 
-  ASSERT_TRUE(run_renderer(context, "/src.png", "/ocr.json", "/tr.json", "/out.png", "/out.bbox.png"));
+  ASSERT_TRUE(run_renderer(context, settings, paths));
   EXPECT_EQ(recorded_args(inkpress),
             (std::vector<std::string>{"/src.png", "/ocr.json", "/tr.json", "/out.png", "14", "34", "0.86", "0.92",
                                       "bold", "true", "balanced", "/out.bbox.png", "balanced", "text_inpaint", "20",
                                       "#ffffff"}));
 
-  AppSettings settings;
   settings.source_language = "Korean";
   settings.debug_bbox_overlay = false;
   settings.group_text_blocks = false;
   settings.min_font_size = 9.5;
   settings.text_outline_width = 0;
   settings.text_weight = "semibold";
-  ASSERT_TRUE(write_settings_file(settings_path(context.dirs).value(), settings));
-  ASSERT_TRUE(run_ocr_with_mode(context, "/a.png", "/b.json", "tile_2x3_up5"));
+  ASSERT_TRUE(run_ocr_with_mode(context, settings, "/a.png", "/b.json", "tile_2x3_up5"));
   EXPECT_EQ(recorded_args(lexiscan), (std::vector<std::string>{"/a.png", "/b.json", "tile_2x3_up5", "ko-KR,en-US,ja-JP"}));
-  ASSERT_TRUE(run_renderer(context, "/src.png", "/ocr.json", "/tr.json", "/out.png", "/out.bbox.png"));
+  ASSERT_TRUE(run_renderer(context, settings, paths));
   const auto args = recorded_args(inkpress);
   ASSERT_EQ(args.size(), 16u) << "the empty overlay argument is still passed";
   EXPECT_EQ(args[4], "9.5");
@@ -185,19 +189,6 @@ TEST_F(HelperRunnerTest, RecognitionAndRenderCommandLinesComeFromTheSettings) {
   EXPECT_EQ(args[9], "false");
   EXPECT_EQ(args[11], "");
   EXPECT_EQ(args[14], "0");
-}
-
-TEST_F(HelperRunnerTest, UnreadableSettingsStopBothBeforeAnyStart) {
-  const fs::path lexiscan = recording_script("lexiscan");
-  const fs::path inkpress = recording_script("inkpress");
-  ASSERT_TRUE(create_dirs(context.dirs.app_data_dir));
-  ASSERT_TRUE(write_file(settings_path(context.dirs).value(), "{not json"));
-  const std::string ocr_error = error_of(run_ocr(context, "/a.png", "/b.json"));
-  const std::string render_error = error_of(run_renderer(context, "/a", "/b", "/c", "/d", "/e"));
-  EXPECT_NE(ocr_error.find(" at line 1 column"), std::string::npos) << ocr_error;
-  EXPECT_EQ(render_error, ocr_error);
-  EXPECT_FALSE(path_exists(lexiscan.string() + ".args"));
-  EXPECT_FALSE(path_exists(inkpress.string() + ".args"));
 }
 
 }  // namespace

@@ -138,6 +138,11 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
        "Translation failed on page 1.",
        "Built-in model gemini-3.1-flash-lite failed: Google Gemini native compact response returned unknown block "
        "ids not present in OCR: b042"},
+      {"unreadable settings",
+       [&] { ASSERT_TRUE(write_file(settings_path(context.dirs).value(), "{not json")); },
+       {"ocr", "error"},
+       "OCR failed on page 1.",
+       "key must be a string at line 1 column 2"},
       {"missing after retries",
        [&] { gemini.set_default(GeminiReply::text("\n# nothing\n")); },
        {"ocr", "translate", "error"},
@@ -152,6 +157,7 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
     c.arrange();
     const ProcessPageResult result = processed(0);
     context.helper_dir = helper_dir;
+    save_settings_file();
 
     EXPECT_EQ(recorder.stages(), c.stages);
     EXPECT_EQ(recorder.events().back().payload["message"], c.event_message);
@@ -216,10 +222,9 @@ TEST_F(PageProcessingTest, CallsThatAreRejected) {
 }
 
 TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
-  ChapterMeta chapter = make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
+  make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
   const fs::path folder = chapter_folder("ch");
   ASSERT_TRUE(processed(0).chapter.pages[0].bbox_debug_path);
-  chapter = saved_chapter("ch");
   fs::remove(quality_path(folder, 0));
   settings.debug_bbox_overlay = false;
   save_settings_file();
@@ -227,7 +232,7 @@ TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
 
   const fs::path ocr = folder / kOcrDir / "page_001.json";
   const fs::path translation = translation_full_write_path(folder, 0);
-  auto result = render_existing_translation(context, chapter, folder, 0, ocr, translation, "Re-rendered");
+  auto result = render_existing_translation(PageRun::open(context, "ch", 0).value(), ocr, translation, "Re-rendered");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->message, "Re-rendered");
   EXPECT_EQ(recorder.stages(), (std::vector<std::string>{"render", "done"}));
@@ -240,15 +245,12 @@ TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
   EXPECT_EQ(result->chapter.status, "processing");
 
   recorder.clear();
-  auto failed = render_existing_translation(context, chapter, folder, 1, ocr, folder / "missing.json", "x");
+  auto failed = render_existing_translation(PageRun::open(context, "ch", 1).value(), ocr, folder / "missing.json", "x");
   ASSERT_TRUE(failed) << failed.error();
   EXPECT_EQ(recorder.stages(), (std::vector<std::string>{"render", "error"}));
   EXPECT_EQ(recorder.events().back().payload["message"], "Render failed on page 2.");
   EXPECT_EQ(failed->chapter.pages[1].status, PageStatus::Failed);
   EXPECT_TRUE(failed->message.starts_with("Page 2 failed: ")) << failed->message;
-
-  EXPECT_EQ(render_existing_translation(context, chapter, folder, 2, ocr, translation, "x").error(),
-            "Page index out of range");
 }
 
 }  // namespace

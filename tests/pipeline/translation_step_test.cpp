@@ -30,7 +30,8 @@ class TranslationStepTest : public testing::PipelineWorld {
   fs::path report() const { return quality_path(folder, 0); }
 
   Result<std::optional<AiTokenUsage>> translate(std::optional<AiRuntimeOverrides> overrides = std::nullopt) {
-    return translate_page(context, ocr_path(), compact(), full(), report(), "French", 0, overrides);
+    const PageRun run(context, ChapterPage{{.chapter_dir = folder}});
+    return translate_page(run, ocr_path(), "French", overrides);
   }
   std::string error_of(const Result<std::optional<AiTokenUsage>>& result) {
     return result ? "<ok>" : result.error();

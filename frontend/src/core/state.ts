@@ -8,11 +8,20 @@ import type {
   TaskProgressEvent,
 } from "./records";
 import { DEFAULT_BASE_SYSTEM_PROMPT, DEFAULT_MODEL } from "./defaults";
+import {
+  closedModelManager,
+  closedUploadDialog,
+  closedWebImportDialog,
+  type ModelManagerState,
+  type UploadDialogState,
+  type WebImportDialogState,
+} from "./dialog_state";
 import { storedLocale, type UiLocale } from "../i18n/locale";
+import { renderDraftDefaults, type RenderDraft } from "./render_settings";
 
 export type ViewName = "reader" | "library" | "manual" | "settings";
 export type FitMode = "height" | "width";
-export type ModelListTarget = "builtin" | "vision";
+export type { ModelListTarget } from "./dialog_state";
 
 export interface Point {
   x: number;
@@ -27,7 +36,7 @@ export interface Rect {
 }
 
 /** Editable copy of the settings; number fields hold the text of their control. */
-export interface SettingsDraft {
+export interface SettingsDraft extends RenderDraft {
   api_key: string;
   model: string;
   vision_model: string;
@@ -42,18 +51,6 @@ export interface SettingsDraft {
   thinking_level: string;
   vision_temperature: string;
   vision_thinking_level: string;
-  min_font_size: string;
-  max_font_size: string;
-  font_scale: string;
-  line_spacing: string;
-  text_weight: string;
-  group_text_blocks: boolean;
-  debug_bbox_overlay: boolean;
-  grouping_aggressiveness: string;
-  text_fit_mode: string;
-  render_cleanup_mode: string;
-  text_outline_width: string;
-  text_outline_color: string;
 }
 
 export interface AppState {
@@ -78,21 +75,9 @@ export interface AppState {
   visionDragStart: Point | null;
   selectedVisionIds: string[];
   taskProgress: TaskProgressEvent | null;
-  modelManagerOpen: boolean;
-  modelManagerTarget: ModelListTarget | null;
-  modelManagerInput: string;
-  uploadModalOpen: boolean;
-  uploadMangaTitle: string;
-  uploadChapterTitle: string;
-  uploadSelectedFilePaths: string[];
-  uploadIsProcessing: boolean;
-  webImportModalOpen: boolean;
-  webImportUrl: string;
-  webImportMangaTitle: string;
-  webImportChapterTitle: string;
-  webImportIsProcessing: boolean;
-  webImportMatchHint: string;
-  webImportError: string;
+  modelManager: ModelManagerState;
+  upload: UploadDialogState;
+  webImport: WebImportDialogState;
   log: string[];
 }
 
@@ -114,18 +99,7 @@ export function initialSettingsDraft(): SettingsDraft {
     thinking_level: "off",
     vision_temperature: "0.5",
     vision_thinking_level: "low",
-    min_font_size: "14",
-    max_font_size: "34",
-    font_scale: "0.86",
-    line_spacing: "0.92",
-    text_weight: "bold",
-    group_text_blocks: true,
-    debug_bbox_overlay: true,
-    grouping_aggressiveness: "balanced",
-    text_fit_mode: "balanced",
-    render_cleanup_mode: "text_inpaint",
-    text_outline_width: "20",
-    text_outline_color: "#ffffff",
+    ...renderDraftDefaults(),
   };
 }
 
@@ -152,21 +126,9 @@ export function initialAppState(): AppState {
     visionDragStart: null,
     selectedVisionIds: [],
     taskProgress: null,
-    modelManagerOpen: false,
-    modelManagerTarget: null,
-    modelManagerInput: "",
-    uploadModalOpen: false,
-    uploadMangaTitle: "",
-    uploadChapterTitle: "",
-    uploadSelectedFilePaths: [],
-    uploadIsProcessing: false,
-    webImportModalOpen: false,
-    webImportUrl: "",
-    webImportMangaTitle: "",
-    webImportChapterTitle: "",
-    webImportIsProcessing: false,
-    webImportMatchHint: "",
-    webImportError: "",
+    modelManager: closedModelManager(),
+    upload: closedUploadDialog(),
+    webImport: closedWebImportDialog(),
     log: [INITIAL_LOG_LINE],
   };
 }

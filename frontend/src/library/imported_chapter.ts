@@ -5,16 +5,13 @@ import { setState } from "../core/app";
 import type { AppState } from "../core/state";
 import type { ChapterMeta } from "../core/records";
 import { loadPageImage } from "../reader/page_navigation";
-import { visionEndPatch } from "../vision/vision_reset";
+import { chapterOpenedPatch } from "../reader/reader_state";
 
 export async function showImportedChapter(chapter: ChapterMeta, closeDialog: Partial<AppState>, status: string): Promise<void> {
   setState({
-    ...visionEndPatch(chapter.chapter_id, 0),
+    ...chapterOpenedPatch(chapter, 0),
     ...closeDialog,
     view: "reader",
-    currentChapter: chapter,
-    currentImage: null,
-    selectedPage: 0,
     url: "",
     taskProgress: null,
     status,

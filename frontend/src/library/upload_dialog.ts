@@ -4,12 +4,14 @@
 import "./library.css";
 import { addLog, callCommand } from "../core/commands";
 import { setState, uiText } from "../core/app";
+import { closedUploadDialog } from "../core/dialog_state";
+import { updateDialog } from "../core/dialog_update";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
-import { refreshLibrary } from "../reader/library_refresh";
-import { jobTargetLanguage } from "../reader/target_language";
+import { refreshLibrary } from "../core/library_refresh";
+import { jobTargetLanguage } from "../settings/target_language";
 import { showImportedChapter } from "./imported_chapter";
 import { libraryChapterTitles } from "./library_titles";
 import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
@@ -18,14 +20,6 @@ export const NO_MANGA_TITLE = "ใส่ชื่อเรื่องก่อ�
 export const NO_CHAPTER_TITLE = "ใส่ชื่อตอนก่อนอัปโหลดค่ะ";
 export const NO_FILES = "เลือกไฟล์รูป PNG/JPG/WebP ก่อนอัปโหลดค่ะ";
 
-const CLOSED = {
-  uploadModalOpen: false,
-  uploadMangaTitle: "",
-  uploadChapterTitle: "",
-  uploadSelectedFilePaths: [] as string[],
-  uploadIsProcessing: false,
-};
-
 /** The text after the last slash or backslash. */
 export function baseName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
@@ -33,17 +27,12 @@ export function baseName(path: string): string {
 
 async function openUploadDialog(): Promise<void> {
   await refreshLibrary();
-  setState({
-    uploadModalOpen: true,
-    uploadChapterTitle: appState.uploadChapterTitle || "Chapter 1",
-    uploadSelectedFilePaths: [],
-    uploadIsProcessing: false,
-    status: "Choose manga image files.",
-  });
+  const chapterTitle = appState.upload.chapterTitle || "Chapter 1";
+  updateDialog("upload", { open: true, chapterTitle, selectedFilePaths: [], isProcessing: false }, "Choose manga image files.");
 }
 
 function closeUploadDialog(): void {
-  if (!appState.uploadIsProcessing) setState({ ...CLOSED });
+  if (!appState.upload.isProcessing) setState({ upload: closedUploadDialog() });
 }
 
 async function chooseFiles(): Promise<void> {
@@ -52,28 +41,28 @@ async function chooseFiles(): Promise<void> {
     setState({ status: "No upload files selected." });
     return;
   }
-  setState({ uploadSelectedFilePaths: paths, status: `${paths.length} upload files selected.` });
+  updateDialog("upload", { selectedFilePaths: paths }, `${paths.length} upload files selected.`);
 }
 
 function validationFailure(manga: string, chapter: string): string | null {
   if (!manga) return NO_MANGA_TITLE;
   if (!chapter) return NO_CHAPTER_TITLE;
-  if (appState.uploadSelectedFilePaths.length === 0) return NO_FILES;
+  if (appState.upload.selectedFilePaths.length === 0) return NO_FILES;
   return null;
 }
 
 export async function confirmUpload(): Promise<void> {
-  if (appState.uploadIsProcessing) return;
-  const mangaTitle = appState.uploadMangaTitle.trim();
-  const chapterTitle = appState.uploadChapterTitle.trim();
+  if (appState.upload.isProcessing) return;
+  const mangaTitle = appState.upload.mangaTitle.trim();
+  const chapterTitle = appState.upload.chapterTitle.trim();
   const failure = validationFailure(mangaTitle, chapterTitle);
   if (failure) {
     setState({ status: failure });
     return;
   }
-  const filePaths = [...appState.uploadSelectedFilePaths];
+  const filePaths = [...appState.upload.selectedFilePaths];
   addLog(`Uploading ${filePaths.length} files.`);
-  setState({ uploadIsProcessing: true, status: "Uploading files..." });
+  updateDialog("upload", { isProcessing: true }, "Uploading files...");
   let chapter: ChapterMeta;
   try {
     chapter = await callCommand<ChapterMeta>("upload_files", {
@@ -83,23 +72,23 @@ export async function confirmUpload(): Promise<void> {
       targetLanguage: jobTargetLanguage(appState),
     });
   } catch (error) {
-    setState({ uploadIsProcessing: false });
+    updateDialog("upload", { isProcessing: false });
     throw error;
   }
-  await showImportedChapter(chapter, CLOSED, `Uploaded ${chapter.title}. Press Start to translate.`);
+  await showImportedChapter(chapter, { upload: closedUploadDialog() }, `Uploaded ${chapter.title}. Press Start to translate.`);
   await refreshLibrary();
 }
 
 function fileList(): string {
-  const paths = appState.uploadSelectedFilePaths;
+  const paths = appState.upload.selectedFilePaths;
   if (paths.length === 0) return `<p class="field-help">${uiText("upload.noFiles")}</p>`;
   const items = paths.map((path) => `<li title="${escapeHtml(path)}">${escapeHtml(baseName(path))}</li>`);
   return `<ul class="file-list">${items.join("")}</ul>`;
 }
 
 function render(): string {
-  const busy = appState.uploadIsProcessing;
-  const count = appState.uploadSelectedFilePaths.length;
+  const { isProcessing: busy, mangaTitle, chapterTitle, selectedFilePaths } = appState.upload;
+  const count = selectedFilePaths.length;
   return `
     <div class="modal-backdrop" data-action="close-upload-modal">
       <section class="modal import-modal" role="dialog" aria-label="Upload files">
@@ -108,7 +97,7 @@ function render(): string {
           <button class="secondary" data-action="close-upload-modal"${disabledAttr(busy)}>${uiText("common.close")}</button>
         </div>
         <p class="field-help">${uiText("upload.help")}</p>
-        ${titleFieldsMarkup("upload", appState.uploadMangaTitle, appState.uploadChapterTitle)}
+        ${titleFieldsMarkup("upload", mangaTitle, chapterTitle)}
         <div class="field">
           <label>${uiText("upload.files")}</label>
           <div class="file-row">
@@ -129,20 +118,20 @@ function bindFields(root: HTMLElement): void {
   bindTitleFields(root, "upload", {
     mangaChosen: (value) => {
       const first = libraryChapterTitles(appState.library, value)[0];
-      setState({ uploadMangaTitle: value, uploadChapterTitle: first ?? appState.uploadChapterTitle });
+      updateDialog("upload", { mangaTitle: value, chapterTitle: first ?? appState.upload.chapterTitle });
     },
     mangaTyped: (value) => {
-      appState.uploadMangaTitle = value;
+      appState.upload.mangaTitle = value;
     },
-    chapterChosen: (value) => setState({ uploadChapterTitle: value }),
+    chapterChosen: (value) => updateDialog("upload", { chapterTitle: value }),
     chapterTyped: (value) => {
-      appState.uploadChapterTitle = value;
+      appState.upload.chapterTitle = value;
     },
   });
 }
 
 export const uploadDialog: DialogModule = {
-  isOpen: () => appState.uploadModalOpen,
+  isOpen: () => appState.upload.open,
   render,
   actions: {
     "open-upload-modal": openUploadDialog,

@@ -4,13 +4,16 @@
 import "./library.css";
 import { addLog, callCommand } from "../core/commands";
 import { setState, uiText } from "../core/app";
+import { closedWebImportDialog } from "../core/dialog_state";
+import { updateDialog } from "../core/dialog_update";
+import { partChangedInPlace } from "../core/page_parts";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
-import { refreshLibrary } from "../reader/library_refresh";
+import { refreshLibrary } from "../core/library_refresh";
 import { runPageQueue } from "../reader/page_queue";
-import { jobTargetLanguage } from "../reader/target_language";
+import { jobTargetLanguage } from "../settings/target_language";
 import { showImportedChapter } from "./imported_chapter";
 import { guessImportTitles } from "./import_titles";
 import { isDuplicateImport, libraryMangaTitles } from "./library_titles";
@@ -19,36 +22,28 @@ import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
 export const NO_MANGA_TITLE = "ใส่ชื่อเรื่องก่อนนำเข้าค่ะ";
 export const NO_CHAPTER_TITLE = "ใส่ชื่อตอนก่อนนำเข้าค่ะ";
 
-const CLOSED = {
-  webImportModalOpen: false,
-  webImportUrl: "",
-  webImportMangaTitle: "",
-  webImportChapterTitle: "",
-  webImportIsProcessing: false,
-  webImportMatchHint: "",
-  webImportError: "",
-};
-
 function isDuplicate(): boolean {
-  return isDuplicateImport(appState.library, appState.webImportMangaTitle, appState.webImportChapterTitle);
+  return isDuplicateImport(appState.library, appState.webImport.mangaTitle, appState.webImport.chapterTitle);
 }
 
 export async function openWebImportDialog(url: string): Promise<void> {
   await refreshLibrary();
   const guess = guessImportTitles(url, libraryMangaTitles(appState.library));
   setState({
-    ...CLOSED,
-    webImportModalOpen: true,
-    webImportUrl: url,
-    webImportMangaTitle: guess.mangaTitle,
-    webImportChapterTitle: guess.chapterTitle,
-    webImportMatchHint: guess.matched ? uiText("webImport.matched") : "",
+    webImport: {
+      ...closedWebImportDialog(),
+      open: true,
+      url,
+      mangaTitle: guess.mangaTitle,
+      chapterTitle: guess.chapterTitle,
+      matchHint: guess.matched ? uiText("webImport.matched") : "",
+    },
     status: uiText("webImport.statusReady"),
   });
 }
 
 function closeWebImportDialog(): void {
-  if (!appState.webImportIsProcessing) setState({ ...CLOSED });
+  if (!appState.webImport.isProcessing) setState({ webImport: closedWebImportDialog() });
 }
 
 function validationFailure(manga: string, chapter: string): string | null {
@@ -59,41 +54,40 @@ function validationFailure(manga: string, chapter: string): string | null {
 }
 
 export async function confirmWebImport(): Promise<void> {
-  if (appState.webImportIsProcessing) return;
-  const mangaTitle = appState.webImportMangaTitle.trim();
-  const chapterTitle = appState.webImportChapterTitle.trim();
+  if (appState.webImport.isProcessing) return;
+  const mangaTitle = appState.webImport.mangaTitle.trim();
+  const chapterTitle = appState.webImport.chapterTitle.trim();
   const failure = validationFailure(mangaTitle, chapterTitle);
   if (failure) {
-    setState({ webImportError: failure, status: failure });
+    updateDialog("webImport", { error: failure }, failure);
     return;
   }
-  const url = appState.webImportUrl;
+  const url = appState.webImport.url;
   addLog(`Importing web chapter: ${url}`);
   setState({
-    webImportIsProcessing: true,
+    webImport: { ...appState.webImport, isProcessing: true, error: "" },
     isRunning: true,
     stopRequested: false,
     taskProgress: null,
-    webImportError: "",
     status: uiText("webImport.importing"),
   });
   let chapter: ChapterMeta;
   try {
     chapter = await callCommand<ChapterMeta>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) });
   } catch (error) {
-    setState({ webImportIsProcessing: false, isRunning: false });
+    setState({ webImport: { ...appState.webImport, isProcessing: false }, isRunning: false });
     throw error;
   }
-  await showImportedChapter(chapter, CLOSED, "Imported. Processing pages...");
+  await showImportedChapter(chapter, { webImport: closedWebImportDialog() }, "Imported. Processing pages...");
   await runPageQueue(chapter, "all");
 }
 
 function errorText(): string {
-  return appState.webImportError || (isDuplicate() ? uiText("webImport.duplicateChapter") : "");
+  return appState.webImport.error || (isDuplicate() ? uiText("webImport.duplicateChapter") : "");
 }
 
 function nextDisabled(): boolean {
-  return appState.webImportIsProcessing || isDuplicate();
+  return appState.webImport.isProcessing || isDuplicate();
 }
 
 /** After typing (which does not re-render): the error line and Next follow the titles in place. */
@@ -106,10 +100,11 @@ function updateChecks(root: HTMLElement): void {
     error.hidden = !text;
   }
   if (next) next.disabled = nextDisabled();
+  partChangedInPlace(root);
 }
 
 function render(): string {
-  const busy = appState.webImportIsProcessing;
+  const { isProcessing: busy, mangaTitle, chapterTitle, matchHint, url } = appState.webImport;
   return `
     <div class="modal-backdrop" data-action="close-web-import-modal">
       <section class="modal import-modal" role="dialog" aria-label="Import from Web URL">
@@ -118,8 +113,8 @@ function render(): string {
           <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.close")}</button>
         </div>
         <p class="field-help">${uiText("webImport.help")}</p>
-        ${titleFieldsMarkup("web-import", appState.webImportMangaTitle, appState.webImportChapterTitle, appState.webImportMatchHint)}
-        <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(appState.webImportUrl)}</p></div>
+        ${titleFieldsMarkup("web-import", mangaTitle, chapterTitle, matchHint)}
+        <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(url)}</p></div>
         <p class="dialog-error"${errorText() ? "" : " hidden"}>${escapeHtml(errorText())}</p>
         <div class="modal-actions">
           <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
@@ -134,24 +129,21 @@ function render(): string {
 function bindFields(root: HTMLElement): void {
   bindTitleFields(root, "web-import", {
     mangaChosen: (value) =>
-      setState({ webImportMangaTitle: value, webImportMatchHint: value ? uiText("webImport.matched") : "", webImportError: "" }),
+      updateDialog("webImport", { mangaTitle: value, matchHint: value ? uiText("webImport.matched") : "", error: "" }),
     mangaTyped: (value) => {
-      appState.webImportMangaTitle = value;
-      appState.webImportMatchHint = "";
-      appState.webImportError = "";
+      Object.assign(appState.webImport, { mangaTitle: value, matchHint: "", error: "" });
       updateChecks(root);
     },
-    chapterChosen: (value) => setState({ webImportChapterTitle: value, webImportError: "" }),
+    chapterChosen: (value) => updateDialog("webImport", { chapterTitle: value, error: "" }),
     chapterTyped: (value) => {
-      appState.webImportChapterTitle = value;
-      appState.webImportError = "";
+      Object.assign(appState.webImport, { chapterTitle: value, error: "" });
       updateChecks(root);
     },
   });
 }
 
 export const webImportDialog: DialogModule = {
-  isOpen: () => appState.webImportModalOpen,
+  isOpen: () => appState.webImport.open,
   render,
   actions: {
     "close-web-import-modal": closeWebImportDialog,

@@ -6,12 +6,12 @@ import { appState, INITIAL_LOG_LINE } from "../core/state";
 import type { ChapterMeta, ProcessPageResult } from "../core/records";
 import type { UiModule } from "../core/ui_module";
 import { isDirectChapterReference } from "./chapter_reference";
-import { jobTargetLanguage } from "./target_language";
+import { jobTargetLanguage } from "../settings/target_language";
 import { loadPageImage } from "./page_navigation";
 import { pageCommandArgs, runPageQueue, type QueueMode } from "./page_queue";
-import { refreshLibrary } from "./library_refresh";
+import { refreshLibrary } from "../core/library_refresh";
+import { chapterClosedPatch, chapterOpenedPatch, replyShownPatch } from "./reader_state";
 import { openWebImportDialog } from "../library/web_import_dialog";
-import { VISION_OFF, visionEndPatch } from "../vision/vision_reset";
 
 export const EMPTY_INPUT_GUARD = "ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ";
 export const MISSING_KEY_STATUS = "AI API key is missing. Save it in Settings first.";
@@ -27,8 +27,14 @@ function beginJob(status: string): void {
   setState({ isRunning: true, stopRequested: false, taskProgress: null, status });
 }
 
-export async function startJob(): Promise<void> {
+/** The address to fetch a new chapter from: none when the box holds the open chapter's own source, which Start continues. */
+function newChapterAddress(): string {
   const text = appState.url.trim();
+  return text === appState.currentChapter?.source_url ? "" : text;
+}
+
+export async function startJob(): Promise<void> {
+  const text = newChapterAddress();
   if (!text && !appState.currentChapter) {
     setState({ status: EMPTY_INPUT_GUARD });
     return;
@@ -44,9 +50,7 @@ export async function startJob(): Promise<void> {
     beginJob("Downloading chapter...");
     chapter = await callCommand<ChapterMeta>("download_chapter", { url: text, targetLanguage: jobTargetLanguage(appState) });
     setState({
-      ...visionEndPatch(chapter.chapter_id, 0),
-      currentChapter: chapter,
-      selectedPage: 0,
+      ...chapterOpenedPatch(chapter, 0),
       status: "Downloaded. Processing pages...",
     });
     await loadPageImage(chapter.chapter_id, 0, false);
@@ -66,10 +70,7 @@ async function runSinglePage(command: "process_page" | "repair_page", status: st
   const reply = await callCommand<ProcessPageResult>(command, pageCommandArgs(chapter.chapter_id, appState.selectedPage));
   if (command === "repair_page") addLog(reply.message);
   setState({
-    ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
-    currentChapter: reply.chapter,
-    currentImage: reply.image_data_url,
-    selectedPage: reply.page_index,
+    ...replyShownPatch(reply),
     status: reply.message,
     isRunning: false,
   });
@@ -105,12 +106,9 @@ export function stopJob(): void {
 export function clearReader(): void {
   appState.log = [INITIAL_LOG_LINE];
   setState({
-    ...VISION_OFF,
+    ...chapterClosedPatch(),
     view: "reader",
     url: "",
-    currentChapter: null,
-    currentImage: null,
-    selectedPage: 0,
     stopRequested: false,
     taskProgress: null,
     status: "Ready",

@@ -3,12 +3,12 @@
 import { callCommand } from "../core/commands";
 import { setState } from "../core/app";
 import { appState } from "../core/state";
-import { visionEndPatch } from "../vision/vision_reset";
+import { pageImagePatch } from "./reader_state";
 
 /** Shows a page; the page number changes only once its image has arrived. */
 export async function loadPageImage(chapterId: string, pageIndex: number, preferTranslated: boolean): Promise<void> {
   const image = await callCommand<string>("get_page_image", { chapterId, pageIndex, preferTranslated });
-  setState({ ...visionEndPatch(chapterId, pageIndex), currentImage: image, selectedPage: pageIndex });
+  setState(pageImagePatch(chapterId, pageIndex, image));
 }
 
 /** The page a step of -1 or +1 leads to, or null when there is none. */

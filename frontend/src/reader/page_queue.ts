@@ -2,12 +2,13 @@
 
 import { addLog, callCommand } from "../core/commands";
 import { setState } from "../core/app";
-import { appState, type AppState } from "../core/state";
+import { appState } from "../core/state";
 import type { ChapterMeta, ProcessPageResult, TaskProgressEvent } from "../core/records";
 import { finishedCounts } from "./progress_view";
-import { jobTargetLanguage } from "./target_language";
-import { refreshLibrary } from "./library_refresh";
-import { visionEndPatch } from "../vision/vision_reset";
+import { queueReplyPatch } from "./reader_state";
+import { refreshLibrary } from "../core/library_refresh";
+import { jobTargetLanguage } from "../settings/target_language";
+import { temperatureOf } from "../settings/temperature";
 
 export type QueueMode = "all" | "retry_all" | "resume_unfinished";
 
@@ -16,15 +17,6 @@ const COMPLETION_TEXT: Record<QueueMode, string> = {
   retry_all: "Retry all completed",
   resume_unfinished: "Resume unfinished completed",
 };
-
-const DEFAULT_TEMPERATURE = 0.5;
-
-/** The number a temperature field denotes; 0.5 when it is blank or no number. */
-export function temperatureOf(text: string): number {
-  const trimmed = text.trim();
-  const value = trimmed === "" ? NaN : Number(trimmed);
-  return Number.isFinite(value) ? value : DEFAULT_TEMPERATURE;
-}
 
 /** Arguments of process_page and repair_page, read afresh for every call. */
 export function pageCommandArgs(chapterId: string, pageIndex: number): Record<string, unknown> {
@@ -53,27 +45,6 @@ function queuedProgress(chapter: ChapterMeta, pageIndex: number, message: string
   };
 }
 
-/**
- * Takes a page command's reply. The reply's image replaces the shown one when it is the page
- * shown, when nothing is shown, or when another chapter was opened meanwhile (the job's chapter
- * becomes the open one again, and its image must not stand beside another chapter's page).
- */
-export function pageReplyPatch(reply: ProcessPageResult): Partial<AppState> {
-  const sameChapter = appState.currentChapter?.chapter_id === reply.chapter.chapter_id;
-  const showReply = !sameChapter || appState.selectedPage === reply.page_index || !appState.currentImage;
-  return {
-    currentChapter: reply.chapter,
-    status: reply.message,
-    ...(showReply
-      ? {
-          ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
-          currentImage: reply.image_data_url,
-          selectedPage: reply.page_index,
-        }
-      : {}),
-  };
-}
-
 /** The caller has set isRunning, cleared stopRequested and taskProgress, and set its status. */
 export async function runPageQueue(chapter: ChapterMeta, mode: QueueMode): Promise<void> {
   let latest = chapter;
@@ -90,7 +61,7 @@ export async function runPageQueue(chapter: ChapterMeta, mode: QueueMode): Promi
     setState({ taskProgress: queuedProgress(latest, page.index, message), status: message });
     const reply = await callCommand<ProcessPageResult>("process_page", pageCommandArgs(latest.chapter_id, page.index));
     latest = reply.chapter;
-    setState(pageReplyPatch(reply));
+    setState({ ...queueReplyPatch(reply), status: reply.message });
   }
   addLog(COMPLETION_TEXT[mode]);
   setState({ status: COMPLETION_TEXT[mode], isRunning: false });

@@ -2,6 +2,7 @@
 
 import "./model_manager.css";
 import { setState } from "../core/app";
+import { closedModelManager } from "../core/dialog_state";
 import { appState, type ModelListTarget } from "../core/state";
 import { escapeHtml } from "../core/html";
 import type { DialogModule } from "../core/ui_module";
@@ -11,7 +12,7 @@ import { MODEL_LISTS, customModels, withModelAdded, withModelRemoved } from "./m
 const LIST_NAMES: Record<ModelListTarget, string> = { builtin: "AI Build-in", vision: "Vision AI" };
 
 function openTarget(): ModelListTarget {
-  return appState.modelManagerTarget ?? "builtin";
+  return appState.modelManager.target ?? "builtin";
 }
 
 function modelRows(target: ModelListTarget): string {
@@ -42,7 +43,7 @@ function render(): string {
         <div class="field">
           <label for="model-manager-input">Add Custom Model</label>
           <div class="model-add-row">
-            <input id="model-manager-input" type="text" autocomplete="off" placeholder="เช่น gemini-3.1-flash-lite" value="${escapeHtml(appState.modelManagerInput)}">
+            <input id="model-manager-input" type="text" autocomplete="off" placeholder="เช่น gemini-3.1-flash-lite" value="${escapeHtml(appState.modelManager.input)}">
             <button class="primary square" data-action="add-managed-model">+</button>
           </div>
         </div>
@@ -52,13 +53,13 @@ function render(): string {
 }
 
 function addModel(): void {
-  const name = appState.modelManagerInput.trim();
+  const name = appState.modelManager.input.trim();
   if (!name) {
     setState({ status: "พิมพ์ชื่อ Gemini model ก่อนเพิ่ม" });
     return;
   }
   const settingsDraft = withModelAdded(appState.settingsDraft, openTarget(), name);
-  setState({ settingsDraft, status: `Added ${name}.`, modelManagerInput: "" });
+  setState({ settingsDraft, status: `Added ${name}.`, modelManager: { ...appState.modelManager, input: "" } });
   void saveSettingsSerialized(`Added model ${name}.`);
 }
 
@@ -73,7 +74,7 @@ function bindInput(root: HTMLElement): void {
   const input = root.querySelector<HTMLInputElement>("#model-manager-input");
   if (!input) return;
   input.addEventListener("input", () => {
-    appState.modelManagerInput = input.value;
+    appState.modelManager.input = input.value;
   });
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
@@ -84,14 +85,14 @@ function bindInput(root: HTMLElement): void {
 }
 
 export const modelManagerDialog: DialogModule = {
-  isOpen: () => appState.modelManagerOpen,
+  isOpen: () => appState.modelManager.open,
   render,
   actions: {
     "open-model-manager": ({ target }) => {
       if (target !== "builtin" && target !== "vision") return;
-      setState({ modelManagerOpen: true, modelManagerTarget: target, modelManagerInput: "", status: "Manage Gemini models." });
+      setState({ modelManager: { open: true, target, input: "" }, status: "Manage Gemini models." });
     },
-    "close-model-manager": () => setState({ modelManagerOpen: false, modelManagerTarget: null, modelManagerInput: "" }),
+    "close-model-manager": () => setState({ modelManager: closedModelManager() }),
     "add-managed-model": addModel,
     "remove-managed-model": ({ model }) => removeModel(model),
   },

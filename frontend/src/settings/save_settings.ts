@@ -6,7 +6,7 @@ import { setState } from "../core/app";
 import { appState } from "../core/state";
 import type { SettingsResponse } from "../core/records";
 import { captureScroll, restoreScroll, type ScrollCapture } from "../core/scroll_memory";
-import { refreshLibrary } from "../reader/library_refresh";
+import { refreshLibrary } from "../core/library_refresh";
 import { draftToInput, settingsToDraft } from "./settings_draft";
 
 export const DEFAULT_SAVE_MESSAGE = "Settings auto-saved.";

@@ -4,10 +4,11 @@ import { addLog, callCommand } from "../core/commands";
 import { setState } from "../core/app";
 import { appState } from "../core/state";
 import type { OcrOverlayResult, ProcessPageResult } from "../core/records";
-import { jobTargetLanguage } from "../reader/target_language";
-import { temperatureOf } from "../reader/page_queue";
-import { refreshLibrary } from "../reader/library_refresh";
+import { refreshLibrary } from "../core/library_refresh";
+import { jobTargetLanguage } from "../settings/target_language";
+import { temperatureOf } from "../settings/temperature";
 import { visionThinkingLevelOf } from "../settings/settings_draft";
+import { replyShownPatch } from "../reader/reader_state";
 import { VISION_OFF } from "./vision_reset";
 
 export const ENTER_GUARD = "เปิด chapter และหยุดงานที่กำลังรันก่อนใช้ Vision Fix ค่ะ";
@@ -69,10 +70,7 @@ export async function applyVisionFix(): Promise<void> {
   }
   addLog(reply.message);
   setState({
-    ...VISION_OFF,
-    currentChapter: reply.chapter,
-    currentImage: reply.image_data_url,
-    selectedPage: reply.page_index,
+    ...replyShownPatch(reply),
     isRunning: false,
     status: reply.message,
   });

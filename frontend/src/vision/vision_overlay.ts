@@ -4,6 +4,7 @@
 
 import "./vision_overlay.css";
 import { renderApp } from "../core/app";
+import { partChangedInPlace } from "../core/page_parts";
 import { appState, type Rect } from "../core/state";
 import { escapeHtml, finiteOr } from "../core/html";
 import { blocksInSelection, overlayPoint, selectionRect } from "./selection_geometry";
@@ -24,7 +25,7 @@ export function visionOverlayMarkup(): string {
     ({ id, bbox }) => `<rect class="vision-bbox${selected.has(id) ? " selected" : ""}" data-id="${escapeHtml(id)}" ${rectAttrs(bbox)}/>`,
   );
   const selection = appState.visionSelection;
-  return `<svg class="vision-overlay" data-action="vision-overlay" viewBox="0 0 ${finiteOr(overlay.width, 0)} ${finiteOr(
+  return `<svg class="vision-overlay" viewBox="0 0 ${finiteOr(overlay.width, 0)} ${finiteOr(
     overlay.height,
     0,
   )}" preserveAspectRatio="none">${boxes.join("")}<rect class="vision-selection" data-role="vision-selection" ${rectAttrs(selection)}${
@@ -34,6 +35,7 @@ export function visionOverlayMarkup(): string {
 
 /** Updates the selection rectangle and the boxes' selected marks in place. */
 export function drawVisionSelection(overlay: Element, rect: Rect | null, ids: readonly string[]): void {
+  partChangedInPlace(overlay);
   const selection = overlay.querySelector('[data-role="vision-selection"]');
   if (selection) {
     if (rect) {

@@ -59,7 +59,7 @@ describe("start-up", () => {
   it("refuses to start without the root element", async () => {
     vi.resetModules();
     document.body.innerHTML = "";
-    const { startApp } = await import("../../src/core/start");
+    const { startApp } = await import("../../src/start");
     const { uiRegistry } = await import("../../src/registry");
     expect(() => startApp(uiRegistry())).toThrow("App root missing");
     expect(document.body.innerHTML).toBe("");
@@ -211,15 +211,15 @@ describe("click dispatch", () => {
     click(".modal h2");
     click('.modal [data-action="close-upload-modal"]');
     await flush();
-    expect(app.state.uploadModalOpen).toBe(false);
+    expect(app.state.upload.open).toBe(false);
 
     await clickAction("open-upload-modal");
     click(".modal p");
     await flush();
-    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.upload.open).toBe(true);
     click(".modal-backdrop");
     await flush();
-    expect(app.state.uploadModalOpen).toBe(false);
+    expect(app.state.upload.open).toBe(false);
   });
 
   it("keeps the open chapter and a running job across view switches", async () => {

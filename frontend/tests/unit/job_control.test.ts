@@ -1,23 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
-import { SETTINGS_WITHOUT_KEY, SETTINGS_WITH_KEY, chapterOf, imageOf, pageReply } from "./support/records";
+import { describe, expect, it } from "vitest";
+import { clickAction, flush } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
+import { SETTINGS_WITHOUT_KEY, chapterOf, imageOf, pageReply } from "./support/records";
 import type { ChapterMeta } from "../../src/core/records";
 
 const UUID_URL = "https://mangadex.org/chapter/5b0c9d3e-1111-4222-8333-944445555666";
 
-let bridge: FakeBridge;
-let app: TestApp;
-
-beforeEach(async () => {
-  bridge = new FakeBridge();
-  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-  bridge.auto.set("list_chapters", () => []);
-  bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
-  app = await startTestApp(bridge);
-  await flush();
-});
-
-afterEach(() => app.stop());
+const { bridge, app } = useStartedApp();
 
 function typeUrl(text: string): void {
   const input = document.querySelector<HTMLTextAreaElement>("#url-input")!;
@@ -57,7 +46,7 @@ describe("Start routing", () => {
     await clickAction("start");
     expect(app.state.view).toBe("settings");
     expect(app.state.status).toBe("AI API key is missing. Save it in Settings first.");
-    expect(app.state.webImportModalOpen).toBe(false);
+    expect(app.state.webImport.open).toBe(false);
     expect(commandsAfterStartUp()).toEqual([]);
 
     app.setState({ settings: null, view: "reader" });
@@ -70,8 +59,8 @@ describe("Start routing", () => {
     async (text) => {
       typeUrl(text);
       await clickAction("start");
-      expect(app.state.webImportModalOpen).toBe(true);
-      expect(app.state.webImportUrl).toBe(text);
+      expect(app.state.webImport.open).toBe(true);
+      expect(app.state.webImport.url).toBe(text);
       expect(app.state.isRunning).toBe(false);
       expect(commandsAfterStartUp()).toEqual(["list_chapters"]);
     },
@@ -93,6 +82,17 @@ describe("Start routing", () => {
     expect(app.state.isRunning).toBe(false);
     expect(app.state.url).toBe(`  ${UUID_URL}  `);
     expect(commandsAfterStartUp().at(-1)).toBe("list_chapters");
+  });
+
+  it.each(["https://example.com/lantern-harbor-chapter-44.html", UUID_URL])("continues the open chapter whose source is %j", async (source) => {
+    const open = { ...chapterOf(["rendered", "pending"], "web"), source_url: source };
+    openChapter(open);
+    typeUrl(` ${source} `);
+    await clickAction("start");
+    expect(app.state.webImport.open).toBe(false);
+    await answerPages(open, [1]);
+    expect(app.state.status).toBe("Completed");
+    expect(commandsAfterStartUp().filter((cmd) => cmd !== "list_chapters")).toEqual(["process_page"]);
   });
 
   it("leaves input and open chapter as they were when the download fails", async () => {

@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, click, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
-import { SETTINGS_WITH_KEY, chapterOf, imageOf } from "./support/records";
+import { beforeEach, describe, expect, it } from "vitest";
+import { click, clickAction, flush } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
+import { chapterOf, imageOf } from "./support/records";
 import type { ChapterListItem } from "../../src/core/records";
 
 function item(chapter_id: string, manga_title: string, title: string, updated_at: string): ChapterListItem {
@@ -13,21 +14,13 @@ const LIBRARY = [
   item("lh-1", "Lantern Harbor", "Chapter 1", "2026-12-02"),
 ];
 
-let bridge: FakeBridge;
-let app: TestApp;
-let library: ChapterListItem[];
+let library: ChapterListItem[] = [];
 
-beforeEach(async () => {
+beforeEach(() => {
   library = [...LIBRARY];
-  bridge = new FakeBridge();
-  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-  bridge.auto.set("list_chapters", () => library);
-  bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
-  app = await startTestApp(bridge);
-  await flush();
 });
 
-afterEach(() => app.stop());
+const { bridge, app } = useStartedApp(() => library);
 
 function texts(selector: string): string[] {
   return [...document.querySelectorAll(selector)].map((element) => element.textContent!.replace(/\s+/g, " ").trim());
@@ -57,6 +50,24 @@ describe("library view", () => {
     expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · processing");
   });
 
+  it("a redraw keeps the unchanged view's elements, and a toggle replaces only its own group", async () => {
+    await clickAction("view-library");
+    const list = document.querySelector(".library-list")!;
+    const [copper, lantern] = document.querySelectorAll(".library-group");
+    app.setState({ status: "Processing page 3 / 9" });
+    expect(document.querySelector(".progress-message")!.textContent).toBe("Processing page 3 / 9");
+    expect(document.querySelector(".library-list")).toBe(list);
+    click('[data-group="Lantern Harbor"]');
+    await flush();
+    expect(document.querySelector(".library-group")).toBe(copper);
+    expect(lantern.isConnected).toBe(false);
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ status: "Ready" });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ library: LIBRARY.slice(0, 2) });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
   it("opens a chapter at its current page with the rendered image preferred", async () => {
     const chapter = { ...chapterOf(["rendered", "rendered", "pending"], "lh-3", "Chapter 3"), current_page: 2 };
     bridge.auto.set("load_chapter", () => chapter);
@@ -68,6 +79,20 @@ describe("library view", () => {
     expect(app.state.url).toBe("");
     expect(app.state.status).toBe("Opened Chapter 3");
     expect(app.state.selectedPage).toBe(2);
+  });
+
+  it("opening a chapter whose image cannot be read shows no image of the chapter before", async () => {
+    const chapter = { ...chapterOf(["rendered"], "lh-3", "Chapter 3"), current_page: 0 };
+    bridge.auto.set("load_chapter", () => chapter);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("cw-1"), selectedPage: 4 });
+    bridge.auto.delete("get_page_image");
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    (await bridge.pending("get_page_image")).reject("Could not read page image");
+    await flush();
+    expect(app.state.currentChapter?.chapter_id).toBe("lh-3");
+    expect(app.state.currentImage).toBeNull();
+    expect(document.querySelector(".page-image")).toBeNull();
+    expect(document.querySelector(".page-status .pill")!.textContent).toBe("Page 1 / 1");
   });
 
   it("deletes in two steps; another row moves the mark; a job blocks it", async () => {
@@ -106,6 +131,27 @@ describe("library view", () => {
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
   });
 
+  it("closes the open chapter it deletes, so Start has nothing to fetch again", async () => {
+    const source = "https://example.com/lantern-harbor-chapter-3.html";
+    bridge.auto.set("load_chapter", () => ({ ...chapterOf(["rendered"], "lh-3", "Chapter 3"), source_url: source }));
+    bridge.auto.set("delete_chapter", () => null);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.url).toBe(source);
+    await clickAction("view-library");
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state).toMatchObject({ currentChapter: null, currentImage: null, url: "" });
+    await clickAction("view-reader");
+    await clickAction("start");
+    expect(app.state.status).toBe("ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ");
+    expect(app.state.webImport.open).toBe(false);
+    expect(bridge.commands().filter((cmd) => ["download_chapter", "process_page"].includes(cmd))).toEqual([]);
+  });
+
   it("a rejected delete clears the mark and keeps the row", async () => {
     app.setState({ view: "library", expandedLibraryGroups: { "Copper Wren": true }, pendingDeleteChapterId: "cw-1" });
     click('[data-action="delete-chapter"][data-id="cw-1"]');
@@ -124,7 +170,7 @@ function openOf(id: string) {
 describe("upload dialog", () => {
   async function openDialog(): Promise<void> {
     await clickAction("open-upload-modal");
-    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.upload.open).toBe(true);
   }
 
   it("fills the chapter from a chosen manga and lists files by base name", async () => {
@@ -133,7 +179,7 @@ describe("upload dialog", () => {
     expect((document.querySelector("#upload-chapter-title") as HTMLInputElement).value).toBe("Chapter 1");
     expect(texts("#upload-manga-select option")).toEqual(["Create new or type below", "Copper Wren", "Lantern Harbor"]);
     setField("#upload-manga-select", "Lantern Harbor", "change");
-    expect(app.state.uploadMangaTitle).toBe("Lantern Harbor");
+    expect(app.state.upload.mangaTitle).toBe("Lantern Harbor");
     expect(texts("#upload-chapter-select option")).toEqual(["Create new or type below", "Chapter 1", "Chapter 3"]);
     expect((document.querySelector("#upload-chapter-select") as HTMLSelectElement).value).toBe("Chapter 1");
 
@@ -145,7 +191,7 @@ describe("upload dialog", () => {
     bridge.auto.set("choose_upload_files", () => []);
     await clickAction("choose-upload-files");
     expect(app.state.status).toBe("No upload files selected.");
-    expect(app.state.uploadSelectedFilePaths).toEqual(["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
+    expect(app.state.upload.selectedFilePaths).toEqual(["/scans/a/p1.png", "/scans/a/p<2>.jpg"]);
   });
 
   it("checks manga title, chapter title and files in that order", async () => {
@@ -174,19 +220,19 @@ describe("upload dialog", () => {
     expect(app.state.log[0]).toMatch(/Uploading 2 files\.$/);
     expect(document.querySelector<HTMLButtonElement>('.modal [data-action="close-upload-modal"]')!.disabled).toBe(true);
     await clickAction("close-upload-modal");
-    expect(app.state.uploadModalOpen).toBe(true);
+    expect(app.state.upload.open).toBe(true);
     call.reject("Chapter already exists: glass-orchard-chapter-1");
     await flush();
-    expect(app.state.uploadModalOpen).toBe(true);
-    expect(app.state.uploadIsProcessing).toBe(false);
+    expect(app.state.upload.open).toBe(true);
+    expect(app.state.upload.isProcessing).toBe(false);
     expect(app.state.status).toBe("Chapter already exists: glass-orchard-chapter-1");
     expect((document.querySelector("#upload-manga-title") as HTMLInputElement).value).toBe(" Glass Orchard ");
 
     await clickAction("confirm-upload");
     (await bridge.pending("upload_files")).resolve(chapterOf(["downloaded", "downloaded"], "go-1", "Chapter 1"));
     await flush();
-    expect(app.state.uploadModalOpen).toBe(false);
-    expect(app.state.uploadMangaTitle).toBe("");
+    expect(app.state.upload.open).toBe(false);
+    expect(app.state.upload.mangaTitle).toBe("");
     expect(app.state.view).toBe("reader");
     expect(app.state.status).toBe("Uploaded Chapter 1. Press Start to translate.");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-1", pageIndex: 0, preferTranslated: false });
@@ -200,20 +246,20 @@ describe("web-import dialog", () => {
     input.value = url;
     input.dispatchEvent(new Event("input"));
     await clickAction("start");
-    expect(app.state.webImportModalOpen).toBe(true);
+    expect(app.state.webImport.open).toBe(true);
   }
 
   it("guesses the titles, matches the library and refuses a duplicate chapter", async () => {
     await startWith("https://example.com/read/lantern-harbor-chapter-3.html");
-    expect(app.state.webImportMangaTitle).toBe("Lantern Harbor");
-    expect(app.state.webImportChapterTitle).toBe("Chapter 3");
+    expect(app.state.webImport.mangaTitle).toBe("Lantern Harbor");
+    expect(app.state.webImport.chapterTitle).toBe("Chapter 3");
     expect(texts(".match-hint")).toEqual(["Matched existing manga"]);
     expect(texts(".dialog-error")).toEqual(["Chapter already exists. Change the chapter title."]);
     expect(document.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]')!.disabled).toBe(true);
     expect(texts(".plain-value")).toEqual(["https://example.com/read/lantern-harbor-chapter-3.html"]);
 
     setField("#web-import-manga-title", "lantern harbor", "input");
-    expect(app.state.webImportMatchHint).toBe("");
+    expect(app.state.webImport.matchHint).toBe("");
     expect(document.querySelector<HTMLElement>(".dialog-error")!.hidden).toBe(true); // typing updates the checks in place
     await clickAction("confirm-web-import"); // not a duplicate: the manga title is compared exactly
     expect(bridge.callsOf("import_web_chapter")).toHaveLength(1);
@@ -223,7 +269,7 @@ describe("web-import dialog", () => {
     await startWith("https://example.com/glass_orchard_ep_7b");
     setField("#web-import-chapter-title", " ", "input");
     await clickAction("confirm-web-import");
-    expect(app.state.webImportError).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
+    expect(app.state.webImport.error).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
     expect(texts(".dialog-error")).toEqual(["ใส่ชื่อตอนก่อนนำเข้าค่ะ"]);
     setField("#web-import-manga-select", "Lantern Harbor", "change");
     setField("#web-import-chapter-select", "Chapter 3", "change");
@@ -231,7 +277,7 @@ describe("web-import dialog", () => {
     await clickAction("confirm-web-import");
     expect(bridge.callsOf("import_web_chapter")).toHaveLength(0);
     setField("#web-import-manga-select", "", "change");
-    expect(app.state.webImportMatchHint).toBe("");
+    expect(app.state.webImport.matchHint).toBe("");
     setField("#web-import-manga-title", "Glass Orchard", "input");
     setField("#web-import-chapter-title", "Chapter 7b", "input");
     await clickAction("confirm-web-import");
@@ -241,9 +287,9 @@ describe("web-import dialog", () => {
     expect(texts('[data-action="confirm-web-import"]')).toEqual(["Importing..."]);
     call.reject("Too few images on the page.");
     await flush();
-    expect(app.state.webImportModalOpen).toBe(true);
+    expect(app.state.webImport.open).toBe(true);
     expect(app.state.isRunning).toBe(false);
-    expect(app.state.webImportError).toBe("");
+    expect(app.state.webImport.error).toBe("");
     expect(app.state.status).toBe("Too few images on the page.");
     expect((document.querySelector("#web-import-chapter-title") as HTMLInputElement).value).toBe("Chapter 7b");
   });
@@ -254,8 +300,8 @@ describe("web-import dialog", () => {
     const chapter = chapterOf(["downloaded", "downloaded"], "go-7b", "Chapter 7b");
     (await bridge.pending("import_web_chapter")).resolve(chapter);
     await flush();
-    expect(app.state.webImportModalOpen).toBe(false);
-    expect(app.state.webImportMangaTitle).toBe("");
+    expect(app.state.webImport.open).toBe(false);
+    expect(app.state.webImport.mangaTitle).toBe("");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-7b", pageIndex: 0, preferTranslated: false });
     const page = await bridge.pending("process_page");
     expect(page.args.pageIndex).toBe(0);

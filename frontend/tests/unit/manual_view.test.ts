@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
-import { SETTINGS_WITH_KEY } from "./support/records";
+import { describe, expect, it } from "vitest";
+import { clickAction } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
 import { KEY_CONSOLE_ADDRESS, KEY_CONSOLE_HOST, MANUAL_IMAGES, MANUAL_TEXT } from "../../src/manual/manual_text";
 import { UI_LOCALES } from "../../src/i18n/locale";
 
@@ -33,18 +33,7 @@ describe("MANUAL_TEXT", () => {
 });
 
 describe("manual view", () => {
-  let bridge: FakeBridge;
-  let app: TestApp;
-
-  beforeEach(async () => {
-    bridge = new FakeBridge();
-    bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-    bridge.auto.set("list_chapters", () => []);
-    app = await startTestApp(bridge);
-    await flush();
-  });
-
-  afterEach(() => app.stop());
+  const { bridge, app } = useStartedApp();
 
   it.each([
     ["ko", MANUAL_TEXT.ko],

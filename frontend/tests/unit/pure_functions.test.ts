@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { isDirectChapterReference } from "../../src/reader/chapter_reference";
-import { jobTargetLanguage, targetLanguageRule } from "../../src/reader/target_language";
+import { jobTargetLanguage, targetLanguageRule } from "../../src/settings/target_language";
 import { tokenLine } from "../../src/reader/token_line";
 import { progressView, finishedCounts } from "../../src/reader/progress_view";
-import { temperatureOf } from "../../src/reader/page_queue";
+import { temperatureOf } from "../../src/settings/temperature";
 import { escapeHtml, finiteOr } from "../../src/core/html";
 import { taskProgressPatch } from "../../src/core/progress_events";
 import { initialAppState, initialSettingsDraft } from "../../src/core/state";

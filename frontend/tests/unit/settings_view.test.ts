@@ -1,26 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, click, clickAction, flush, startTestApp, type Call, type TestApp } from "./support/fake_bridge";
+import { describe, expect, it } from "vitest";
+import { click, clickAction, flush, type Call } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
 import { SETTINGS_WITH_KEY } from "./support/records";
 import type { SettingsResponse } from "../../src/core/records";
 import { DEFAULT_BASE_SYSTEM_PROMPT } from "../../src/core/defaults";
 
 const KEY = "AIzaTOTALLY-FAKE-KEY-0123456789";
 
-let bridge: FakeBridge;
-let app: TestApp;
-
-beforeEach(async () => {
-  bridge = new FakeBridge();
-  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-  bridge.auto.set("list_chapters", () => []);
-  app = await startTestApp(bridge);
-  await flush();
-});
-
-afterEach(() => {
-  app.stop();
-  localStorage.clear();
-});
+const { bridge, app } = useStartedApp();
 
 /** What the settings subsystem answers a save with: the record as sent, the key masked. */
 function replyTo(call: Call): SettingsResponse {
@@ -231,10 +218,10 @@ describe("model manager", () => {
     const removed = await answerSave();
     expect(removed.args.settings).toMatchObject({ vision_model: "gemini-3.1-flash-lite", custom_vision_models: [] });
     expect(app.state.log[0]).toMatch(/Removed model second\.$/);
-    expect(app.state.modelManagerOpen).toBe(true);
+    expect(app.state.modelManager.open).toBe(true);
 
     await clickAction("close-model-manager");
-    expect(app.state).toMatchObject({ modelManagerOpen: false, modelManagerTarget: null, modelManagerInput: "" });
+    expect(app.state.modelManager).toEqual({ open: false, target: null, input: "" });
   });
 
   it("refuses a blank name without a save", async () => {

@@ -1,6 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { FakeBridge, clickAction, flush, startTestApp, type TestApp } from "./support/fake_bridge";
-import { SETTINGS_WITH_KEY, chapterOf, imageOf, pageReply } from "./support/records";
+import { beforeEach, describe, expect, it } from "vitest";
+import { clickAction, flush } from "./support/fake_bridge";
+import { useStartedApp } from "./support/started_app";
+import { chapterOf, imageOf, pageReply } from "./support/records";
 import type { OcrOverlayResult } from "../../src/core/records";
 
 const OVERLAY: OcrOverlayResult = {
@@ -12,21 +13,12 @@ const OVERLAY: OcrOverlayResult = {
   ],
 };
 
-let bridge: FakeBridge;
-let app: TestApp;
+const { bridge, app } = useStartedApp();
 
-beforeEach(async () => {
-  bridge = new FakeBridge();
-  bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
-  bridge.auto.set("list_chapters", () => []);
-  bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
-  app = await startTestApp(bridge);
-  await flush();
+beforeEach(() => {
   const chapter = chapterOf(["rendered", "rendered", "rendered", "rendered", "rendered", "rendered"]);
   app.setState({ currentChapter: chapter, currentImage: imageOf(chapter.chapter_id, 4), selectedPage: 4 });
 });
-
-afterEach(() => app.stop());
 
 async function enterMode(pageIndex = 4): Promise<void> {
   await clickAction("vision-fix");
@@ -189,6 +181,21 @@ describe("vision-fix mode", () => {
     await clickAction("cancel-vision-fix");
     expect(app.state.visionMode).toBe(false);
     expect(app.state.status).toBe("Vision Fix cancelled.");
+  });
+
+  it.each(["repair-page", "retry-page", "retry-all"])("ends when %s's reply renews the page in vision mode", async (action) => {
+    await enterMode();
+    drag([50, 50], [120, 100]);
+    const chapter = app.state.currentChapter!;
+    bridge.auto.set("repair_page", ({ pageIndex }) => pageReply(chapter, pageIndex));
+    bridge.auto.set("process_page", ({ pageIndex }) => pageReply(chapter, pageIndex));
+    await clickAction(action);
+    await flush();
+    expect(app.state.selectedPage).toBe(4);
+    expect(app.state.isRunning).toBe(false);
+    expect(app.state.visionMode).toBe(false);
+    expect(app.state.selectedVisionIds).toEqual([]);
+    expect(document.querySelector(".vision-overlay")).toBeNull();
   });
 
   it("drops boxes that arrive after the page changed", async () => {

@@ -50,6 +50,12 @@ export class FakeBridge {
     });
   }
 
+  /** Forgets every call and answer, for the next test. */
+  reset(): void {
+    this.calls.length = 0;
+    this.auto.clear();
+  }
+
   commands(): string[] {
     return this.calls.map((call) => call.cmd);
   }
@@ -89,7 +95,7 @@ export async function startTestApp(bridge: FakeBridge): Promise<TestApp> {
   vi.resetModules();
   document.body.innerHTML = '<div id="app"></div>';
   bridge.install();
-  const { startApp } = await import("../../../src/core/start");
+  const { startApp } = await import("../../../src/start");
   const { uiRegistry } = await import("../../../src/registry");
   const { appState } = await import("../../../src/core/state");
   const { setState } = await import("../../../src/core/app");

@@ -1,0 +1,35 @@
+// Start-up: render the empty reader, subscribe to progress, then load settings and library.
+
+import { installUi, renderApp } from "./core/app";
+import { listenForActions } from "./core/dispatch";
+import { updateFitHeight } from "./core/fit_height";
+import { refreshLibrary } from "./core/library_refresh";
+import { listenTaskProgress } from "./core/progress_events";
+import type { UiRegistry } from "./core/ui_module";
+import { handleArrowKey } from "./reader/keyboard";
+import { loadSettings } from "./settings/load_settings";
+
+/** Returns a function that detaches the document and window listeners (for tests). */
+export function startApp(ui: UiRegistry): () => void {
+  const root = document.getElementById("app");
+  if (!root) throw new Error("App root missing");
+  installUi(ui);
+  const stopActions = listenForActions(root);
+  document.addEventListener("keydown", handleArrowKey);
+  window.addEventListener("resize", updateFitHeight);
+  renderApp();
+  let unlisten = () => {};
+  try {
+    unlisten = listenTaskProgress();
+  } catch {
+    // Without the subscription the progress panel just gets no live updates.
+  }
+  void loadSettings().catch(() => {});
+  void refreshLibrary().catch(() => {});
+  return () => {
+    unlisten();
+    stopActions();
+    document.removeEventListener("keydown", handleArrowKey);
+    window.removeEventListener("resize", updateFitHeight);
+  };
+}
