@@ -13,6 +13,7 @@
 #include "core/json_record.hpp"
 
 #include "core/app_dirs.hpp"
+#include "app/running_chapters.hpp"
 #include "core/result.hpp"
 #include "library/library_context.hpp"
 #include "settings/credential_store.hpp"
@@ -32,6 +33,9 @@ struct AppContext : LibraryContext {
   // One helper run is stopped past this: far beyond what a real page takes, but never endless.
   std::chrono::milliseconds helper_time_limit = std::chrono::minutes(10);
   EventSink events;                               // none: events go nowhere
+  // The chapters a page command runs on; shared by every copy of the context, so commands on
+  // all threads see each other's claims.
+  std::shared_ptr<RunningChapters> running_chapters = std::make_shared<RunningChapters>();
 
   // The piece the settings and AI configuration read, valid while this context lives.
   SettingsContext settings() const { return {dirs, environment, *credentials}; }

@@ -1,5 +1,7 @@
 #include "library/chapter_store.hpp"
 
+#include <fmt/format.h>
+
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 
@@ -9,6 +11,21 @@ namespace {
 std::optional<std::string> existing_path_text(const fs::path& path) {
   if (!path_exists(path)) return std::nullopt;
   return path_text(path);
+}
+
+// Every component of `folder`, in order, then at least one more, once both are resolved.
+bool resolves_inside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path inner = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const fs::path outer = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  auto in = inner.begin();
+  for (const auto& component : outer) {
+    if (in == inner.end() || *in != component) return false;
+    ++in;
+  }
+  return in != inner.end();
 }
 
 void normalize_page_file_paths(const fs::path& chapter_dir, MangaPage& page) {
@@ -81,8 +98,13 @@ std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint6
   return std::nullopt;
 }
 
-fs::path source_image_of(const fs::path& chapter_dir, const MangaPage& page) {
-  return existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
+Result<fs::path> source_image_of(const fs::path& chapter_dir, const MangaPage& page) {
+  fs::path image = existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
+  if (!resolves_inside(image, chapter_dir)) {
+    return fail(fmt::format("Damaged chapter record: the image of page {} is outside the chapter folder",
+                            page.index + 1));
+  }
+  return image;
 }
 
 bool is_manual_status(std::string_view status) { return status.starts_with("manual"); }

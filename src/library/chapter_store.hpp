@@ -35,8 +35,9 @@ Status save_chapter_page(const std::filesystem::path& chapter_dir, const Chapter
 std::optional<std::filesystem::path> existing_source_image(const std::filesystem::path& chapter_dir, uint64_t index);
 
 // The page's source image by its real path, found on disk as a refresh finds it; the record's
-// text (lossy where the path is not UTF-8) only when there is no such file.
-std::filesystem::path source_image_of(const std::filesystem::path& chapter_dir, const MangaPage& page);
+// text (lossy where the path is not UTF-8) only when there is no such file. Whichever it is must
+// lie inside the chapter folder, links resolved: a record naming any other file is damaged.
+Result<std::filesystem::path> source_image_of(const std::filesystem::path& chapter_dir, const MangaPage& page);
 
 void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, std::vector<MangaPage>& pages);
 

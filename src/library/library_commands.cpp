@@ -42,7 +42,7 @@ Status open_folder_of(const LibraryContext& context, std::string_view chapter_id
 
 // The files are found by their real paths: the record holds only their text, which is lossy
 // when the data folder's path is not UTF-8. The stored path serves when no source image is there.
-fs::path page_image_file(const fs::path& chapter_dir, const MangaPage& page, bool prefer_translated) {
+Result<fs::path> page_image_file(const fs::path& chapter_dir, const MangaPage& page, bool prefer_translated) {
   if (prefer_translated) {
     fs::path translated = translated_image_path(chapter_dir, page.index);
     if (path_exists(translated)) return translated;
@@ -96,7 +96,7 @@ Result<std::string> get_page_image(const LibraryContext& context, std::string_vi
   const fs::path dir = TRY(chapter_folder(context, chapter_id));
   const ChapterMeta chapter = TRY(read_chapter(dir));
   if (page_index >= chapter.pages.size()) return fail("Page index out of range");
-  return image_data_url(page_image_file(dir, chapter.pages[page_index], prefer_translated));
+  return image_data_url(TRY(page_image_file(dir, chapter.pages[page_index], prefer_translated)));
 }
 
 Status open_chapter_folder(const LibraryContext& context, std::string_view chapter_id) {

@@ -40,7 +40,7 @@ Result<fs::path> ensure_ocr_file(const ManualChapter& open, const MangaPage& pag
   fs::path path = ocr_in_path(open.chapter_dir, page.index);
   if (path_exists(path)) return path;
   path = page_file(open.chapter_dir / kOcrDir, page.index, ".json");
-  TRY(run_ocr(open.context, *TRY(open.settings.get()), source_image_of(open.chapter_dir, page), path));
+  TRY(run_ocr(open.context, *TRY(open.settings.get()), TRY(source_image_of(open.chapter_dir, page)), path));
   return path;
 }
 
@@ -121,7 +121,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   TRY(write_translation_payload(translation_path, payload));
   TRY(write_quality_report(report_path, report));
   TRY(run_renderer(open.context, settings,
-                   RenderPaths{.source_image = source_image_of(dir, chapter.pages[index]),
+                   RenderPaths{.source_image = TRY(source_image_of(dir, chapter.pages[index])),
                                .ocr_json = ocr_path,
                                .translation_json = translation_path,
                                .output_image = image,
@@ -162,6 +162,7 @@ Status save_rendered_chapter(ManualChapter& open, std::optional<uint64_t> last_r
 
 Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
                                                    std::string_view target_language) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   ManualChapter open(context, TRY(open_chapter(context, chapter_id)));
   const fs::path& dir = open.chapter_dir;
   ChapterMeta& chapter = open.chapter;
@@ -214,6 +215,7 @@ Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, st
 
 Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
                                               uint64_t page_index) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   ManualChapter open(context, TRY(open_chapter(context, chapter_id)));
   const fs::path& dir = open.chapter_dir;
   ChapterMeta& chapter = open.chapter;
@@ -250,6 +252,7 @@ Result<ManualRenderResult> render_manual_page(const AppContext& context, std::st
 }
 
 Result<ManualRenderResult> render_manual_translations(const AppContext& context, std::string_view chapter_id) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   ManualChapter open(context, TRY(open_chapter(context, chapter_id)));
   const fs::path& dir = open.chapter_dir;
   ChapterMeta& chapter = open.chapter;

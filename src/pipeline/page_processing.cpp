@@ -87,6 +87,7 @@ Status recognise_page(const PageRun& run, const fs::path& output, std::string_vi
 Result<ProcessPageResult> process_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                        std::string_view target_language, std::optional<double> temperature,
                                        std::optional<std::string> thinking_level) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   PageRun run = TRY(PageRun::open(context, chapter_id, page_index));
   run.emit("ocr", "OCR", "Reading text with OCR.", false);
   const fs::path ocr_path = page_file(run.chapter_dir / kOcrDir, run.index, ".json");

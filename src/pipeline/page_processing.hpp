@@ -25,7 +25,8 @@ namespace pw {
 Status recognise_page(const PageRun& run, const std::filesystem::path& output,
                       std::string_view mode = kWholePageOcrMode);
 
-// The command: recognise, translate and render one page.
+// The command: recognise, translate and render one page. Like every page command, it is refused
+// while another page command runs on the same chapter.
 Result<ProcessPageResult> process_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                        std::string_view target_language, std::optional<double> temperature,
                                        std::optional<std::string> thinking_level);

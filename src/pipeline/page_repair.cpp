@@ -64,6 +64,7 @@ std::string repair_tile_file_name(uint64_t page_index) {
 Result<ProcessPageResult> repair_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                       std::string_view target_language, std::optional<double> temperature,
                                       std::optional<std::string> thinking_level) {
+  const auto running = TRY(context.running_chapters->claim(chapter_id));
   PageRun run = TRY(PageRun::open(context, chapter_id, page_index));
   run.emit("ocr", "Repair OCR", "Running tile OCR repair for this page.", true);
   TRY(create_dirs(run.chapter_dir / kOcrDir));

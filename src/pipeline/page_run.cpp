@@ -8,14 +8,13 @@
 
 namespace pw {
 
-PageRun::PageRun(const AppContext& context, ChapterPage opened)
-    : ChapterPage(std::move(opened)),
-      context(context),
-      source_image(source_image_of(chapter_dir, page)),
-      settings_(context) {}
+PageRun::PageRun(const AppContext& context, ChapterPage opened, std::filesystem::path source_image)
+    : ChapterPage(std::move(opened)), context(context), source_image(std::move(source_image)), settings_(context) {}
 
 Result<PageRun> PageRun::open(const AppContext& context, std::string_view chapter_id, uint64_t page_index) {
-  return PageRun(context, TRY(open_chapter_page(context, chapter_id, page_index)));
+  ChapterPage opened = TRY(open_chapter_page(context, chapter_id, page_index));
+  std::filesystem::path source_image = TRY(source_image_of(opened.chapter_dir, opened.page));
+  return PageRun(context, std::move(opened), std::move(source_image));
 }
 
 Result<AiConfig> PageRun::ai_config() const { return pw::ai_config(context.settings(), *TRY(settings())); }

@@ -41,9 +41,9 @@ struct json::Record<ProcessPageResult> {
 
 struct PageRun : ChapterPage {
   // Takes a snapshot of the settings for the whole run.
-  PageRun(const AppContext& context, ChapterPage opened);
+  PageRun(const AppContext& context, ChapterPage opened, std::filesystem::path source_image = {});
 
-  // Errors: those of `open_chapter_page`.
+  // Errors: those of `open_chapter_page` and `source_image_of`.
   static Result<PageRun> open(const AppContext& context, std::string_view chapter_id, uint64_t page_index);
 
   // The settings as read when the run opened, or their read error.

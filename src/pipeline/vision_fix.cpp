@@ -124,6 +124,7 @@ Result<AiTranslationResult> request_gemini_native_vision_fix(const AiConfig& con
 }
 
 Result<ProcessPageResult> vision_fix_page(const AppContext& context, const VisionFixRequest& request) {
+  const auto running = TRY(context.running_chapters->claim(request.chapter_id));
   if (request.selected_ids.empty()) return fail(std::string(kNoBlocksSelected));
   PageRun run = TRY(PageRun::open(context, request.chapter_id, request.page_index));
   VisionPage page = TRY(read_vision_page(run, request));

@@ -156,10 +156,31 @@ TEST_F(LibraryCommandsTest, PageImagePrefersTheRenderedImageWhenAskedAndPresent)
   EXPECT_EQ(get_page_image(context, "c", 2, false).error(), "Page index out of range");
 
   fs::remove(folder("c") / "a1340c" / "page_002.webp");
-  auto missing = get_page_image(context, "c", 1, false);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Could not read image /nowhere/page.png: No such file or directory (os error 2)")
-      << "the stored path stays when no source image is found";
+  EXPECT_EQ(get_page_image(context, "c", 1, false).error(),
+            "Damaged chapter record: the image of page 2 is outside the chapter folder")
+      << "a stored path outside the chapter folder is never read";
+}
+
+TEST_F(LibraryCommandsTest, PageImagesComeOnlyFromInsideTheChaptersOwnFolder) {
+  const fs::path stored = folder("c") / "a1340c" / "page_001.gif";
+  ChapterMeta chapter = chapter_record("c", "t", {PageStatus::Downloaded, PageStatus::Downloaded});
+  chapter.pages[0].original_path = stored.string();
+  chapter.pages[1].original_path = "/etc/passwd";
+  store("c", chapter);
+  put_file(stored, "gif");
+  EXPECT_EQ(get_page_image(context, "c", 0, false), "data:image/png;base64," + base64_encode("gif"))
+      << "a stored path inside the folder serves";
+  const std::string damaged = "Damaged chapter record: the image of page 2 is outside the chapter folder";
+  EXPECT_EQ(get_page_image(context, "c", 1, false).error(), damaged);
+
+  // Nor through a link in the folder, or a stored path that climbs out of it.
+  fs::create_symlink("/etc/passwd", folder("c") / "a1340c" / "page_002.png");
+  EXPECT_EQ(get_page_image(context, "c", 1, false).error(), damaged);
+  fs::remove(folder("c") / "a1340c" / "page_002.png");
+  chapter.pages[1].original_path = (folder("c") / ".." / ".." / "secret.png").string();
+  store("c", chapter);
+  put_file(folder("c") / ".." / ".." / "secret.png", "secret");
+  EXPECT_EQ(get_page_image(context, "c", 1, false).error(), damaged);
 }
 
 TEST_F(LibraryCommandsTest, PageImageOpensThePageFileEvenWhenTheDataFolderIsNotUtf8) {

@@ -218,8 +218,15 @@ TEST_F(PageProcessingTest, CallsThatAreRejected) {
 
   EXPECT_FALSE(process(0, "../ch"));
   EXPECT_FALSE(process(0, "nope"));
+  {
+    // Another page command running on the chapter, from any copy of the context.
+    const AppContext other_copy = context;
+    const auto running = other_copy.running_chapters->claim("ch").value();
+    EXPECT_EQ(process(0).error(), "Chapter 'ch' is already being processed. Wait until that finishes.");
+  }
   EXPECT_TRUE(recorder.events().empty());
   EXPECT_EQ(read_text_file(chapter_folder("ch") / kChapterFile).value(), before);
+  EXPECT_EQ(gemini.request_count(), 0u);
 
   // The failure reply needs the source image too: without it the call is rejected, the page
   // still recorded as failed.
