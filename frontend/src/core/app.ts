@@ -3,6 +3,8 @@
 import { appState, type AppState, type ViewName } from "./state";
 import { captureScroll, restoreScroll, trackScroll } from "./scroll_memory";
 import { updateFitHeight } from "./fit_height";
+import { captureFocus } from "./focus_memory";
+import { placeFocus } from "./dialog_focus";
 import type { UiModule, UiRegistry } from "./ui_module";
 import { localeText } from "../i18n/locale";
 
@@ -33,15 +35,19 @@ function currentView(ui: UiRegistry) {
 
 function pageMarkup(ui: UiRegistry): string {
   const dialogs = ui.dialogs.filter((dialog) => dialog.isOpen()).map((dialog) => dialog.render());
-  return `<div class="app-shell">${ui.sidebar.render()}${currentView(ui).render()}</div>${dialogs.join("")}`;
+  // Behind an open dialog nothing takes focus, clicks or keys.
+  const inert = dialogs.length > 0 ? " inert" : "";
+  return `<div class="app-shell"${inert}>${ui.sidebar.render()}${currentView(ui).render()}</div>${dialogs.join("")}`;
 }
 
 export function renderApp(): void {
   const root = document.getElementById("app");
   if (!root || !registry) return;
   const capture = captureScroll();
+  const focus = captureFocus(root);
   root.innerHTML = pageMarkup(registry);
   for (const module of uiModules()) module.bindControls?.(root);
+  placeFocus(root, focus);
   trackScroll(root);
   restoreScroll(capture);
   updateFitHeight();
