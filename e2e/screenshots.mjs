@@ -30,6 +30,7 @@ const views = {
     await click(app, '[data-action="view-reader"]');
     await click(app, '[data-action="open-upload-modal"]');
   },
+  "upload-dialog-error": async () => click(app, '[data-action="confirm-upload"]'),
 };
 
 try {
@@ -61,8 +62,23 @@ try {
     await typeInto(app, "#url-input", "https://example.invalid/read/lantern-harbor-chapter-2");
     await click(app, '[data-action="start"]');
     await shoot("web-import-dialog");
+    await click(app, '[data-action="confirm-web-import"]');
+    await waitUntil("the import's error", () => app.driver.executeScript("return !document.querySelector('.dialog-error').hidden"), 60000);
+    await shoot("web-import-error");
     await click(app, '.modal-head [data-action="close-web-import-modal"]');
     await typeInto(app, "#url-input", "");
+  }
+  // A chapter whose every page fails at Gemini: the run ends shown as failed.
+  gemini.answer = () => gemini.error(500, "Internal error encountered.", "INTERNAL");
+  const failing = await app.invoke("upload_files", { mangaTitle: "Lantern Harbor", chapterTitle: "Chapter 3", filePaths: pages, targetLanguage: "Thai" });
+  await click(app, '[data-action="view-library"]');
+  await click(app, '[data-action="refresh-library"]');
+  await click(app, `[data-action="open-chapter"][data-id="${failing.chapter_id}"]`);
+  await click(app, '[data-action="start"]');
+  await waitUntil("every page failed", async () => (await chipStatuses(app)).every((s) => s === "failed"), 300000, 250);
+  for (const [width, height] of [[1366, 768], [960, 640]]) {
+    await app.driver.manage().window().setRect({ width, height });
+    await shoot("reader-failed-run");
   }
 } finally {
   await app.quit();

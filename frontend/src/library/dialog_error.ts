@@ -3,8 +3,13 @@
 
 import { escapeHtml } from "../core/html";
 
-export function dialogErrorMarkup(text: string): string {
+function dialogErrorMarkup(text: string): string {
   return `<p class="dialog-error" role="alert"${text ? "" : " hidden"}>${escapeHtml(text)}</p>`;
+}
+
+/** The error line and the dialog's buttons, kept in sight at the bottom of a dialog that scrolls. */
+export function dialogFooterMarkup(error: string, buttons: string): string {
+  return `<div class="modal-footer">${dialogErrorMarkup(error)}<div class="modal-actions">${buttons}</div></div>`;
 }
 
 /** Shows a new text in the drawn line in place, for changes made while typing (no render). */

@@ -15,7 +15,7 @@ import { jobTargetLanguage } from "../settings/target_language";
 import { showImportedChapter } from "./imported_chapter";
 import { libraryChapterTitles } from "./library_titles";
 import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
-import { dialogErrorMarkup, showDialogError } from "./dialog_error";
+import { dialogFooterMarkup, showDialogError } from "./dialog_error";
 
 /** The text after the last slash or backslash. */
 export function baseName(path: string): string {
@@ -104,11 +104,11 @@ function render(): string {
           </div>
           ${fileList()}
         </div>
-        ${dialogErrorMarkup(appState.upload.error)}
-        <div class="modal-actions">
-          <button class="secondary" data-action="close-upload-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
-          <button class="primary" data-action="confirm-upload">${uiText(busy ? "upload.uploading" : "upload.upload")}</button>
-        </div>
+        ${dialogFooterMarkup(
+          appState.upload.error,
+          `<button class="secondary" data-action="close-upload-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
+          <button class="primary" data-action="confirm-upload">${uiText(busy ? "upload.uploading" : "upload.upload")}</button>`,
+        )}
       </section>
     </div>`;
 }

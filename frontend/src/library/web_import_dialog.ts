@@ -18,7 +18,7 @@ import { showImportedChapter } from "./imported_chapter";
 import { guessImportTitles } from "./import_titles";
 import { isDuplicateImport, libraryMangaTitles } from "./library_titles";
 import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
-import { dialogErrorMarkup, showDialogError } from "./dialog_error";
+import { dialogFooterMarkup, showDialogError } from "./dialog_error";
 
 function isDuplicate(): boolean {
   return isDuplicateImport(appState.library, appState.webImport.mangaTitle, appState.webImport.chapterTitle);
@@ -106,13 +106,13 @@ function render(): string {
         <p class="field-help">${uiText("webImport.help")}</p>
         ${titleFieldsMarkup("web-import", mangaTitle, chapterTitle, matchHint)}
         <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(url)}</p></div>
-        ${dialogErrorMarkup(errorText())}
-        <div class="modal-actions">
-          <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
+        ${dialogFooterMarkup(
+          errorText(),
+          `<button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
           <button class="primary" data-action="confirm-web-import"${disabledAttr(nextDisabled())}>${uiText(
             busy ? "webImport.importing" : "common.next",
-          )}</button>
-        </div>
+          )}</button>`,
+        )}
       </section>
     </div>`;
 }
