@@ -14,13 +14,16 @@
 //     than 48 levels (white boxes on dark ground, smudges, letters left);
 //   cer_pct: the character error rate of an English translation read back from the rendered
 //     page, each recognised line scored against the text drawn where it lies (as this build
-//     lays the page out), the lines of each in reading order, goal under 2 %.
+//     lays the page out), the lines of each in reading order, goal under 2 %; also by kind of
+//     lettering (of a group's first line);
+//   slowest_s: the longest inkpress run on one page of the set (wall time).
 // INKPRESS_PROGRAM=<path> scores another inkpress build with this build's lexiscan as reader.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -32,6 +35,7 @@
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "records/translation_payload.hpp"
+#include "inkpress/ground_groups.hpp"
 #include "inkpress/page_image.hpp"
 #include "inkpress/page_renderer.hpp"
 #include "inkpress/page_text.hpp"
@@ -124,9 +128,16 @@ std::vector<pw::test_pages::ScoredLine> recognise(benchmark::State& state, const
 }
 
 // Lines read back, top to bottom and left to right: the order a reader takes the drawn
-// translation in, whatever order the recognizer's regions give them in.
+// translation in, whatever order the recognizer's regions give them in. Pieces of one line
+// (the recognizer may cut a line in two, their tops a pixel or two apart) go left to right.
 std::vector<pw::test_pages::ScoredLine> in_reading_order(std::vector<pw::test_pages::ScoredLine> lines) {
-  std::ranges::stable_sort(lines, {}, [](const auto& line) { return std::pair(line.box.y, line.box.x); });
+  std::ranges::stable_sort(lines, {}, [](const auto& line) { return line.box.y; });
+  for (auto start = lines.begin(); start != lines.end();) {
+    const double middle = start->box.y + start->box.h / 2;
+    const auto end = std::find_if(start, lines.end(), [&](const auto& line) { return line.box.y > middle; });
+    std::stable_sort(start, end, [](const auto& a, const auto& b) { return a.box.x < b.box.x; });
+    start = end;
+  }
   return lines;
 }
 
@@ -168,14 +179,16 @@ pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& sourc
   const auto ocr = pw::read_ocr_payload(job->ocr_json);
   const auto translation = pw::read_translation_payload(job->translation_json);
   if (!image || !ocr || !translation) stop("could not lay out " + job->source.string());
-  const pw::inkpress::PageText text = pw::inkpress::page_text(*ocr, *translation, job->options, image->width(), image->height());
+  pw::inkpress::PageText text = pw::inkpress::page_text(*ocr, *translation, job->options, image->width(), image->height());
+  pw::inkpress::split_by_ground(text, image->pixels());
   static const pw::inkpress::Typesetter typesetter;
   const pw::inkpress::RenderedPage page = pw::inkpress::render_page(*image, text, job->options, typesetter);
   pw::test_pages::TestPage truth = source;
   truth.lines.clear();
   for (std::size_t g = 0; g < text.groups.size(); ++g) {
     const pw::inkpress::PixelRect& b = page.groups[g].text.drawn;
-    truth.lines.push_back({text.groups[g].text, {b.x - 4.0, b.y - 4.0, b.w + 8.0, b.h + 8.0}});
+    const std::string& role = source.lines[text.groups[g].members.front()].role;
+    truth.lines.push_back({text.groups[g].text, {b.x - 4.0, b.y - 4.0, b.w + 8.0, b.h + 8.0}, false, role});
   }
   return truth;
 }
@@ -206,6 +219,42 @@ void BM_inkpress_looping_translation(benchmark::State& state, PageKind kind) {
   for (auto _ : state) {
     if (!render(state, page.image, page.truth_file, translation, output, "white_fill")) break;
   }
+}
+
+// An OCR file of `count` boxes piled on a 400 by 260 pixel part of the English page, each
+// overlapping many others (a recognizer gone wrong on texture), each with a short translation: the time should grow
+// with the boxes, not with their pairs. The page's own ten boxes (BM_inkpress english) are the
+// reference; `cpu_ms_per_box` (the child's CPU time) compares the counts.
+void BM_inkpress_many_boxes(benchmark::State& state) {
+  const auto count = std::size_t(state.range(0));
+  const Page& page = page_of(PageKind::English);
+  pw::OcrPayload ocr{1000.0, 1500.0, {}};
+  pw::TranslationPayload translation;
+  std::uint32_t random = 12345;
+  const auto next = [&](int below) {
+    random = random * 1664525u + 1013904223u;
+    return double((random >> 8) % std::uint32_t(below));
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string id = line_id(i);
+    const double w = 60 + next(140), h = 20 + next(40);
+    ocr.blocks.push_back({id, "word " + id, 0.9, {300 + next(200), 500 + next(200), w, h}});
+    translation.translations.push_back({id, "word", std::nullopt, "Mot " + id.substr(1), 1.0, false, ""});
+  }
+  const std::string name = "boxes_" + std::to_string(count);
+  const fs::path ocr_file = scratch() / (name + ".ocr.json"), translation_file = scratch() / (name + ".translation.json");
+  if (!pw::write_file(ocr_file, pw::json::to_pretty(ocr)) ||
+      !pw::write_file(translation_file, pw::json::to_pretty(translation))) {
+    stop("could not write " + ocr_file.string());
+  }
+  const fs::path output = scratch() / (name + ".png");
+  const double cpu_before = children_cpu_seconds();
+  for (auto _ : state) {
+    if (!render(state, page.image, ocr_file, translation_file, output, "text_inpaint")) break;
+  }
+  const double cpu = (children_cpu_seconds() - cpu_before) / double(state.iterations());
+  state.counters["cpu_s"] = cpu;
+  state.counters["cpu_ms_per_box"] = 1000 * cpu / double(count);
 }
 
 void BM_lexiscan_same_page(benchmark::State& state, PageKind kind) {
@@ -265,43 +314,63 @@ struct Ground {
   }
 };
 
+// The roles of the lines of a set of pages, in order.
+std::vector<std::string> roles_of(PageKind kind, MangaSet set) {
+  std::vector<std::string> roles;
+  for (int seed : pw::bench::seeds_of(set)) {
+    for (const auto& line : pw::bench::manga_page(kind, seed).truth.lines) {
+      if (!line.role.empty() && std::ranges::find(roles, line.role) == roles.end()) roles.push_back(line.role);
+    }
+  }
+  std::ranges::sort(roles);
+  return roles;
+}
+
 void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, MangaSet set) {
-  constexpr const char* roles[] = {"bubble", "caption", "dark_box", "halo"};
-  constexpr const char* role_counters[] = {"bubble", "caption", "dark", "halo"};
+  const std::vector<std::string> roles = roles_of(kind, set);
   for (auto _ : state) {
-    pw::test_pages::TextScore left, left_by_role[4], translated;
+    pw::test_pages::TextScore left, translated;
+    std::vector<pw::test_pages::TextScore> left_by_role(roles.size()), translated_by_role(roles.size());
     Ground ground;
+    double slowest = 0;
     for (int seed : pw::bench::seeds_of(set)) {
       const auto& page = pw::bench::manga_page(kind, seed);
       const std::string name = page.image.stem().string() + "." + mode;
       const fs::path invisible = translation_file(page.truth, name + ".invisible", [](const std::string&) { return "\u2060"; });
       const fs::path english = translation_file(page.truth, name + ".english", english_for);
       const fs::path cleaned = scratch() / (name + ".cleaned.png"), rendered = scratch() / (name + ".rendered.png");
-      if (!render(state, page.image, page.truth_file, invisible, cleaned, mode) ||
-          !render(state, page.image, page.truth_file, english, rendered, mode)) {
-        return;
-      }
+      const auto started = std::chrono::steady_clock::now();
+      if (!render(state, page.image, page.truth_file, invisible, cleaned, mode)) return;
+      slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      if (!render(state, page.image, page.truth_file, english, rendered, mode)) return;
       const auto read = recognise(state, cleaned, page.truth.language_profile);
       left.add(pw::test_pages::score_text(page.truth, read));
-      for (int r = 0; r < 4; ++r) left_by_role[r].add(pw::test_pages::score_text(page.truth, read, roles[r]));
       ground.add(cleaned, page);
       const auto truth = translation_truth(page.truth, render_arguments(page.image, page.truth_file, english, rendered, mode));
-      translated.add(pw::test_pages::score_text(truth, in_reading_order(recognise(state, rendered))));
+      const auto read_back = in_reading_order(recognise(state, rendered));
+      translated.add(pw::test_pages::score_text(truth, read_back));
+      for (std::size_t r = 0; r < roles.size(); ++r) {
+        left_by_role[r].add(pw::test_pages::score_text(page.truth, read, roles[r]));
+        translated_by_role[r].add(pw::test_pages::score_text(truth, read_back, roles[r]));
+      }
     }
     state.counters["legible_pct"] = 100 * left.legible_share();
-    for (int r = 0; r < 4; ++r) {
-      state.counters[std::string("legible_") + role_counters[r]] = 100 * left_by_role[r].legible_share();
-    }
     state.counters["ground_mad"] = ground.sum / std::max(1.0, ground.pixels);
     state.counters["ground_off_pct"] = 100 * ground.off / std::max(1.0, ground.pixels);
     state.counters["cer_pct"] = 100 * translated.error_rate();
+    state.counters["slowest_s"] = slowest;
+    for (std::size_t r = 0; r < roles.size(); ++r) {
+      state.counters["legible_" + roles[r]] = 100 * left_by_role[r].legible_share();
+      state.counters["cer_" + roles[r]] = 100 * translated_by_role[r].error_rate();
+    }
   }
 }
 
 #define MANGA_CLEANUP(mode, set_name, set)                                                                           \
   BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_light_##set_name, #mode, PageKind::MangaLight, set)->Unit(benchmark::kSecond)->Iterations(1);   \
   BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_medium_##set_name, #mode, PageKind::MangaMedium, set)->Unit(benchmark::kSecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1)
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_grounds_##set_name, #mode, PageKind::MangaGrounds, set)->Unit(benchmark::kSecond)->Iterations(1)
 
 MANGA_CLEANUP(white_fill, tuning, MangaSet::Tuning);
 MANGA_CLEANUP(text_inpaint, tuning, MangaSet::Tuning);
@@ -321,6 +390,8 @@ PAGE_BENCHMARKS(japanese_vertical, PageKind::VerticalJapanese);
 PAGE_BENCHMARKS(thai, PageKind::Thai);
 PAGE_BENCHMARKS(dark_panel, PageKind::DarkPanel);
 PAGE_BENCHMARKS(tile_cut, PageKind::TileCut);
+
+BENCHMARK(BM_inkpress_many_boxes)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_CAPTURE(BM_inkpress_looping_translation, english, PageKind::English)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_inkpress_looping_translation, japanese_vertical, PageKind::VerticalJapanese)

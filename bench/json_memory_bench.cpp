@@ -1,9 +1,11 @@
-// The JSON reader's memory and speed on 20 MB documents of three shapes, beside
-// nlohmann::json parsing the same text. Counters over the text's size: `peak_per_input_byte`,
-// the most heap in use during the parse, and `kept_per_input_byte`, what the parsed document
-// holds (both counted by this program's operator new).
+// The JSON reader's memory and speed on 20 MB documents of four shapes, beside nlohmann::json
+// parsing the same text: `Document` parses a whole value (`json::parse`), `Record` reads the
+// record the program reads such a text as (`json::read<T>`). Counters over the text's size:
+// `peak_per_input_byte`, the most heap in use during the read, and `kept_per_input_byte`, what
+// the result holds (both counted by this program's operator new).
 #include <malloc.h>
 
+#include <any>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,7 +15,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/json_record.hpp"
 #include "core/json_value.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 
 namespace {
 
@@ -43,6 +48,21 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace pw {
 namespace {
 
+struct PageText {
+  uint64_t page = 0;
+  std::string text;
+};
+
+}  // namespace
+
+template <>
+struct json::Record<PageText> {
+  static constexpr std::string_view name = "PageText";
+  static constexpr auto fields = std::tuple{json::field("page", &PageText::page), json::field("text", &PageText::text)};
+};
+
+namespace {
+
 constexpr std::size_t kTargetBytes = 20u << 20;
 
 // Repeats `item` (with its index) inside one array until the text reaches the target size.
@@ -60,6 +80,17 @@ std::string ocr_blocks() {
   return document(R"({{"id":"b{:03}","text":"Hello there","bbox":[12.5,40.25,310.0,58.75],"confidence":0.93}})");
 }
 std::string long_texts() { return document(R"({{"page":{},"text":"A line of translated text that runs long enough."}})"); }
+std::string translations() {
+  return R"({"page_summary":"A page.","translations":)" +
+         document(R"({{"id":"b{:03}","source_text":"Hello there","translated_text":"Bonjour, vous là-bas",)"
+                  R"("confidence":0.9,"needs_review":false,"notes":null}})") +
+         "}";
+}
+// A model's reply: the translations as one escaped text in the reply's envelope.
+std::string gemini_reply() {
+  return R"({"candidates":[{"content":{"parts":[{"text":)" + json::dump_compact(json::Json(translations())) +
+         R"(}],"role":"model"}}],"usageMetadata":{"promptTokenCount":12,"totalTokenCount":40}})";
+}
 
 template <class Parse>
 void measure(benchmark::State& state, const std::string& text, Parse parse) {
@@ -78,20 +109,34 @@ void measure(benchmark::State& state, const std::string& text, Parse parse) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_Reader(benchmark::State& state, std::string (*make)()) {
+void BM_Document(benchmark::State& state, std::string (*make)()) {
   measure(state, make(), [](const std::string& text) { return json::parse(text); });
+}
+
+template <class T>
+std::any read_record(const std::string& text) {
+  return json::read<T>(text);
+}
+
+void BM_Record(benchmark::State& state, std::string (*make)(), std::any (*read)(const std::string&)) {
+  measure(state, make(), read);
 }
 
 void BM_Nlohmann(benchmark::State& state, std::string (*make)()) {
   measure(state, make(), [](const std::string& text) { return nlohmann::ordered_json::parse(text); });
 }
 
-BENCHMARK_CAPTURE(BM_Reader, small_numbers, small_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Nlohmann, small_numbers, small_numbers)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Reader, ocr_blocks, ocr_blocks)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Nlohmann, ocr_blocks, ocr_blocks)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Reader, long_texts, long_texts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Nlohmann, long_texts, long_texts)->Unit(benchmark::kMillisecond)->Iterations(3);
+#define SHAPE(shape, record)                                                                                    \
+  BENCHMARK_CAPTURE(BM_Document, shape, shape)->Unit(benchmark::kMillisecond)->Iterations(3);                  \
+  BENCHMARK_CAPTURE(BM_Record, shape, shape, &read_record<record>)->Unit(benchmark::kMillisecond)->Iterations(3); \
+  BENCHMARK_CAPTURE(BM_Nlohmann, shape, shape)->Unit(benchmark::kMillisecond)->Iterations(3)
+
+SHAPE(small_numbers, std::vector<uint64_t>);
+SHAPE(ocr_blocks, std::vector<OcrBlock>);
+SHAPE(long_texts, std::vector<PageText>);
+SHAPE(translations, TranslationPayload);
+BENCHMARK_CAPTURE(BM_Document, gemini_reply, gemini_reply)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Nlohmann, gemini_reply, gemini_reply)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace pw

@@ -9,7 +9,10 @@
 // bubbles; caption: English in white boxes; dark: white on black boxes; halo: haloed on tone or
 // hatching), seconds per page and lexiscan's time over tesseract's (`time_x`), the command
 // run with one OpenMP thread as lexiscan is. The `all`
-// rows sum the three kinds of art. LEXISCAN_PROGRAM=<path> scores another lexiscan build.
+// rows sum the three kinds of art. The same rows for the pages people bring: web-sized manga
+// (`web`), Chinese and Korean (`zh_cn`, `zh_tw`, `ko`), scan-like pages (`scan`) and tight
+// crops of one bubble (`crop`). LEXISCAN_PROGRAM=<path> scores another lexiscan build;
+// BENCHMARK_FILTER picks rows (`--benchmark_filter=held_back`).
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -44,7 +47,13 @@ const char* models_of(PageKind kind) {
     case PageKind::Thai: return "tha+eng";
     case PageKind::MangaLight:
     case PageKind::MangaMedium:
-    case PageKind::MangaHeavy: return "jpn+eng+jpn_vert";
+    case PageKind::MangaHeavy:
+    case PageKind::MangaWeb:
+    case PageKind::MangaScan:
+    case PageKind::ScanCrop: return "jpn+eng+jpn_vert";
+    case PageKind::ChineseSimplified: return "chi_sim+eng+chi_sim_vert";
+    case PageKind::ChineseTraditional: return "chi_tra+eng+chi_tra_vert";
+    case PageKind::Korean: return "kor+eng+kor_vert";
     default: return "eng";
   }
 }
@@ -219,6 +228,20 @@ void BM_manga_all(benchmark::State& state, MangaSet set) {
 
 MANGA_BENCHMARKS(tuning, MangaSet::Tuning);
 MANGA_BENCHMARKS(held_back, MangaSet::HeldBack);
+
+// The pages people bring: web-sized, Chinese and Korean, scan-like, tight crops of a bubble.
+#define BROUGHT_BENCHMARKS(set_name, set)                                                                            \
+  BENCHMARK_CAPTURE(BM_manga, web_##set_name, PageKind::MangaWeb, set)->Unit(benchmark::kSecond)->Iterations(1);     \
+  BENCHMARK_CAPTURE(BM_manga, zh_cn_##set_name, PageKind::ChineseSimplified, set)                                   \
+      ->Unit(benchmark::kSecond)->Iterations(1);                                                                     \
+  BENCHMARK_CAPTURE(BM_manga, zh_tw_##set_name, PageKind::ChineseTraditional, set)                                  \
+      ->Unit(benchmark::kSecond)->Iterations(1);                                                                     \
+  BENCHMARK_CAPTURE(BM_manga, ko_##set_name, PageKind::Korean, set)->Unit(benchmark::kSecond)->Iterations(1);        \
+  BENCHMARK_CAPTURE(BM_manga, scan_##set_name, PageKind::MangaScan, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_manga, crop_##set_name, PageKind::ScanCrop, set)->Unit(benchmark::kSecond)->Iterations(1)
+
+BROUGHT_BENCHMARKS(tuning, MangaSet::Tuning);
+BROUGHT_BENCHMARKS(held_back, MangaSet::HeldBack);
 
 #define PAGE_BENCHMARKS(name, kind)                                                                    \
   BENCHMARK_CAPTURE(BM_tesseract_command, name, kind)->Unit(benchmark::kMillisecond)->Iterations(5);  \

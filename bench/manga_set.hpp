@@ -52,7 +52,9 @@ inline std::vector<int> seeds_of(MangaSet set) {
   return set == MangaSet::Tuning ? std::vector<int>{1, 2, 3, 4, 5, 6} : std::vector<int>{101, 102, 103, 104, 105, 106};
 }
 
-inline const char* format_of(int seed) {
+// Web pages are JPEG whatever the seed.
+inline const char* format_of(test_pages::PageKind kind, int seed) {
+  if (kind == test_pages::PageKind::MangaWeb) return "jpg";
   constexpr const char* formats[] = {"png", "jpg", "webp"};
   return formats[seed % 3];
 }
@@ -62,7 +64,7 @@ inline const MangaPage& manga_page(test_pages::PageKind kind, int seed) {
   if (auto found = pages.find({kind, seed}); found != pages.end()) return found->second;
   const std::string name = std::string(test_pages::kind_name(kind)) + "_" + std::to_string(seed);
   const std::string spec = std::string(test_pages::kind_name(kind)) + ":" + std::to_string(seed);
-  MangaPage page{scratch() / (name + "." + format_of(seed)), scratch() / (name + ".truth.json"),
+  MangaPage page{scratch() / (name + "." + format_of(kind, seed)), scratch() / (name + ".truth.json"),
                  scratch() / (name + ".bare.png"), {}};
   for (const auto& args : {std::vector<std::string>{spec, page.image.string(), page.truth_file.string()},
                            std::vector<std::string>{spec, page.bare.string(), (scratch() / "bare.json").string(),

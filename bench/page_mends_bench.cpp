@@ -54,7 +54,7 @@ struct BenchWorld {
 
   explicit BenchWorld(PageKind kind) {
     context.dirs.app_data_dir = scratch.path() / "app";
-    context.dirs.working_dir = kHelperDir.parent_path().parent_path();
+    context.helper_dir = kHelperDir;
     context.dirs.resource_dir = scratch.path() / "resources";
     context.environment["XDG_RUNTIME_DIR"] = (scratch.path() / "run").string();
     context.credentials = std::make_shared<pw::MemoryCredentialStore>(std::string("bench-api-key-0123456789"));

@@ -1,10 +1,12 @@
-// The page road through `process_page` on a generated chapter of 20 pages, with the fake
-// Gemini server answering at once, beside a reference in the same run: the same `lexiscan`
-// and `inkpress` command lines and the same Gemini request made directly. The main program's
+// The page road through `process_page` on a generated chapter, with the fake Gemini server
+// answering at once, beside a reference in the same run: the same `lexiscan` and `inkpress`
+// command lines and the same Gemini request made directly. Two chapters: 20 pages of three
+// realistic kinds, and 100 tiny pages, where the helpers are quick and what the app's own work
+// costs per page as the chapter grows stands out (the first ten pages against the last ten). The main program's
 // own work (records, reports, events, the data URL) is the page's time less the reference,
 // and, free of the helpers' noise, the calling thread's CPU time. A page makes seven atomic
 // file replacements (each flushed to disk); one such replacement is timed too, as the part of
-// the own work that waits on the disk. Resident memory is taken after page 2 and after page 20.
+// the own work that waits on the disk. Resident memory is taken after page 2 and after the last.
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -39,7 +41,6 @@ namespace fs = std::filesystem;
 using pw::test_pages::PageKind;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kPages = 20;
 const fs::path kHelperDir = PANELWRIGHT_HELPER_DIR;
 
 double ms_since(Clock::time_point start) {
@@ -70,12 +71,27 @@ bool run_ok(const fs::path& program, const std::vector<std::string>& args) {
   return out && out->succeeded();
 }
 
+// The median of values[from, to).
+double median_of(const std::vector<double>& values, std::size_t from, std::size_t to) {
+  return median(std::vector<double>(values.begin() + static_cast<std::ptrdiff_t>(std::min(from, values.size())),
+                                    values.begin() + static_cast<std::ptrdiff_t>(std::min(to, values.size()))));
+}
+
+// The median of the first ten and of the last ten values.
+std::pair<double, double> first_and_last_ten(const std::vector<double>& values) {
+  const std::size_t last = values.size() - std::min<std::size_t>(10, values.size());
+  return {median_of(values, 0, 10), median_of(values, last, values.size())};
+}
+
+// Arguments: the number of pages, and 1 for tiny pages (else the three realistic kinds).
 void BM_process_page_chapter(benchmark::State& state) {
+  const auto kPages = static_cast<uint64_t>(state.range(0));
+  const bool tiny = state.range(1) == 1;
   pw::testing::TempDir scratch{"pipeline-bench"};
   pw::fakes::FakeGeminiServer gemini;
   pw::AppContext context;
   context.dirs.app_data_dir = scratch.path() / "app";
-  context.dirs.working_dir = kHelperDir.parent_path().parent_path();
+  context.helper_dir = kHelperDir;
   context.dirs.resource_dir = scratch.path() / "resources";
   context.credentials = std::make_shared<pw::MemoryCredentialStore>(std::string("bench-api-key-0123456789"));
   pw::AppSettings settings;
@@ -89,7 +105,7 @@ void BM_process_page_chapter(benchmark::State& state) {
   const PageKind kinds[] = {PageKind::English, PageKind::DarkPanel, PageKind::TileCut};
   for (uint64_t i = 0; i < kPages; ++i) {
     const fs::path image = pw::page_file(pw::source_image_dir(folder), i, ".png");
-    if (!pw::test_pages::make_test_page(kinds[i % std::size(kinds)], image)) {
+    if (!pw::test_pages::make_test_page(tiny ? PageKind::Tiny : kinds[i % std::size(kinds)], image)) {
       state.SkipWithError("could not draw a page");
       return;
     }
@@ -99,7 +115,7 @@ void BM_process_page_chapter(benchmark::State& state) {
   const pw::AiConfig config = pw::ai_config(context.settings()).value();
 
   std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, atomic_write_ms;
-  long rss_after_2 = 0, rss_after_20 = 0;
+  long rss_after_2 = 0, rss_after_last = 0;
   for (auto _ : state) {
     for (uint64_t i = 0; i < kPages; ++i) {
       const double cpu_before = thread_cpu_ms();
@@ -112,7 +128,7 @@ void BM_process_page_chapter(benchmark::State& state) {
         return;
       }
       if (i == 1) rss_after_2 = resident_kib();
-      if (i == kPages - 1) rss_after_20 = resident_kib();
+      if (i == kPages - 1) rss_after_last = resident_kib();
 
       // The reference: the same three outside steps, made directly.
       const fs::path source = pw::page_file(pw::source_image_dir(folder), i, ".png");
@@ -131,7 +147,7 @@ void BM_process_page_chapter(benchmark::State& state) {
                                   .translation_json = pw::translation_full_write_path(folder, i),
                                   .output_image = scratch.path() / "ref.png",
                                   .overlay_image = scratch.path() / "ref.bbox.png"};
-      run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(pw::render_settings(settings), paths));
+      run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(settings.render, paths));
       inkpress_ms.push_back(ms_since(step));
       own_ms.push_back(page_ms.back() - lexiscan_ms.back() - gemini_ms.back() - inkpress_ms.back());
       step = Clock::now();
@@ -149,11 +165,14 @@ void BM_process_page_chapter(benchmark::State& state) {
   state.counters["atomic_write_ms"] = median(atomic_write_ms);
   state.counters["own_pct"] = 100 * median(own_ms) / page;
   state.counters["own_cpu_pct"] = 100 * median(own_cpu_ms) / page;
+  std::tie(state.counters["own_first10_ms"], state.counters["own_last10_ms"]) = first_and_last_ten(own_ms);
+  std::tie(state.counters["own_cpu_first10_ms"], state.counters["own_cpu_last10_ms"]) = first_and_last_ten(own_cpu_ms);
+  state.counters["helpers_ms"] = median(lexiscan_ms) + median(gemini_ms) + median(inkpress_ms);
   state.counters["rss_p2_kib"] = static_cast<double>(rss_after_2);
-  state.counters["rss_p20_kib"] = static_cast<double>(rss_after_20);
-  state.counters["rss_growth_pct"] = 100.0 * static_cast<double>(rss_after_20 - rss_after_2) / rss_after_2;
+  state.counters["rss_last_kib"] = static_cast<double>(rss_after_last);
+  state.counters["rss_growth_pct"] = 100.0 * static_cast<double>(rss_after_last - rss_after_2) / rss_after_2;
 }
 
-BENCHMARK(BM_process_page_chapter)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_process_page_chapter)->Args({20, 0})->Args({100, 1})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

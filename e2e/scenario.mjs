@@ -4,6 +4,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { By } from "selenium-webdriver";
+import { Origin } from "selenium-webdriver/lib/input.js";
 import { makeUserFolders, programPath, repoRoot, startApp, waitUntil } from "./harness.mjs";
 
 const buildDir = process.env.PANELWRIGHT_BIN ? path.dirname(process.env.PANELWRIGHT_BIN) : path.join(repoRoot, "build");
@@ -165,6 +166,35 @@ export async function readerImages(app, chapterId, pageIndex) {
     translated: await pixelDigest(app, await image(true)),
     source: await pixelDigest(app, await image(false)),
   };
+}
+
+// The on-screen rectangle of an OCR box of the vision overlay.
+export async function boxOnScreen(app, id) {
+  return app.driver.executeScript(
+    `const overlay = document.querySelector('.vision-overlay');
+     const box = overlay.querySelector('.vision-bbox[data-id="' + arguments[0] + '"]');
+     const frame = overlay.getBoundingClientRect();
+     const [, , width, height] = overlay.getAttribute('viewBox').split(' ').map(Number);
+     const sx = frame.width / width;
+     const sy = frame.height / height;
+     const n = (name) => Number(box.getAttribute(name));
+     return { left: frame.left + n('x') * sx, top: frame.top + n('y') * sy,
+              right: frame.left + (n('x') + n('width')) * sx, bottom: frame.top + (n('y') + n('height')) * sy };`,
+    id,
+  );
+}
+
+// A pointer drag between two points of the viewport, as a hand makes it.
+export async function drag(app, from, to) {
+  const round = (point) => ({ x: Math.round(point.x), y: Math.round(point.y) });
+  await app.driver
+    .actions({ async: true })
+    .move({ ...round(from), origin: Origin.VIEWPORT })
+    .press()
+    .move({ x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2), origin: Origin.VIEWPORT, duration: 150 })
+    .move({ ...round(to), origin: Origin.VIEWPORT, duration: 150 })
+    .release()
+    .perform();
 }
 
 // The process id of the running program: the descendant of the app's driver whose executable

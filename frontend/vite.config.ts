@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 
-// One script and one style sheet under fixed names: the shell compiles dist/ into its file table.
+// One script and one style sheet, named after a hash of their content so that a new build is never
+// served from an old one's cache; the shell compiles whatever dist/ holds into its file table.
 export default defineConfig({
   base: "/",
   build: {
@@ -12,8 +13,8 @@ export default defineConfig({
     rollupOptions: {
       output: {
         inlineDynamicImports: true,
-        entryFileNames: "assets/index-main.js",
-        assetFileNames: "assets/index-main[extname]",
+        entryFileNames: "assets/index-[hash].js",
+        assetFileNames: "assets/index-[hash][extname]",
       },
     },
   },

@@ -5,7 +5,7 @@
 //
 //   node bench/frontend/render_bench.mjs      (after `npm run build` in frontend/)
 
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 import { launchChromium, openApp } from "../../frontend/tests/browser/support/app_page.mjs";
@@ -62,7 +62,7 @@ function row(name, samples) {
 }
 
 function sizes() {
-  for (const file of ["assets/index-main.js", "assets/index-main.css"]) {
+  for (const file of readdirSync(join(DIST, "assets")).map((name) => `assets/${name}`)) {
     const bytes = readFileSync(join(DIST, file));
     const brotli = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } });
     console.log(`${file.padEnd(24)} ${String(bytes.length).padStart(8)} bytes raw  ${String(brotli.length).padStart(7)} bytes Brotli`);

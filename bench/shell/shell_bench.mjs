@@ -12,7 +12,7 @@ import { repoRoot, sleep, startApp } from "../../e2e/harness.mjs";
 const build = path.resolve(process.argv[2] ?? "build");
 const runs = Number(process.env.BENCH_RUNS ?? 7);
 const frontendDist = path.join(repoRoot, "frontend/dist");
-const dist = fs.existsSync(path.join(frontendDist, "index.html")) ? frontendDist : path.join(repoRoot, "src/shell/fixture_dist");
+const dist = fs.existsSync(path.join(frontendDist, "index.html")) ? frontendDist : path.join(repoRoot, "tests/fixtures/stand_in_frontend");
 
 // The same front end as files: a copy whose index.html names its script and style sheet
 // relative to itself, since "/assets/..." under a file URL is the root of the file system.

@@ -7,8 +7,9 @@
 //   gemini.answer = (request, n) => n % 3 === 0 ? errorReply(503, "overloaded") : undefined;
 //   await app.invoke("save_settings", { settings: { ..., apiBaseUrl: gemini.baseUrl } });
 //
-// `answer(request, n)` (n counts from 1) may return a reply ({status, body}), a promise of
-// one, or undefined for the default echo.
+// `answer(request, n)` (n counts from 1) may return a reply ({status, body, headers?}), a
+// promise of one, or undefined for the default echo. `delayMs` holds every reply back that
+// long, as the real service does when it thinks (30 s or more for a page).
 import http from "node:http";
 
 const BLOCK_LINE = /^(b\d+): (.*)$/;
@@ -52,14 +53,15 @@ export function textReply(text) {
   };
 }
 
-export function errorReply(status, message, statusText = "UNAVAILABLE") {
-  return { status, body: { error: { code: status, message, status: statusText } } };
+export function errorReply(status, message, statusText = "UNAVAILABLE", headers = {}) {
+  return { status, body: { error: { code: status, message, status: statusText } }, headers };
 }
 
 export async function startGemini() {
   const fake = {
     requests: [],
     answer: () => undefined,
+    delayMs: 0,
     error: errorReply,
   };
   const server = http.createServer((request, response) => {
@@ -74,8 +76,9 @@ export async function startGemini() {
       const recorded = { path: request.url, apiKey: request.headers["x-goog-api-key"], body };
       fake.requests.push(recorded);
       const reply = (await fake.answer(recorded, fake.requests.length)) ?? textReply(echoAnswer(body));
+      if (fake.delayMs > 0) await new Promise((resolve) => setTimeout(resolve, fake.delayMs));
       if (response.destroyed) return;
-      response.writeHead(reply.status, { "content-type": "application/json; charset=utf-8" });
+      response.writeHead(reply.status, { "content-type": "application/json; charset=utf-8", ...reply.headers });
       response.end(JSON.stringify(reply.body));
     });
   });

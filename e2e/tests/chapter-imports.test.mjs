@@ -74,7 +74,9 @@ test("a chapter-source link, a web page through the import dialog, and a duplica
     assert.deepEqual(imported.pages.map((page) => page.status), ["rendered", "rendered"]);
     assert.deepEqual(fs.readFileSync(imported.pages[0].original_path), second);
 
-    // The same page again: refused in the dialog, Next disabled, nothing imported.
+    // The same page again, with that chapter no longer open (Start would continue it): refused in
+    // the dialog, Next disabled, nothing imported.
+    await click(app, '[data-action="clear-reader"]');
     await typeInto(app, "#url-input", webPage);
     await click(app, '[data-action="start"]');
     await waitForText(app, ".dialog-error", "Chapter already exists. Change the chapter title.");

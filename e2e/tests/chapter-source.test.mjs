@@ -7,7 +7,7 @@ import { test } from "node:test";
 import { startChapterSource } from "../fakes/chapter-source.mjs";
 import { repoRoot, startApp } from "../harness.mjs";
 
-const page = fs.readFileSync(path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/2.png"));
+const page = fs.readFileSync(path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/2.png"));
 
 test("download_chapter reaches the chapter source named by PANELWRIGHT_MANGADEX_API_BASE_URL", async () => {
   const id = "5f1e2d3c-4b5a-4789-8abc-0123456789ab";

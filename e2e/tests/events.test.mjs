@@ -4,7 +4,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { repoRoot, startApp } from "../harness.mjs";
 
-const samplePage = path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png");
+const samplePage = path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/1.png");
 
 test("a page command's progress events reach the page, each before the reply", async () => {
   const app = await startApp();

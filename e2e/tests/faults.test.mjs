@@ -37,11 +37,20 @@ async function uploadedChapter(app, chapterTitle, filePaths = pages) {
   return app.invoke("upload_files", { mangaTitle: "Faults", chapterTitle, filePaths, targetLanguage: "Thai" });
 }
 
-test("Gemini failing every third request: the failed page shows its error, the queue goes on, Retry page mends it", async () => {
+test("Gemini overloaded: a passing 503 is retried; one that persists fails its page, the queue goes on, Retry page mends it", async () => {
   const folders = makeUserFolders();
   const overload = "The model is overloaded. Please try again later.";
+  // The second request fails once and its retry gets through; from the fourth on, one page's
+  // request and all its retries fail. Retry-After: 0 keeps the retries quick.
   let served = 0;
-  gemini.answer = () => ((served += 1) % 3 === 0 ? gemini.error(503, overload) : undefined);
+  let persistent = 4;
+  const overloaded = () => gemini.error(503, overload, "UNAVAILABLE", { "retry-after": "0" });
+  gemini.answer = () => {
+    served += 1;
+    if (served === 2) return overloaded();
+    if (served >= 4 && persistent > 0) return (persistent -= 1), overloaded();
+    return undefined;
+  };
   const app = await startWithGemini(gemini, { folders });
   try {
     const chapter = await uploadedChapter(app, "Overloaded");
@@ -52,7 +61,7 @@ test("Gemini failing every third request: the failed page shows its error, the q
     const record = readChapter(folders, chapter.chapter_id);
     const failed = record.pages.filter((page) => page.status === "failed").map((page) => page.index);
     const rendered = record.pages.filter((page) => page.status === "rendered").map((page) => page.index);
-    assert.ok(failed.length >= 1, JSON.stringify(record.pages));
+    assert.equal(failed.length, 1, JSON.stringify(record.pages));
     assert.ok(rendered.some((index) => index > failed[0]), `the queue went on after page ${failed[0] + 1}`);
     assert.equal(failed.length + rendered.length, pages.length);
     for (const index of failed) assert.match(record.pages[index].error, /overloaded/);

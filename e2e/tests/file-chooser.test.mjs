@@ -50,7 +50,7 @@ test("the file chooser answers with the chosen files, or none when cancelled", a
   const app = await startApp();
   try {
     const picture = path.join(app.folders.home, "Page 1.PNG");
-    fs.copyFileSync(path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png"), picture);
+    fs.copyFileSync(path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/1.png"), picture);
 
     await startChoosing(app);
     assert.deepEqual(await app.invoke("list_chapters"), [], "a command answers while the chooser is open");

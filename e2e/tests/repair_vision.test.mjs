@@ -3,12 +3,13 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
-import { Origin } from "selenium-webdriver/lib/input.js";
 import { echoAnswer, hasImage, startGemini, textReply } from "../fakes/gemini.mjs";
 import { makeUserFolders, waitUntil } from "../harness.mjs";
 import {
+  boxOnScreen,
   chipStatuses,
   click,
+  drag,
   generatePages,
   openInReader,
   pageFiles,
@@ -77,22 +78,6 @@ test("Repair Page adds the text the first recognition missed, translates it and 
   assert.notEqual(images.shown, before);
 });
 
-// The on-screen rectangle of an OCR box of the overlay.
-async function boxOnScreen(id) {
-  return app.driver.executeScript(
-    `const overlay = document.querySelector('.vision-overlay');
-     const box = overlay.querySelector('.vision-bbox[data-id="' + arguments[0] + '"]');
-     const frame = overlay.getBoundingClientRect();
-     const [, , width, height] = overlay.getAttribute('viewBox').split(' ').map(Number);
-     const sx = frame.width / width;
-     const sy = frame.height / height;
-     const n = (name) => Number(box.getAttribute(name));
-     return { left: frame.left + n('x') * sx, top: frame.top + n('y') * sy,
-              right: frame.left + (n('x') + n('width')) * sx, bottom: frame.top + (n('y') + n('height')) * sy };`,
-    id,
-  );
-}
-
 test("Vision Fix: a pointer drag over blocks selects them, Apply renders the page with the vision model's answer", async () => {
   await click(app, '[data-action="vision-fix"]');
   await waitUntil("the OCR boxes over the page", () =>
@@ -102,7 +87,7 @@ test("Vision Fix: a pointer drag over blocks selects them, Apply renders the pag
   const blocks = readJson(files.ocr).blocks;
   // The two top-most blocks, taken by one rectangle from above-left of both to below-right.
   const chosen = [...blocks].sort((a, b) => a.bbox.y - b.bbox.y).slice(0, 2).map((block) => block.id);
-  const boxes = await Promise.all(chosen.map(boxOnScreen));
+  const boxes = await Promise.all(chosen.map((id) => boxOnScreen(app, id)));
   const from = { x: Math.min(...boxes.map((b) => b.left)) - 4, y: Math.min(...boxes.map((b) => b.top)) - 4 };
   const to = { x: Math.max(...boxes.map((b) => b.right)) + 4, y: Math.max(...boxes.map((b) => b.bottom)) + 4 };
   const expected = await app.driver.executeScript(
@@ -116,15 +101,7 @@ test("Vision Fix: a pointer drag over blocks selects them, Apply renders the pag
   );
   for (const id of chosen) assert.ok(expected.includes(id));
 
-  const round = (point) => ({ x: Math.round(point.x), y: Math.round(point.y) });
-  await app.driver
-    .actions({ async: true })
-    .move({ ...round(from), origin: Origin.VIEWPORT })
-    .press()
-    .move({ x: Math.round((from.x + to.x) / 2), y: Math.round((from.y + to.y) / 2), origin: Origin.VIEWPORT, duration: 150 })
-    .move({ ...round(to), origin: Origin.VIEWPORT, duration: 150 })
-    .release()
-    .perform();
+  await drag(app, from, to);
 
   const selected = await app.driver.executeScript(
     "return [...document.querySelectorAll('.vision-overlay .vision-bbox.selected')].map((box) => box.dataset.id).sort()",

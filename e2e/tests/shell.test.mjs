@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { makeUserFolders, programPath, repoRoot, sleep, startApp, userEnvironment } from "../harness.mjs";
 import { forgetApiKey } from "../ui.mjs";
 
-const samplePage = path.join(repoRoot, "src/shell/fixture_dist/manual/get-api-key/1.png");
+const samplePage = path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/1.png");
 
 // Every file under a folder with a hash of its bytes.
 function snapshot(dir) {
@@ -77,6 +77,23 @@ describe("one running app", () => {
     await assert.rejects(app.invoke("Process_page", {}), { message: "Command Process_page not found" });
     const name = 'ตอน "หนึ่ง"\nบรรทัดสอง \\';
     await assert.rejects(app.invoke(name, {}), { message: `Command ${name} not found` });
+  });
+
+  test("a second start on the same library brings the running window forward and opens no other", async () => {
+    const { PATH, DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS } = process.env;
+    const env = { PATH, DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS, ...userEnvironment(app.folders) };
+    const second = spawn(programPath, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    second.stderr.on("data", (chunk) => (stderr += chunk));
+    const status = await Promise.race([
+      new Promise((resolve) => second.on("exit", resolve)),
+      sleep(20000).then(() => "still running"),
+    ]);
+    if (status === "still running") second.kill();
+    assert.equal(status, 0, stderr);
+    const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Panelwright$"], { encoding: "utf8" });
+    assert.equal(windows.trim().split("\n").length, 1);
+    assert.deepEqual((await app.invoke("list_chapters")).length, 1, "the running window still answers");
   });
 
   test("the view never leaves the app", async () => {

@@ -1,4 +1,4 @@
-#include "crop_rectangle.hpp"
+#include "common/crop_rectangle.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +30,13 @@ CropRect crop_rectangle(double x, double y, double w, double h, double ratio, do
                   at_least_one(std::ceil(bottom - top))};
 }
 
-std::optional<Rect> clip_to_image(const CropRect& crop, int image_width, int image_height) {
-  const double left = std::max(crop.left, 0.0);
-  const double top = std::max(crop.top, 0.0);
-  const double right = std::min(crop.left + crop.width, static_cast<double>(image_width));
-  const double bottom = std::min(crop.top + crop.height, static_cast<double>(image_height));
+std::optional<BBox> clip_to_image(const CropRect& crop, int image_width, int image_height) {
+  const double left = std::max(crop.x, 0.0);
+  const double top = std::max(crop.y, 0.0);
+  const double right = std::min(crop.x + crop.w, static_cast<double>(image_width));
+  const double bottom = std::min(crop.y + crop.h, static_cast<double>(image_height));
   if (!(right > left && bottom > top)) return std::nullopt;
-  return Rect{left, top, right - left, bottom - top};
+  return BBox{left, top, right - left, bottom - top};
 }
 
 }  // namespace pw::helpers

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "rect.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 
 // Whole pixels (they may lie outside the image); width and height at least 1.
-using CropRect = Rect;
+using CropRect = BBox;
 
 // The request (x, y, w, h) widened on every side by `ratio` of its larger side, at least 40
 // pixels, and cut short at the edges of a `image_width` by `image_height` image. A width or
@@ -18,6 +18,6 @@ CropRect crop_rectangle(double x, double y, double w, double h, double ratio, do
                         double image_height);
 
 // The part of the crop inside the image (whole pixels), or nothing when they do not overlap.
-std::optional<Rect> clip_to_image(const CropRect& crop, int image_width, int image_height);
+std::optional<BBox> clip_to_image(const CropRect& crop, int image_width, int image_height);
 
 }  // namespace pw::helpers

@@ -1,4 +1,4 @@
-#include "failure_line.hpp"
+#include "common/failure_line.hpp"
 
 #include <cstdio>
 

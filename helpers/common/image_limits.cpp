@@ -1,4 +1,4 @@
-#include "image_limits.hpp"
+#include "common/image_limits.hpp"
 
 #include <fmt/format.h>
 

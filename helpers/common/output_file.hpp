@@ -10,7 +10,9 @@
 namespace pw::helpers {
 
 // Fails with "Not a regular file" for a folder, pipe, device or socket, and with the operating
-// system's description when the file cannot be looked at (missing, say).
+// system's description when the file cannot be looked at (missing, say). A look by path only,
+// for the wording: the read that follows must open the file and check what it opened, as
+// read_file_bytes does.
 Status require_regular_file(const std::filesystem::path& path);
 
 // Writes a helper's output file: its missing folders first, then the bytes through a temporary

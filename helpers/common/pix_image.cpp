@@ -1,25 +1,18 @@
-#include "pix_image.hpp"
+#include "common/pix_image.hpp"
 
 #include <leptonica/allheaders.h>
 
 #include <cstdint>
 
 #include "core/files.hpp"
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 
 namespace pw::helpers {
 namespace {
 
-// Page images are compressed files far below this; a larger file, a pipe or a device is refused
-// before it is read into memory.
-constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t{1} << 30;
-
-bool is_image_sized_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  return !ec && size > 0 && size <= kMaxImageFileBytes;
-}
+// Page images are compressed files far below this; a larger file is refused before it is read
+// into memory.
+constexpr std::size_t kMaxImageFileBytes = std::size_t{1} << 30;
 
 }  // namespace
 
@@ -32,8 +25,9 @@ void silence_leptonica() {
 
 std::expected<PixPtr, LoadFailure> load_image(const std::filesystem::path& path, const ImageLimits& limits) {
   const auto unreadable = std::unexpected(LoadFailure{LoadError::Unreadable});
-  if (!is_image_sized_file(path)) return unreadable;
-  auto bytes = read_file_bytes(path);
+  // Opened first, then what was opened is checked: a path swapped for a pipe or a device
+  // between a look and the read is still refused.
+  auto bytes = read_file_bytes(path, kMaxImageFileBytes);
   if (!bytes || bytes->empty()) return unreadable;
   const auto* data = reinterpret_cast<const l_uint8*>(bytes->data());
   l_int32 format = IFF_UNKNOWN;
@@ -65,9 +59,9 @@ PixPtr flatten_to_rgb(Pix* pix) {
   return rgb;
 }
 
-PixPtr crop_image(Pix* pix, const Rect& rect) {
-  Box* box = boxCreate(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.width),
-                       static_cast<int>(rect.height));
+PixPtr crop_image(Pix* pix, const BBox& rect) {
+  Box* box = boxCreate(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                       static_cast<int>(rect.h));
   if (!box) return nullptr;
   PixPtr crop(pixClipRectangle(pix, box, nullptr));
   boxDestroy(&box);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "image_limits.hpp"
-#include "rect.hpp"
+#include "common/image_limits.hpp"
+#include "records/ocr_records.hpp"
 
 struct Pix;
 
@@ -43,7 +43,7 @@ int image_height(const Pix* pix);
 PixPtr flatten_to_rgb(Pix* pix);
 
 // The pixels inside the rectangle of whole pixels (which must lie within the image); null on failure.
-PixPtr crop_image(Pix* pix, const Rect& rect);
+PixPtr crop_image(Pix* pix, const BBox& rect);
 
 // `factor` times as wide and high, 32 bpp RGB without alpha, each source pixel a factor by
 // factor square of its colour; null on failure.

@@ -1,4 +1,4 @@
-#include "quiet_stderr.hpp"
+#include "common/quiet_stderr.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,17 +6,12 @@
 namespace pw::helpers {
 
 QuietStandardError::QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    ::dup2(null, STDERR_FILENO);
-    ::close(null);
-  }
+  const UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (null.valid()) ::dup2(null.get(), STDERR_FILENO);
 }
 
 QuietStandardError::~QuietStandardError() {
-  if (saved_ < 0) return;
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
+  if (saved_.valid()) ::dup2(saved_.get(), STDERR_FILENO);
 }
 
 }  // namespace pw::helpers

@@ -3,6 +3,8 @@
 // standard error must hold only its own one-line message.
 #pragma once
 
+#include "core/unique_fd.hpp"
+
 namespace pw::helpers {
 
 class QuietStandardError {
@@ -13,7 +15,7 @@ class QuietStandardError {
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int saved_;
+  UniqueFd saved_;
 };
 
 }  // namespace pw::helpers

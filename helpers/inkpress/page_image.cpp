@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/files.hpp"
-#include "pix_image.hpp"
+#include "common/pix_image.hpp"
 
 namespace pw::inkpress {
 namespace {

@@ -12,7 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include "core/result.hpp"
-#include "image_limits.hpp"
+#include "common/image_limits.hpp"
 
 namespace pw::inkpress {
 

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
-#include "core/files.hpp"
-#include "inkpress/overlay.hpp"
 #include "inkpress/speech_bubble.hpp"
 #include "inkpress/text_area.hpp"
 #include "inkpress/text_mask.hpp"
-#include "output_file.hpp"
 
 namespace pw::inkpress {
 namespace {
@@ -31,18 +27,6 @@ double luminance(const Rgb& c) { return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b
 std::vector<PixelRect> member_boxes(const PageText& text, const TextGroup& group) {
   std::vector<PixelRect> boxes;
   for (std::size_t index : group.members) boxes.push_back(*text.blocks[index].box);
-  return boxes;
-}
-
-// Boxes of every block with text outside the group.
-std::vector<PixelRect> other_boxes(const PageText& text, const TextGroup& group) {
-  std::vector<PixelRect> boxes;
-  for (std::size_t i = 0; i < text.blocks.size(); ++i) {
-    const PageBlock& block = text.blocks[i];
-    if (block.has_text && block.box && std::ranges::find(group.members, i) == group.members.end()) {
-      boxes.push_back(*block.box);
-    }
-  }
   return boxes;
 }
 
@@ -107,19 +91,31 @@ void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip
   }
 }
 
+// Text that fits before text that overflows, then the larger.
+bool better_fit(const FittedText& a, const FittedText& b) {
+  if (a.overflow != b.overflow) return !a.overflow;
+  return a.size > b.size;
+}
+
 void fit_all(std::vector<GroupRender>& groups, const PageText& text, const RenderOptions& options,
              const cv::Mat& cleaned, const Typesetter& typesetter) {
   const SizeRange sizes = font_sizes(options, text.width, text.height);
   const bool clip = options.fit == FitMode::Strict;
+  const BoxIndex index = index_text(text);
   const TextStyle style{options.weight, options.line_spacing, options.outline_width, options.outline_colour, {0, 0, 0}};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TextGroup& group = text.groups[g];
     const std::optional<PixelRect> bubble_area =
         groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
     const PixelRect area =
-        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(text, group));
+        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(index, group));
     groups[g].style = style_for(style, ground_under(cleaned, area));
     groups[g].text = typesetter.fit(group.text, area, sizes, groups[g].style, clip);
+    if (!groups[g].bubble) continue;
+    for (const PixelRect& squarer : groups[g].bubble->squarer_areas) {
+      FittedText fitted = typesetter.fit(group.text, squarer, sizes, groups[g].style, clip);
+      if (better_fit(fitted, groups[g].text)) groups[g].text = std::move(fitted);
+    }
   }
   even_out_sizes(groups, sizes, clip, typesetter);
   for (auto& group : groups) choose_colours(group.style, cleaned, group.text.drawn);
@@ -130,14 +126,15 @@ void fit_all(std::vector<GroupRender>& groups, const PageText& text, const Rende
 RenderedPage clean_page(const PageImage& source, const PageText& text, const RenderOptions& options) {
   RenderedPage page{source.copy(), std::vector<GroupRender>(text.groups.size())};
   const cv::Mat original = source.pixels();
+  const BoxIndex index = index_text(text);
   for (std::size_t g = 0; g < text.groups.size(); ++g) {
-    page.groups[g].bubble = find_speech_bubble(original, text.groups[g].box, other_boxes(text, text.groups[g]));
+    page.groups[g].bubble = find_speech_bubble(original, text.groups[g].box, other_boxes(index, text.groups[g]));
   }
   cv::Mat pixels = page.image.pixels();
   for (std::size_t g = 0; g < text.groups.size(); ++g) {
     GroupRender& group = page.groups[g];
     group.cleanup = clean_text(pixels, options.cleanup, member_boxes(text, text.groups[g]),
-                               other_boxes(text, text.groups[g]), group.bubble);
+                               other_boxes(index, text.groups[g]), group.bubble);
   }
   page.image.changed();
   return page;
@@ -156,43 +153,6 @@ RenderedPage render_page(const PageImage& source, const PageText& text, const Re
   RenderedPage page = clean_page(source, text, options);
   typeset_page(page, text, options, typesetter);
   return page;
-}
-
-namespace {
-
-Status write_png(const std::filesystem::path& path, const PageImage& image) {
-  const std::string bytes = TRY(encode_png(image));
-  return with_context(helpers::write_output_file(path, bytes), "Could not write {}", path_text(path));
-}
-
-// Reads only a regular file: a pipe or device could block the reader or feed it without end.
-template <class T>
-Result<T> read_regular_file(const std::filesystem::path& path, Result<T> (*read)(const std::filesystem::path&)) {
-  TRY(helpers::require_regular_file(path));
-  return read(path);
-}
-
-Result<OcrPayload> read_ocr(const std::filesystem::path& path) {
-  return with_context(read_regular_file(path, read_ocr_payload), "Could not read OCR JSON {}", path_text(path));
-}
-
-Result<TranslationPayload> read_translation(const std::filesystem::path& path) {
-  return with_context(read_regular_file(path, read_translation_payload), "Could not read translation JSON {}",
-                      path_text(path));
-}
-
-}  // namespace
-
-Status run_render_job(const RenderJob& job) {
-  const PageImage source = TRY(load_page_image(job.source));
-  const OcrPayload ocr = TRY(read_ocr(job.ocr_json));
-  const TranslationPayload translation = TRY(read_translation(job.translation_json));
-  const PageText text = page_text(ocr, translation, job.options, source.width(), source.height());
-  const Typesetter typesetter;
-  const RenderedPage rendered = render_page(source, text, job.options, typesetter);
-  TRY(write_png(job.output, rendered.image));
-  if (!job.overlay.empty()) TRY(write_png(job.overlay, draw_overlay(rendered, text)));
-  return ok();
 }
 
 }  // namespace pw::inkpress

@@ -1,5 +1,5 @@
 // Rendering one page: every group's original text cleaned first, then every translation
-// typeset into its area; and the whole run of the program from its arguments to its files.
+// typeset into its area.
 #pragma once
 
 #include <optional>
@@ -35,9 +35,5 @@ RenderedPage render_page(const PageImage& source, const PageText& text, const Re
 RenderedPage clean_page(const PageImage& source, const PageText& text, const RenderOptions& options);
 void typeset_page(RenderedPage& page, const PageText& text, const RenderOptions& options,
                   const Typesetter& typesetter);
-
-// Reads the three inputs, renders, writes the page (and the overlay when asked) atomically.
-// The error text is the one line the program prints.
-Status run_render_job(const RenderJob& job);
 
 }  // namespace pw::inkpress

@@ -119,18 +119,37 @@ PageText page_text(const OcrPayload& ocr, const TranslationPayload& translation,
     const auto found = translations.find(block.id);
     if (out.has_text && out.box && found != translations.end()) out.translation = found->second;
   }
-  for (auto& members : member_lists(blocks, page, options)) {
-    TextGroup group;
-    std::vector<std::string> parts;
-    for (std::size_t index : members) {
-      group.box = united(group.box, *page.blocks[index].box);
-      parts.push_back(*page.blocks[index].translation);
-    }
-    group.text = join_translations(parts);
-    group.members = std::move(members);
-    page.groups.push_back(std::move(group));
-  }
+  for (auto& members : member_lists(blocks, page, options)) page.groups.push_back(group_of(page, std::move(members)));
   return page;
+}
+
+TextGroup group_of(const PageText& page, std::vector<std::size_t> members) {
+  TextGroup group;
+  std::vector<std::string> parts;
+  for (std::size_t index : members) {
+    group.box = united(group.box, *page.blocks[index].box);
+    parts.push_back(*page.blocks[index].translation);
+  }
+  group.text = join_translations(parts);
+  group.members = std::move(members);
+  return group;
+}
+
+BoxIndex index_text(const PageText& page) {
+  std::vector<BoxIndex::Entry> entries;
+  for (std::size_t i = 0; i < page.blocks.size(); ++i) {
+    if (page.blocks[i].has_text && page.blocks[i].box) entries.push_back({i, *page.blocks[i].box});
+  }
+  return BoxIndex(page.width, page.height, std::move(entries));
+}
+
+std::vector<PixelRect> other_boxes(const BoxIndex& index, const TextGroup& group) {
+  const int reach = std::max(group.box.w, group.box.h) + 100;
+  std::vector<std::size_t> members = group.members;
+  std::ranges::sort(members);
+  std::vector<PixelRect> boxes;
+  for (const auto& entry : index.meeting(padded(group.box, reach, reach), members)) boxes.push_back(entry.box);
+  return boxes;
 }
 
 }  // namespace pw::inkpress

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "inkpress/box_index.hpp"
 #include "inkpress/page_rect.hpp"
 #include "records/inkpress_command_line.hpp"
 #include "records/ocr_records.hpp"
@@ -41,6 +42,15 @@ struct PageText {
 // page. Boxes are scaled to the image when the OCR file names another page size.
 PageText page_text(const OcrPayload& ocr, const TranslationPayload& translation, const RenderOptions& options,
                    int image_width, int image_height);
+
+// The group of the given blocks (drawn ones, in OCR order): their joined translations in the
+// union of their boxes.
+TextGroup group_of(const PageText& page, std::vector<std::size_t> members);
+
+// The text boxes of the page by block number, and those of other blocks near a group: within
+// the reach of its bubble search, its clean-up's texture search and its grown text area.
+BoxIndex index_text(const PageText& page);
+std::vector<PixelRect> other_boxes(const BoxIndex& index, const TextGroup& group);
 
 // Joins translations of one group: a space between them, none between two CJK characters.
 std::string join_translations(const std::vector<std::string>& parts);

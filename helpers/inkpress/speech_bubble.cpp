@@ -12,6 +12,16 @@ namespace {
 constexpr double kMinFlatShare = 0.9;      // the band around the text must be this plain
 constexpr double kMinBackgroundShare = 0.55;  // of the inside; the rest is letters
 constexpr double kMaxTextRatio = 30;        // inside area over text area
+// A bubble this much taller than wide (width over height) also offers rooms of these shapes.
+constexpr double kTallAspect = 1 / 1.3;
+constexpr double kSquarerAspects[] = {0.5, 1.0};
+// A frame is at least this wide, and fills this share of the ring that wide around the inside.
+constexpr int kFrameRing = 2;
+constexpr double kMinFrameShare = 0.85;
+// Marks inside away from the text, as a share of the inside (and a few pixels of the outline's
+// own unevenness), beyond which it holds artwork and is no bubble.
+constexpr double kMaxArtShare = 0.005;
+constexpr int kArtAllowance = 30;
 
 bool touches_edge(const cv::Mat1b& mask) {
   const int last_row = mask.rows - 1;
@@ -111,22 +121,42 @@ bool holds_other_text(const cv::Mat1b& inside, const PixelRect& bounds, std::spa
   return false;
 }
 
-}  // namespace
+// How the ground around a text is sampled: the band `band` wide around the text padded by `pad`.
+struct Probe {
+  int pad;
+  int band;
+};
 
-std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
-                                               std::span<const PixelRect> other_text) {
-  const int margin = text_margin(text_box);
-  const int band = std::max(4, margin);
-  const PixelRect around = padded(text_box, margin, margin);
-  const Background background = surrounding_background(page, around, band);
-  if (background.flat_share < kMinFlatShare) return std::nullopt;
+// Whether the inside holds marks away from the text (`letters`, in the window): a bubble holds
+// only its letters, a panel taken for one holds artwork too.
+bool holds_art(const cv::Mat1b& inside, const cv::Mat1b& region, std::span<const PixelRect> letters) {
+  cv::Mat1b marks = inside & ~region;
+  marks.setTo(0, covered({0, 0, marks.cols, marks.rows}, letters));
+  return cv::countNonZero(marks) > kMaxArtShare * cv::countNonZero(inside) + kArtAllowance;
+}
+
+// Whether the inside is closed by a frame or an outline all round, not by the dots or strokes of
+// a texture with the ground showing between them (a light halo lettered on tone): the ring just
+// outside it is of other colours nearly everywhere.
+bool framed(const cv::Mat1b& inside, const cv::Mat1b& similar) {
+  cv::Mat1b ring;
+  cv::dilate(inside, ring, disc(kFrameRing));
+  ring &= ~inside;
+  const int all = cv::countNonZero(ring);
+  return all > 0 && cv::countNonZero(ring & ~similar) >= kMinFrameShare * all;
+}
+
+std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text_box,
+                                      std::span<const PixelRect> other_text, std::span<const PixelRect> companions,
+                                      const Probe& probe, const Background& background) {
+  const PixelRect around = padded(text_box, probe.pad, probe.pad);
 
   const int reach = int(0.9 * std::max(text_box.w, text_box.h)) + 40;
   const PixelRect window = intersected(padded(text_box, reach, reach), bounds_of(page));
   cv::Mat1b similar;
   cv::compare(colour_distance(page, window, background.colour), kBackgroundTolerance, similar, cv::CMP_LE);
   const cv::Rect text_in_window(around.x - window.x, around.y - window.y, around.w, around.h);
-  const cv::Mat1b region = region_around(similar, text_in_window, band);
+  const cv::Mat1b region = region_around(similar, text_in_window, probe.band);
   if (touches_edge(region)) return std::nullopt;
 
   const cv::Mat1b inside_window = filled(region);
@@ -137,6 +167,15 @@ std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelR
       inside_area * 2 > std::int64_t{page.cols} * page.rows) {
     return std::nullopt;
   }
+  std::vector<PixelRect> letters;
+  for (const PixelRect& box : companions) letters.push_back(box);
+  letters.push_back(text_box);
+  for (PixelRect& box : letters) {
+    const int reach = 2 * text_margin(box) + 2;
+    box = padded({box.x - window.x, box.y - window.y, box.w, box.h}, reach, reach);
+  }
+  if (holds_art(inside_window, region, letters)) return std::nullopt;
+  if (probe.pad == 0 && !framed(inside_window, similar)) return std::nullopt;
 
   SpeechBubble bubble;
   bubble.bounds = from_cv(inside_rect, window);
@@ -148,10 +187,29 @@ std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelR
   const int inset = std::max(3, int(std::lround(0.07 * std::min(bubble.bounds.w, bubble.bounds.h))));
   cv::Mat1b shape;
   cv::erode(bubble.inside, shape, disc(inset), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-  bubble.text_area = from_cv(inscribed_rect(shape, double(bubble.bounds.w) / bubble.bounds.h), bubble.bounds);
+  const double aspect = double(bubble.bounds.w) / bubble.bounds.h;
+  bubble.text_area = from_cv(inscribed_rect(shape, aspect), bubble.bounds);
   // Text goes where the original was: a room beside it is some other ground.
   if (intersected(bubble.text_area, text_box).empty()) return std::nullopt;
+  for (double squarer : kSquarerAspects) {
+    if (squarer > kTallAspect * aspect) bubble.squarer_areas.push_back(from_cv(inscribed_rect(shape, squarer), bubble.bounds));
+  }
   return bubble;
+}
+
+}  // namespace
+
+std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelRect& text_box,
+                                               std::span<const PixelRect> other_text,
+                                               std::span<const PixelRect> companions) {
+  const int margin = text_margin(text_box);
+  // The band a little way out judges a bubble with room around its text; the band just
+  // outside the letters, a caption box whose frame passes close by with tone beyond it.
+  for (const Probe& probe : {Probe{margin, std::max(4, margin)}, Probe{0, std::max(2, margin / 2)}}) {
+    const Background background = surrounding_background(page, padded(text_box, probe.pad, probe.pad), probe.band);
+    if (background.flat_share >= kMinFlatShare) return bubble_by(page, text_box, other_text, companions, probe, background);
+  }
+  return std::nullopt;
 }
 
 }  // namespace pw::inkpress

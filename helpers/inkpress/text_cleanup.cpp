@@ -46,14 +46,15 @@ void drop_neighbours_letters(cv::Mat1b& letters, const PixelRect& area, const Pi
   cv::Mat1i labels;
   const int count = cv::connectedComponents(letters, labels, 8, CV_32S);
   std::vector<std::uint8_t> in_core(std::size_t(count), 0), in_other(std::size_t(count), 0);
-  const auto mark = [&](const PixelRect& rect, std::vector<std::uint8_t>& seen) {
-    const PixelRect local = intersected({rect.x - area.x, rect.y - area.y, rect.w, rect.h}, {0, 0, area.w, area.h});
-    for (int y = local.y; y < local.bottom(); ++y) {
-      for (int x = local.x; x < local.right(); ++x) seen[std::size_t(labels(y, x))] = 1;
+  const auto mark = [&](const cv::Mat1b& where, std::vector<std::uint8_t>& seen) {
+    for (int y = 0; y < where.rows; ++y) {
+      for (int x = 0; x < where.cols; ++x) {
+        if (where(y, x)) seen[std::size_t(labels(y, x))] = 1;
+      }
     }
   };
-  mark(core, in_core);
-  for (const PixelRect& other : other_text) mark(other, in_other);
+  mark(covered(area, std::span(&core, 1)), in_core);
+  mark(covered(area, other_text), in_other);
   for (int y = 0; y < letters.rows; ++y) {
     for (int x = 0; x < letters.cols; ++x) {
       const auto label = std::size_t(labels(y, x));
@@ -62,12 +63,40 @@ void drop_neighbours_letters(cv::Mat1b& letters, const PixelRect& area, const Pi
   }
 }
 
+bool oversize(const cv::Mat& page, const PixelRect& box) {
+  return double(box.area()) > kOversizeShare * double(page.cols) * page.rows;
+}
+
+// A stroke of the artwork that runs through a line joins its letters into one piece reaching
+// past the area's edge, which the letter mask leaves out. Within the box itself such a piece is
+// letters where it spans half the line's thickness or more both ways; a border or an outline
+// passing by is thinner there.
+void add_crossed_letters(cv::Mat1b& letters, const cv::Mat& page, const PixelRect& area, const PixelRect& box,
+                         const Background& background) {
+  const PixelRect core = intersected(box, area);
+  if (core.empty()) return;
+  const cv::Rect local(core.x - area.x, core.y - area.y, core.w, core.h);
+  cv::Mat1b marks;
+  cv::threshold(colour_distance(page, core, background.colour), marks, kBackgroundTolerance, 255, cv::THRESH_BINARY);
+  marks &= ~letters(local);
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+  const int least = std::max(2, line_thickness(box) / 2);
+  for (int label = 1; label < count; ++label) {
+    if (stats.at<int>(label, cv::CC_STAT_WIDTH) >= least && stats.at<int>(label, cv::CC_STAT_HEIGHT) >= least) {
+      letters(local).setTo(255, labels == label);
+    }
+  }
+}
+
 // Plain ground: the letters grown over their anti-aliased edges and over faint pixels close to
 // them (JPEG ringing) take the ground's colour. Gives the area that may have changed.
 PixelRect fill_letters(cv::Mat& page, const PixelRect& box, const Background& background,
-                       std::span<const PixelRect> other_text, int max_size) {
-  const PixelRect area = mark_reach(page, box);
+                       std::span<const PixelRect> other_text, int max_size, const PixelRect& within) {
+  const PixelRect area = intersected(mark_reach(page, box), within);
+  if (area.empty()) return area;
   cv::Mat1b letters = letter_mask(page, area, background, 1, max_size);
+  if (!oversize(page, box)) add_crossed_letters(letters, page, area, box, background);
   drop_neighbours_letters(letters, area, with_margin(page, box), other_text);
   cv::Mat1b near, edges, faint;
   cv::dilate(letters, near, disc(4));
@@ -153,10 +182,6 @@ bool within_frame(const cv::Mat& page, const PixelRect& area, const Background& 
   return pieces < kTexturePieces && 2 * in_pieces < cv::countNonZero(far) + 1;
 }
 
-bool oversize(const cv::Mat& page, const PixelRect& box) {
-  return double(box.area()) > kOversizeShare * double(page.cols) * page.rows;
-}
-
 // The largest letter a box may hold: any for a text box, glyph-sized for an oversize one.
 int largest_letter(const cv::Mat& page, const PixelRect& box) {
   return oversize(page, box) ? std::min(page.cols, page.rows) / kGlyphDivisor : std::numeric_limits<int>::max();
@@ -166,7 +191,7 @@ int largest_letter(const cv::Mat& page, const PixelRect& box) {
 // the ring inside the box's margin (a caption box or a tight bubble, judged within its frame:
 // white letters on a black box take black), else texture.
 void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<const PixelRect> other_text,
-                   std::span<const PixelRect> text_boxes, Cleanup& cleanup) {
+                   std::span<const PixelRect> text_boxes, const std::optional<SpeechBubble>& bubble, Cleanup& cleanup) {
   PixelRect group;
   for (const auto& box : boxes) group = united(group, box);
   const int margin = text_margin(group);
@@ -176,12 +201,18 @@ void erase_letters(cv::Mat& page, std::span<const PixelRect> boxes, std::span<co
     if (area.empty()) continue;
     const int max_size = largest_letter(page, box);
     Background ground = around;
-    if (!ground.flat()) {
+    PixelRect within = bounds_of(page);
+    if (!ground.flat() && bubble && contains_point(bubble->bounds, box.centre_x(), box.centre_y())) {
+      // A box framed close around the text, with tone beyond its frame: its own ground, and
+      // nothing changes past its frame.
+      ground = {bubble->colour, 1.0};
+      within = bubble->bounds;
+    } else if (!ground.flat()) {
       const Background inner = inner_background(page, area, std::max(2, text_margin(box) / 2));
       if (inner.flat() && within_frame(page, area, inner)) ground = inner;
     }
     if (ground.flat()) {
-      cleanup.areas.push_back(fill_letters(page, box, ground, other_text, max_size));
+      cleanup.areas.push_back(fill_letters(page, box, ground, other_text, max_size, within));
       continue;
     }
     cover_letters(page, box, area, text_boxes, max_size);
@@ -221,10 +252,10 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
         cleanup.used_bubble = true;
       }
       // Letters that touch the outline stay outside the bubble's inside: erase them too.
-      erase_letters(page, boxes, other_text, text_boxes, cleanup);
+      erase_letters(page, boxes, other_text, text_boxes, bubble, cleanup);
       break;
     case CleanupMode::TextInpaint:
-      erase_letters(page, boxes, other_text, text_boxes, cleanup);
+      erase_letters(page, boxes, other_text, text_boxes, bubble, cleanup);
       break;
   }
   return cleanup;

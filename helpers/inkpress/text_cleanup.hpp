@@ -21,9 +21,11 @@ struct Cleanup {
 // `boxes` are the OCR boxes of the group's blocks, `other_text` those of the page's other
 // blocks, `bubble` the bubble found around the group.
 //   white_fill: each box with its margin painted white;
-//   text_inpaint: within each box and margin only the letters: on a plain background they take
-//     its colour, with the marks of the line that lie a little beyond its box; on screentone or artwork they and their outline's halo are covered with the
-//     texture of a patch beside them that holds no text, or inpainted where there is none;
+//   text_inpaint: within each box and margin only the letters: on a plain background (or the
+//     plain inside of the box or bubble framed close around them) they take its colour, with the
+//     marks of the line that lie a little beyond its box; on screentone or artwork they and their
+//     outline's halo are covered with the texture of a patch beside them that holds no text, or
+//     inpainted where there is none;
 //   bubble_clean: the inside of the bubble painted its colour, or text_inpaint without one.
 Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> boxes,
                    std::span<const PixelRect> other_text, const std::optional<SpeechBubble>& bubble);

@@ -104,6 +104,30 @@ void keep_inner_pieces(cv::Mat1b& mask, int min_height, int max_size) {
   }
 }
 
+// The inner pieces at least `min_height` high, and the lower ones close beside them: the dot of
+// an i or a full stop belongs to its line, however small.
+void keep_letter_pieces(cv::Mat1b& mask, int min_height, int max_size) {
+  cv::Mat1b small = mask.clone();
+  keep_inner_pieces(small, 1, max_size);
+  keep_inner_pieces(mask, min_height, max_size);
+  cv::Mat1b near;
+  cv::dilate(mask, near, disc(min_height));
+  cv::Mat1i labels;
+  const int count = cv::connectedComponents(small, labels, 8, CV_32S);
+  std::vector<std::uint8_t> beside(std::size_t(count), 0);
+  for (int y = 0; y < mask.rows; ++y) {
+    for (int x = 0; x < mask.cols; ++x) {
+      if (near(y, x)) beside[std::size_t(labels(y, x))] = 1;
+    }
+  }
+  beside[0] = 0;
+  for (int y = 0; y < mask.rows; ++y) {
+    for (int x = 0; x < mask.cols; ++x) {
+      if (beside[std::size_t(labels(y, x))]) mask(y, x) = 255;
+    }
+  }
+}
+
 }  // namespace
 
 cv::Mat1b letter_mask(const cv::Mat& page, const PixelRect& area, const Background& background, int min_height,
@@ -121,8 +145,10 @@ cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int m
   cv::Mat1b dark, light;
   cv::threshold(grey, dark, 127, 255, cv::THRESH_BINARY_INV);
   cv::threshold(grey, light, 127, 255, cv::THRESH_BINARY);
+  // Light marks smaller than a letter beside light letters are theirs (the dot of an i); dark
+  // ones beside dark letters are as often the dots of the tone around them.
   keep_inner_pieces(dark, min_height, max_size);
-  keep_inner_pieces(light, min_height, max_size);
+  keep_letter_pieces(light, min_height, max_size);
   cv::Mat1b pieces = dark | light;
   // What the pieces enclose (the counters of letters, letters inside a halo) belongs to them.
   cv::Mat1b outside = pieces.clone();
@@ -134,6 +160,29 @@ cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int m
 Background inner_background(const cv::Mat& page, const PixelRect& area, int ring) {
   if (area.w <= 2 * ring || area.h <= 2 * ring) return {};
   return surrounding_background(page, padded(area, -ring, -ring), ring);
+}
+
+cv::Mat1b covered(const PixelRect& window, std::span<const PixelRect> rects) {
+  // Each rectangle adds one inside it through its four corners; running sums give the count.
+  cv::Mat1i counts(window.h + 1, window.w + 1, 0);
+  for (const PixelRect& rect : rects) {
+    const PixelRect r = intersected(rect, window);
+    if (r.empty()) continue;
+    const int left = r.x - window.x, top = r.y - window.y, right = left + r.w, bottom = top + r.h;
+    ++counts(top, left), --counts(top, right), --counts(bottom, left), ++counts(bottom, right);
+  }
+  cv::Mat1b mask(window.h, window.w);
+  for (int y = 0; y < window.h; ++y) {
+    int* row = counts.ptr<int>(y);
+    const int* above = y > 0 ? counts.ptr<int>(y - 1) : nullptr;
+    int along = 0;
+    for (int x = 0; x < window.w; ++x) {
+      along += row[x];
+      row[x] = along + (above ? above[x] : 0);
+      mask(y, x) = row[x] > 0 ? 255 : 0;
+    }
+  }
+  return mask;
 }
 
 cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }

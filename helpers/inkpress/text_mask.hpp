@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 
 #include <opencv2/core.hpp>
 
@@ -53,6 +54,10 @@ cv::Mat1b lettering_on_texture(const cv::Mat& page, const PixelRect& area, int m
 // The ground of the text itself: the ring `ring` pixels wide just inside `area`, where a text
 // box's margin lies, so a caption box or a tight bubble is judged within its frame.
 Background inner_background(const cv::Mat& page, const PixelRect& area, int ring);
+
+// 255 where a pixel of `window` lies in one of `rects`: in time linear in their number and the
+// window's size however much they overlap.
+cv::Mat1b covered(const PixelRect& window, std::span<const PixelRect> rects);
 
 // A round structuring element `radius` pixels about its centre, for growing and shrinking masks.
 cv::Mat disc(int radius);

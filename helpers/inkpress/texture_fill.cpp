@@ -42,10 +42,9 @@ cv::Mat grey_of(const cv::Mat& page, const PixelRect& rect) {
 
 // Marks, in `blocked` (the window's size), every pixel within a text box or its margin.
 void block_text(cv::Mat1b& blocked, const PixelRect& window, std::span<const PixelRect> text_boxes) {
-  for (const PixelRect& box : text_boxes) {
-    const PixelRect reach = intersected(padded(box, text_margin(box), text_margin(box)), window);
-    if (!reach.empty()) blocked(cv::Rect(reach.x - window.x, reach.y - window.y, reach.w, reach.h)).setTo(255);
-  }
+  std::vector<PixelRect> reaches;
+  for (const PixelRect& box : text_boxes) reaches.push_back(padded(box, text_margin(box), text_margin(box)));
+  blocked |= covered(window, reaches);
 }
 
 // Rules out, in a match result over `window`, every place whose copied part (`copied`, placed

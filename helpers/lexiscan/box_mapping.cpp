@@ -1,4 +1,4 @@
-#include "box_mapping.hpp"
+#include "lexiscan/box_mapping.hpp"
 
 #include <cmath>
 
@@ -16,9 +16,9 @@ BBox map_to_page(const NormalizedBox& box, double image_width, double image_heig
   };
 }
 
-NormalizedBox normalize_pixel_box(const Rect& box, double image_width, double image_height) {
-  return NormalizedBox{box.left / image_width, 1 - (box.top + box.height) / image_height, box.width / image_width,
-                       box.height / image_height};
+NormalizedBox normalize_pixel_box(const BBox& box, double image_width, double image_height) {
+  return NormalizedBox{box.x / image_width, 1 - (box.y + box.h) / image_height, box.w / image_width,
+                       box.h / image_height};
 }
 
 }  // namespace pw::helpers

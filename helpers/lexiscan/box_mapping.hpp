@@ -3,7 +3,6 @@
 #pragma once
 
 #include "records/ocr_records.hpp"
-#include "rect.hpp"
 
 namespace pw::helpers {
 
@@ -20,6 +19,6 @@ BBox map_to_page(const NormalizedBox& box, double image_width, double image_heig
                  double offset_y = 0, double scale = 1);
 
 // A pixel rectangle of an image as the recognizer's normalized box.
-NormalizedBox normalize_pixel_box(const Rect& box, double image_width, double image_height);
+NormalizedBox normalize_pixel_box(const BBox& box, double image_width, double image_height);
 
 }  // namespace pw::helpers

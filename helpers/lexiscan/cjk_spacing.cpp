@@ -1,4 +1,4 @@
-#include "cjk_spacing.hpp"
+#include "lexiscan/cjk_spacing.hpp"
 
 #include <unicode/uscript.h>
 

@@ -1,4 +1,4 @@
-#include "ink_runs.hpp"
+#include "lexiscan/ink_runs.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "language_profile.hpp"
+#include "lexiscan/language_profile.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>

@@ -1,4 +1,4 @@
-#include "line_merge.hpp"
+#include "lexiscan/line_merge.hpp"
 
 #include <algorithm>
 
@@ -6,11 +6,11 @@
 
 namespace pw::helpers {
 
-double overlap_of_smaller(const Rect& a, const Rect& b) {
-  const double w = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
-  const double h = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+double overlap_of_smaller(const BBox& a, const BBox& b) {
+  const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+  const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
   if (w <= 0 || h <= 0) return 0;
-  const double smaller = std::min(a.width * a.height, b.width * b.height);
+  const double smaller = std::min(a.w * a.h, b.w * b.h);
   return smaller > 0 ? (w * h) / smaller : 0;
 }
 

@@ -5,18 +5,18 @@
 #include <string_view>
 #include <vector>
 
-#include "rect.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 
 struct ReadLine {
   std::string text;
   float confidence = 0;  // 0 to 1
-  Rect box;  // pixels of the image read
+  BBox box;  // pixels of the image read
 };
 
 // The share of the smaller box that the two boxes have in common (0 to 1).
-double overlap_of_smaller(const Rect& a, const Rect& b);
+double overlap_of_smaller(const BBox& a, const BBox& b);
 
 // The number of letters and digits in the text. A further pass over what the layout left
 // takes no line with fewer than two: fragments of drawings read as "\\", "N" or "|".

@@ -1,6 +1,6 @@
-#include "observations.hpp"
+#include "lexiscan/observations.hpp"
 
-#include "ocr_file.hpp"
+#include "lexiscan/ocr_file.hpp"
 
 namespace pw::helpers {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "box_mapping.hpp"
+#include "lexiscan/box_mapping.hpp"
 #include "records/ocr_records.hpp"
 
 namespace pw::helpers {

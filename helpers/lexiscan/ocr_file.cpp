@@ -1,4 +1,4 @@
-#include "ocr_file.hpp"
+#include "lexiscan/ocr_file.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "page_ink.hpp"
+#include "lexiscan/page_ink.hpp"
 
 #include <leptonica/allheaders.h>
 
@@ -304,8 +304,8 @@ std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_colum
 PixPtr leftover_ink(Pix* copy, const std::vector<ReadLine>& lines) {
   PixPtr binary(pixThresholdToBinary(copy, 128));
   for (const ReadLine& line : lines) {
-    Box* box = boxCreate(static_cast<int>(line.box.left) - 2, static_cast<int>(line.box.top) - 2,
-                         static_cast<int>(line.box.width) + 4, static_cast<int>(line.box.height) + 4);
+    Box* box = boxCreate(static_cast<int>(line.box.x) - 2, static_cast<int>(line.box.y) - 2,
+                         static_cast<int>(line.box.w) + 4, static_cast<int>(line.box.h) + 4);
     pixClearInRect(binary.get(), box);
     boxDestroy(&box);
   }

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "line_merge.hpp"
-#include "pix_image.hpp"
+#include "lexiscan/line_merge.hpp"
+#include "common/pix_image.hpp"
 
 namespace pw::helpers {
 

@@ -1,4 +1,4 @@
-#include "tesseract_models.hpp"
+#include "lexiscan/tesseract_models.hpp"
 
 #include <algorithm>
 #include <array>

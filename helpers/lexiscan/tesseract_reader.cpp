@@ -1,4 +1,4 @@
-#include "tesseract_reader.hpp"
+#include "lexiscan/tesseract_reader.hpp"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -8,15 +8,15 @@
 #include <optional>
 #include <cstdio>
 
-#include "cjk_spacing.hpp"
+#include "lexiscan/cjk_spacing.hpp"
 #include "core/text.hpp"
-#include "line_merge.hpp"
-#include "word_fragments.hpp"
-#include "pix_image.hpp"
-#include "quiet_stderr.hpp"
-#include "tesseract_models.hpp"
-#include "ink_runs.hpp"
-#include "page_ink.hpp"
+#include "lexiscan/line_merge.hpp"
+#include "lexiscan/word_fragments.hpp"
+#include "common/pix_image.hpp"
+#include "common/quiet_stderr.hpp"
+#include "lexiscan/tesseract_models.hpp"
+#include "lexiscan/ink_runs.hpp"
+#include "lexiscan/page_ink.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -44,10 +44,10 @@ constexpr double kWidestColumn = 1.8;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
-Rect box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+BBox box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
   int l = 0, t = 0, r = 0, b = 0;
   it.BoundingBox(level, &l, &t, &r, &b);
-  return Rect{double(l), double(t), double(r - l), double(b - t)};
+  return BBox{double(l), double(t), double(r - l), double(b - t)};
 }
 
 std::string line_text(char* raw) {
@@ -90,7 +90,7 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   if (!it) return lines;
   do {
     if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
-    const Rect box = box_of(*it, tesseract::RIL_TEXTLINE);
+    const BBox box = box_of(*it, tesseract::RIL_TEXTLINE);
     float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
     if (in_rows) {
@@ -235,7 +235,7 @@ struct Api {
     if (api->Recognize(nullptr) != 0) return {};
     std::vector<ReadLine> lines = collect_lines(*api, in_rows);
     for (ReadLine& line : lines) {
-      line.box = Rect{x + line.box.left / scale, y + line.box.top / scale, line.box.width / scale, line.box.height / scale};
+      line.box = BBox{x + line.box.x / scale, y + line.box.y / scale, line.box.w / scale, line.box.h / scale};
     }
     return lines;
   }
@@ -275,7 +275,7 @@ struct TesseractReader::Engine {
       for (const ReadLine& line : read.lines) text += line.text;
       if (text.empty()) continue;
       lines.push_back(ReadLine{std::move(text), read.confidence,
-                               Rect{double(column.left), double(column.top), double(column.width()),
+                               BBox{double(column.left), double(column.top), double(column.width()),
                                     double(column.height())}});
     }
     Reading read = reading_of(std::move(lines));
@@ -307,7 +307,7 @@ struct TesseractReader::Engine {
       const std::size_t letters = letters_and_digits(line.text);
       return line.confidence < std::max(kLeastConfidence, least) || letters == 0 ||
              (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
-             std::min(line.box.width, line.box.height) < thinnest;
+             std::min(line.box.w, line.box.h) < thinnest;
     });
     // Lines of one region do not lie half over each other: the less sure is texture below text.
     std::erase_if(best.lines, [&](const ReadLine& line) {

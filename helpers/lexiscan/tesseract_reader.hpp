@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "observations.hpp"
+#include "lexiscan/observations.hpp"
 
 struct Pix;
 

@@ -1,4 +1,4 @@
-#include "tile_grid.hpp"
+#include "lexiscan/tile_grid.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "rect.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 
 // Whole pixels of the page.
-using Tile = Rect;
+using Tile = BBox;
 
 // Row by row from the top, each row from the left; every tile reaches `overlap` pixels past
 // each cut, clipped to the page.

@@ -1,10 +1,10 @@
-#include "word_fragments.hpp"
+#include "lexiscan/word_fragments.hpp"
 
 #include <algorithm>
 
-#include "cjk_spacing.hpp"
+#include "lexiscan/cjk_spacing.hpp"
 #include "core/text.hpp"
-#include "line_merge.hpp"
+#include "lexiscan/line_merge.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -53,8 +53,8 @@ LineLetters line_letters(const std::vector<ReadWord>& words) {
   for (const ReadWord& word : words) {
     for (const ReadSymbol& symbol : word.symbols) {
       if (letters_and_digits(symbol.text) == 0) continue;
-      heights.push_back(symbol.box.height);
-      tops.push_back(symbol.box.top);
+      heights.push_back(symbol.box.h);
+      tops.push_back(symbol.box.y);
     }
   }
   return {median(std::move(heights)), median(std::move(tops))};
@@ -74,13 +74,13 @@ bool ends_sentence(char32_t c) {
 
 // A mark of the size and place punctuation has, beside the line's letters: quotes stand above
 // the small letters.
-bool punctuation_sized(char32_t c, const Rect& box, const LineLetters& line) {
+bool punctuation_sized(char32_t c, const BBox& box, const LineLetters& line) {
   const double typical = line.height;
   if (is_quote(c)) {
-    return box.height <= kQuoteSize * typical && box.width <= kQuoteWidth * typical && box.top + box.height / 2 <= line.top;
+    return box.h <= kQuoteSize * typical && box.w <= kQuoteWidth * typical && box.y + box.h / 2 <= line.top;
   }
-  if (is_bracket(c)) return box.width <= kMarkWidth * typical;
-  return box.height <= kMarkHeight * typical && (is_dash(c) || box.width <= kMarkWidth * typical);
+  if (is_bracket(c)) return box.w <= kMarkWidth * typical;
+  return box.h <= kMarkHeight * typical && (is_dash(c) || box.w <= kMarkWidth * typical);
 }
 
 // Chinese and Japanese have small marks of their own ("ー", "。", small kana) and are judged
@@ -92,7 +92,7 @@ bool has_cjk(std::string_view text) {
 bool is_fragment(const std::vector<ReadWord>& words, std::size_t i, double typical) {
   const ReadWord& word = words[i];
   if (has_cjk(word.text)) return false;
-  if (word.box.height < kSpeckHeight * typical) return true;
+  if (word.box.h < kSpeckHeight * typical) return true;
   if (letters_and_digits(word.text) > kShortWord || word.confidence >= kSureWord) return false;
   float surest = 0;
   for (std::size_t j = 0; j < words.size(); ++j) {

@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "rect.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw::helpers {
 
 struct ReadSymbol {
   std::string text;
   float confidence = 0;  // 0 to 1
-  Rect box;
+  BBox box;
 };
 
 struct ReadWord {
   std::string text;
   float confidence = 0;  // 0 to 1
-  Rect box;
+  BBox box;
   std::vector<ReadSymbol> symbols;
 };
 

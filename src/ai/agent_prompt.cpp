@@ -3,10 +3,7 @@
 #include <fmt/format.h>
 
 #include "ai/translation_prompt.hpp"
-#include "core/files.hpp"
 #include "core/text.hpp"
-#include "library/chapter_paths.hpp"
-#include "library/chapter_store.hpp"
 
 namespace pw {
 namespace {
@@ -73,38 +70,14 @@ std::string_view stored_or_none(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& settings, const fs::path& chapter_dir,
-                              std::string_view target_language) {
-  return fmt::format(
-      kAgentPromptTemplate, target_language, chapter.manga_title.value_or("(unknown)"), chapter.title,
-      chapter.chapter_id, chapter.source_url, chapter.page_count, path_text(chapter_dir),
-      path_text(chapter_dir / kCompactOcrDir), path_text(chapter_dir / kCompactTranslationDir),
-      path_text(chapter_dir / kRenderedImageDir), settings.source_language, stored_or_none(settings.ocr_text_note),
-      settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT)),
-      stored_or_none(settings.custom_system_prompt), PROGRAM_GUARDRAIL);
-}
-
-Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, std::string_view chapter_id,
-                                              std::string_view target_language, const Clock& clock) {
-  const fs::path root = TRY(data_root(context.dirs));
-  const fs::path dir = TRY(chapter_dir(root, chapter_id));
-  ChapterMeta chapter = TRY(read_chapter(dir));
-  const AppSettings settings = TRY(read_settings(context));
-
-  const fs::path manual_dir = dir / kManualDir;
-  for (const fs::path& folder : {manual_dir, dir / kCompactOcrDir, dir / kCompactTranslationDir}) {
-    TRY(create_dirs(folder));
-  }
-
-  chapter.target_language = std::string(target_language);
-  chapter.status = "manual_prompt_ready";
-  chapter.updated_at = format_rfc3339(clock());
-  TRY(save_chapter(dir, chapter));
-
-  std::string prompt = agent_prompt_text(chapter, settings, dir, target_language);
-  const fs::path prompt_path = manual_dir / kAgentPromptFile;
-  TRY(write_file(prompt_path, prompt));
-  return AgentPromptResult{std::move(chapter), path_text(prompt_path), std::move(prompt), "Agent prompt created."};
+std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& settings,
+                              const AgentPromptFolders& folders, std::string_view target_language) {
+  return fmt::format(kAgentPromptTemplate, target_language, chapter.manga_title.value_or("(unknown)"), chapter.title,
+                     chapter.chapter_id, chapter.source_url, chapter.page_count, folders.chapter,
+                     folders.compact_ocr, folders.compact_translation, folders.translated_images,
+                     settings.source_language, stored_or_none(settings.ocr_text_note),
+                     settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT)),
+                     stored_or_none(settings.custom_system_prompt), PROGRAM_GUARDRAIL);
 }
 
 }  // namespace pw

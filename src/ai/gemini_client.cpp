@@ -3,11 +3,13 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <fmt/format.h>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
@@ -89,24 +91,63 @@ std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_v
   return std::pair{to_lower(scheme), std::string(host)};
 }
 
-Result<json::Value> exchange(const AiConfig& config, const json::Json& body, const HttpTimeouts& timeouts) {
-  const std::string url = gemini_generate_content_url(config.base_url, config.model);
-  TRY(check_gemini_url_transport(url));
-  auto client = TRY(http_client(timeouts));
-  HttpRequest request{.method = "POST",
-                      .url = url,
-                      .headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", config.api_key}},
-                      .body = json::dump_compact(body)};
+// One request's outcome, and whether the same request may succeed a little later.
+struct Attempt {
+  Result<json::Value> reply;
+  bool transient = false;
+  std::optional<std::chrono::seconds> retry_after;
+};
+
+bool is_transient_status(uint16_t status) {
+  return status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
+}
+
+Attempt attempt(HttpClient& client, const HttpRequest& request) {
   auto response = client.send(request);
   if (!response) {
     const auto prefix = response.error().stage == HttpError::Stage::Send ? "Google Gemini native request failed"
                                                                          : "Google Gemini native response read failed";
-    return fail(format_http_error(prefix, response.error()));
+    return {fail(format_http_error(prefix, response.error())), response.error().connection_dropped};
   }
   if (response->status < 200 || response->status > 299) {
-    return fail(format_gemini_native_error(response->status, response->body));
+    const auto retry_after = response->retry_after
+                                 ? retry_after_delay(*response->retry_after, std::chrono::system_clock::now())
+                                 : std::nullopt;
+    return {fail(format_gemini_native_error(response->status, response->body)), is_transient_status(response->status),
+            retry_after};
   }
-  return with_context(json::parse(response->body), "Google Gemini native response JSON parse failed");
+  auto parsed = json::parse(response->body);
+  if (!parsed) {
+    return {fail(fmt::format("Google Gemini native returned HTTP {} with a reply that is not JSON ({})",
+                             response->status, response->content_type.empty() ? "no content type" : response->content_type))};
+  }
+  return {std::move(*parsed)};
+}
+
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+// Sends the request, and again after a wait when it failed for a passing reason, as long as
+// the wait ends within the request's total time.
+Result<json::Value> exchange(const AiConfig& config, const json::Json& body, const HttpTimeouts& timeouts,
+                             const GeminiRetryDelays& delays) {
+  const std::string url = gemini_generate_content_url(config.base_url, config.model);
+  TRY(check_gemini_url_transport(url));
+  auto client = TRY(http_client(timeouts));
+  const HttpRequest request{.method = "POST",
+                            .url = url,
+                            .headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", config.api_key}},
+                            .body = json::dump_compact(body)};
+  const auto deadline = std::chrono::steady_clock::now() + timeouts.total;
+  for (std::size_t retry = 0;; ++retry) {
+    client.set_total_timeout(time_left(deadline));
+    Attempt done = attempt(client, request);
+    if (done.reply || !done.transient || retry == delays.size()) return std::move(done.reply);
+    const std::chrono::milliseconds wait = done.retry_after ? *done.retry_after : delays[retry];
+    if (wait >= time_left(deadline)) return std::move(done.reply);
+    std::this_thread::sleep_for(wait);
+  }
 }
 
 }  // namespace
@@ -149,8 +190,8 @@ Status check_gemini_url_transport(std::string_view url) {
 }
 
 Result<json::Value> send_gemini_native_request(const AiConfig& config, const json::Json& body,
-                                               const HttpTimeouts& timeouts) {
-  auto reply = exchange(config, body, timeouts);
+                                               const HttpTimeouts& timeouts, const GeminiRetryDelays& delays) {
+  auto reply = exchange(config, body, timeouts, delays);
   if (!reply) return fail(redact_secret(reply.error(), config.api_key));
   return reply;
 }

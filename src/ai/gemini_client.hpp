@@ -11,12 +11,14 @@
 // text. A base URL with plain http is refused unless its host is a loopback address.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/http_client.hpp"
 #include "core/json_record.hpp"
@@ -55,12 +57,23 @@ json::Json gemini_native_vision_body(const AiConfig& config, std::string_view sy
                                      std::string_view user_prompt, std::string_view mime_type,
                                      std::string_view image_base64, bool with_thinking);
 
-// POSTs the body (compact JSON) with a fresh client and returns the 2xx reply as JSON.
+// The waits before the retries of a request that failed for a passing reason (HTTP 429, 500,
+// 502, 503, 504, or a connection the server dropped), one per retry; a Retry-After header
+// takes the place of its wait.
+using GeminiRetryDelays = std::vector<std::chrono::milliseconds>;
+inline const GeminiRetryDelays kGeminiRetryDelays{std::chrono::seconds(2), std::chrono::seconds(5),
+                                                  std::chrono::seconds(10)};
+
+// POSTs the body (compact JSON) with a fresh client and returns the 2xx reply as JSON. A
+// failure that may pass is retried after the next delay while the wait ends within the total
+// timeout, which covers every attempt; other failures (400, 401, 403, 404, ...) are final.
 // Errors: "Google Gemini native request failed: ...", "Google Gemini native response read
-// failed: ..." (each with its "; caused by: " chain), "Google Gemini native response JSON
-// parse failed: ...", `format_gemini_native_error`, or the refusal of a plain-http base URL.
+// failed: ..." (each with its "; caused by: " chain), "Google Gemini native returned HTTP {}
+// with a reply that is not JSON ({content type})", `format_gemini_native_error`, or the
+// refusal of a plain-http base URL.
 Result<json::Value> send_gemini_native_request(const AiConfig& config, const json::Json& body,
-                                               const HttpTimeouts& timeouts = {});
+                                               const HttpTimeouts& timeouts = {},
+                                               const GeminiRetryDelays& delays = kGeminiRetryDelays);
 
 // One exchange with its fall-back: the body built with thinking is sent; when that fails and
 // `gemini_error_may_be_thinking_config` holds for its text, the body built without thinking is

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "core/result.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"

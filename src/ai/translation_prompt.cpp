@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "core/text.hpp"
 #include "records/box_groups.hpp"
 

@@ -22,4 +22,11 @@ Result<AiTranslationResult> request_translation_payload(const AiConfig& config, 
                                                         std::optional<std::string_view> task = std::nullopt,
                                                         const HttpTimeouts& timeouts = {});
 
+// A retry: asks for `asked` only, with the retry note, and reads the answer against every text
+// block of the page, so an id answered again is taken and replaces the earlier answer.
+Result<AiTranslationResult> request_translation_retry(const AiConfig& config, std::string_view target_language,
+                                                      std::span<const OcrBlock> asked,
+                                                      std::span<const OcrBlock> page_blocks, std::string_view note,
+                                                      const HttpTimeouts& timeouts = {});
+
 }  // namespace pw

@@ -3,6 +3,7 @@
 // memory credential store and a sink that records the events.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ struct AppContext : LibraryContext {
   Environment environment;                        // the process environment behind `.env`
   std::shared_ptr<CredentialStore> credentials;   // shared by every command; never null once built
   std::optional<std::filesystem::path> helper_dir;  // the helper programs' folder; none: searched for
+  // One helper run is stopped past this: far beyond what a real page takes, but never endless.
+  std::chrono::milliseconds helper_time_limit = std::chrono::minutes(10);
   EventSink events;                               // none: events go nowhere
 
   // The piece the settings and AI configuration read, valid while this context lives.

@@ -44,6 +44,11 @@ Result<std::filesystem::path> data_root(const AppDirs& dirs) {
   return root;
 }
 
+bool automation_mode(const Environment& environment) {
+  const auto it = environment.find("PANELWRIGHT_AUTOMATION");
+  return it != environment.end() && it->second == "1";
+}
+
 Result<AppDirs> current_app_dirs() {
   AppDirs dirs;
   dirs.app_data_dir = TRY(app_data_dir_from(process_environment()));

@@ -33,6 +33,10 @@ Result<std::filesystem::path> app_data_root(const AppDirs& dirs);
 // The data root after creating its "chapters" folder.
 Result<std::filesystem::path> data_root(const AppDirs& dirs);
 
+// Test automation (PANELWRIGHT_AUTOMATION=1): the only mode in which the program takes
+// anything from its working folder or a loopback chapter-source address.
+bool automation_mode(const Environment& environment);
+
 // The folders of this process: data dir from the environment, the executable's folder, the cwd.
 Result<AppDirs> current_app_dirs();
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/files.hpp"
+#include "core/unique_fd.hpp"
 
 extern char** environ;
 
@@ -20,62 +21,79 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Closes a descriptor on scope exit.
-struct OwnedFd {
-  int fd = -1;
-  OwnedFd() = default;
-  explicit OwnedFd(int f) : fd(f) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-  }
-  ~OwnedFd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 struct Pipe {
-  OwnedFd read_end, write_end;
+  UniqueFd read_end, write_end;
 };
 
 Result<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
   Pipe p;
-  p.read_end.fd = fds[0];
-  p.write_end.fd = fds[1];
+  p.read_end.reset(fds[0]);
+  p.write_end.reset(fds[1]);
   return p;
 }
 
-// posix_spawn's attribute and file-action objects, destroyed on scope exit.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
+// What the child does between vfork and exec, prepared beforehand: the child may only make
+// system calls, as it shares this process's memory until it execs.
+struct ChildSetup {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  int stdout_fd = -1;  // -1: the streams stay this process's
+  int stderr_fd = -1;
+  const char* working_dir = nullptr;
+  pid_t parent = 0;
+  volatile int exec_error = 0;  // written by the child when it cannot start the program
 };
 
-// The child starts with default signal dispositions and an empty mask, whatever this
-// process ignores or blocks (an ignored SIGPIPE would otherwise be inherited).
-void reset_signals(posix_spawnattr_t& attr) {
-  sigset_t all, none;
-  sigfillset(&all);
+// dup2 onto itself keeps close-on-exec set, so that case clears it instead.
+bool move_fd(int from, int to) {
+  if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
+  return ::dup2(from, to) == to;
+}
+
+// Runs in the vforked child; never returns.
+[[noreturn]] void start_child(ChildSetup& setup) {
+  // The child dies with this process (even by SIGKILL), so no helper or download outlives the
+  // app. The parent may have died before the call: then it is too late for the signal.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != setup.parent) {
+    setup.exec_error = ECHILD;
+    ::_exit(127);
+  }
+  // Default dispositions and an empty mask, whatever this process ignores or blocks (an
+  // ignored SIGPIPE would otherwise be inherited).
+  for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+  sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  bool ready = null_fd >= 0 && move_fd(null_fd, STDIN_FILENO);
+  if (ready && setup.stdout_fd >= 0) ready = move_fd(setup.stdout_fd, STDOUT_FILENO) && move_fd(setup.stderr_fd, STDERR_FILENO);
+  if (ready && setup.working_dir) ready = ::chdir(setup.working_dir) == 0;
+  if (ready) ::execve(setup.program, setup.argv, environ);
+  setup.exec_error = errno;
+  ::_exit(127);
+}
+
+// Starts the child with every signal blocked in this thread, so no handler of this process
+// runs in the child while it shares this memory.
+Result<pid_t> spawn_child(ChildSetup& setup) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  setup.parent = ::getpid();
+  const pid_t pid = ::vfork();
+  if (pid == 0) start_child(setup);
+  const int spawn_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) return fail(os_error_text(spawn_error));
+  if (setup.exec_error != 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return fail(os_error_text(setup.exec_error));
+  }
+  return pid;
 }
 
 // Reads what is there; false at end of stream or on an error.
@@ -93,13 +111,13 @@ bool read_some(int fd, std::string& out) {
 }
 
 // After the child ended: takes what is buffered without waiting for writers that are left.
-void drain(OwnedFd& fd, std::string& out) {
-  if (fd.fd < 0) return;
-  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) | O_NONBLOCK);
+void drain(UniqueFd& fd, std::string& out) {
+  if (!fd.valid()) return;
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
   std::size_t before;
   do {
     before = out.size();
-  } while (read_some(fd.fd, out) && out.size() != before);
+  } while (read_some(fd.get(), out) && out.size() != before);
   fd.reset();
 }
 
@@ -135,41 +153,58 @@ bool move_to_file(int file_fd, ProcessOutput& out) {
 }
 
 struct Limits {
-  std::optional<SteadyClock::time_point> deadline;
   std::optional<std::size_t> max_bytes;
   int stdout_file = -1;
 };
 
+// Ends a child that runs past its time limit: SIGTERM first, so it can finish cleanly, then
+// SIGKILL once the grace period has passed as well.
+struct OverdueStop {
+  pid_t pid = -1;
+  std::optional<SteadyClock::time_point> deadline;  // of the next step; none: nothing left to do
+  std::chrono::milliseconds grace{};
+
+  bool due() const { return deadline && SteadyClock::now() >= *deadline; }
+  void step(ProcessOutput& out) {
+    if (!out.timed_out) {
+      ::kill(pid, SIGTERM);
+      out.timed_out = true;
+      deadline = SteadyClock::now() + grace;
+    } else {
+      ::kill(pid, SIGKILL);
+      deadline.reset();
+    }
+  }
+};
+
 // Collects both streams until the child has ended (or, without a process descriptor, until
-// both streams are closed), killing it at the deadline or when a stream passes its limit.
-void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd, const Limits& limits, ProcessOutput& out) {
-  const auto& deadline = limits.deadline;
+// both streams are closed), stopping it at the deadline or when a stream passes its limit.
+void collect(OverdueStop& stop, int pidfd, UniqueFd& out_fd, UniqueFd& err_fd, const Limits& limits, ProcessOutput& out) {
   for (;;) {
     pollfd fds[3];
     std::string* sinks[3] = {};
-    OwnedFd* owners[3] = {};
+    UniqueFd* owners[3] = {};
     nfds_t count = 0;
-    if (out_fd.fd >= 0) { fds[count] = {out_fd.fd, POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
-    if (err_fd.fd >= 0) { fds[count] = {err_fd.fd, POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
+    if (out_fd.valid()) { fds[count] = {out_fd.get(), POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
+    if (err_fd.valid()) { fds[count] = {err_fd.get(), POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
     const bool watch_exit = pidfd >= 0;
     if (watch_exit) fds[count++] = {pidfd, POLLIN, 0};
     if (count == 0) return;
-    const int ready = ::poll(fds, count, out.timed_out ? -1 : poll_timeout_ms(deadline));
+    const int ready = ::poll(fds, count, poll_timeout_ms(stop.deadline));
     if (ready < 0 && errno != EINTR) return;
-    if (ready == 0 && !out.timed_out) {
-      ::kill(pid, SIGKILL);
-      out.timed_out = true;
-      if (!watch_exit) return;  // the streams may be held open by a grandchild
+    if (ready == 0 && stop.deadline) {
+      stop.step(out);
+      if (!watch_exit && !stop.deadline) return;  // the streams may be held open by a grandchild
       continue;
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (!owners[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      if (!read_some(owners[i]->fd, *sinks[i])) owners[i]->reset();
+      if (!read_some(owners[i]->get(), *sinks[i])) owners[i]->reset();
     }
     const bool stopped = out.output_limit_reached || out.stdout_file_error;
     const bool limit_passed = over_limit(limits.max_bytes, out);
     if (!stopped && (limit_passed || !move_to_file(limits.stdout_file, out))) {
-      ::kill(pid, SIGKILL);
+      ::kill(stop.pid, SIGKILL);
       out.output_limit_reached = limit_passed;
       out_fd.reset();
       err_fd.reset();
@@ -184,21 +219,16 @@ void collect(pid_t pid, int pidfd, OwnedFd& out_fd, OwnedFd& err_fd, const Limit
   }
 }
 
-// Waits for the child to be reaped, killing it at the deadline.
-void wait_for_exit(pid_t pid, const std::optional<SteadyClock::time_point>& deadline, ProcessOutput& out) {
+// Waits for the child to be reaped, stopping it at the deadline.
+void wait_for_exit(OverdueStop& stop, ProcessOutput& out) {
   int status = 0;
   for (;;) {
-    const int options = (deadline && !out.timed_out) ? WNOHANG : 0;
-    const pid_t done = ::waitpid(pid, &status, options);
-    if (done == pid) break;
+    const pid_t done = ::waitpid(stop.pid, &status, stop.deadline ? WNOHANG : 0);
+    if (done == stop.pid) break;
     if (done < 0 && errno != EINTR) return;
     if (done == 0) {
-      if (SteadyClock::now() >= *deadline) {
-        ::kill(pid, SIGKILL);
-        out.timed_out = true;
-      } else {
-        ::usleep(5'000);
-      }
+      if (stop.due()) stop.step(out);
+      else ::usleep(5'000);
     }
   }
   record_wait_status(status, out);
@@ -208,41 +238,37 @@ void wait_for_exit(pid_t pid, const std::optional<SteadyClock::time_point>& dead
 
 Result<ProcessOutput> run_process(const std::filesystem::path& program, const std::vector<std::string>& args,
                                   const ProcessOptions& options) {
-  OwnedFd stdout_file;
+  UniqueFd stdout_file;
   if (options.stdout_file) {
-    stdout_file.fd = ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (stdout_file.fd < 0) return fail("could not open the output file: " + os_error_text(errno));
+    stdout_file.reset(::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!stdout_file.valid()) return fail("could not open the output file: " + os_error_text(errno));
   }
-  SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   Pipe out_pipe, err_pipe;
   if (options.capture_output) {
     out_pipe = TRY(make_pipe());
     err_pipe = TRY(make_pipe());
-    posix_spawn_file_actions_adddup2(&setup.actions, out_pipe.write_end.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, err_pipe.write_end.fd, STDERR_FILENO);
   }
-  if (options.working_dir) posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_dir->c_str());
-  reset_signals(setup.attr);
-
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-
-  pid_t pid = -1;
-  if (const int err = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ)) {
-    return fail(os_error_text(err));
-  }
+  ChildSetup setup{.program = program.c_str(),
+                   .argv = argv.data(),
+                   .stdout_fd = out_pipe.write_end.get(),
+                   .stderr_fd = err_pipe.write_end.get(),
+                   .working_dir = options.working_dir ? options.working_dir->c_str() : nullptr};
+  const pid_t pid = TRY(spawn_child(setup));
   out_pipe.write_end.reset();
   err_pipe.write_end.reset();
 
-  Limits limits{.max_bytes = options.max_output_bytes, .stdout_file = stdout_file.fd};
-  if (options.timeout) limits.deadline = SteadyClock::now() + *options.timeout;
+  const Limits limits{.max_bytes = options.max_output_bytes, .stdout_file = stdout_file.get()};
+  OverdueStop stop{.pid = pid, .grace = options.stop_grace};
+  if (options.timeout) stop.deadline = SteadyClock::now() + *options.timeout;
   ProcessOutput out;
-  OwnedFd pidfd{open_pidfd(pid)};
-  collect(pid, pidfd.fd, out_pipe.read_end, err_pipe.read_end, limits, out);
-  wait_for_exit(pid, limits.deadline, out);
+  out.pid = pid;
+  UniqueFd pidfd{open_pidfd(pid)};
+  collect(stop, pidfd.get(), out_pipe.read_end, err_pipe.read_end, limits, out);
+  wait_for_exit(stop, out);
   return out;
 }
 

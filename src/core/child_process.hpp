@@ -1,6 +1,8 @@
 // Runs a program as a child process: by absolute path, with an argument vector and no shell,
 // standard input from /dev/null, standard output and error collected together (no deadlock
-// whatever the child writes to which stream), and its way of ending.
+// whatever the child writes to which stream), and its way of ending. The child is killed when
+// the thread that started it ends (the parent-death signal), so it never outlives the app; the
+// call blocks that thread until the child has ended.
 //
 //   ProcessOutput out = TRY(run_process("/usr/bin/curl", {"--version"}));
 //   if (!out.succeeded()) ...
@@ -19,8 +21,10 @@ namespace pw {
 struct ProcessOptions {
   // Collect both output streams; when false the child writes to this process's streams.
   bool capture_output = true;
-  // Kill the child (SIGKILL) when it runs longer; no limit when absent.
+  // Stop the child when it runs longer: SIGTERM, then SIGKILL when it is still there after
+  // `stop_grace`. No limit when absent.
   std::optional<std::chrono::milliseconds> timeout;
+  std::chrono::milliseconds stop_grace = std::chrono::seconds(3);
   // Kill the child (SIGKILL) once either captured stream holds more bytes; no limit when absent.
   std::optional<std::size_t> max_output_bytes;
   // Standard output goes into this file (created or truncated) as it comes instead of being
@@ -32,9 +36,10 @@ struct ProcessOptions {
 };
 
 struct ProcessOutput {
+  int pid = -1;                  // the child's process id, which names its temporary files
   std::optional<int> exit_code;  // set when the child exited normally
   std::optional<int> signal;     // set when a signal ended it
-  bool timed_out = false;        // killed because the time limit passed
+  bool timed_out = false;        // stopped because the time limit passed
   bool output_limit_reached = false;  // killed because a stream passed `max_output_bytes`
   std::string stdout_bytes;           // empty with `stdout_file`
   std::string stderr_bytes;

@@ -11,17 +11,9 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unique_fd.hpp"
 
 namespace pw {
-namespace {
-
-// Closes a descriptor on scope exit.
-struct Fd {
-  int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-};
-
-}  // namespace
 
 Status write_all_to(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -39,6 +31,11 @@ namespace {
 
 std::string file_too_large_text(std::size_t size, std::size_t max_bytes) {
   return fmt::format("file of {} bytes is larger than the limit of {} bytes", size, max_bytes);
+}
+
+// Names the file, so a full disk says what could not be saved.
+std::string could_not_write(const fs::path& path, std::string_view error) {
+  return fmt::format("Could not write {}: {}", path_text(path), error);
 }
 
 }  // namespace
@@ -64,10 +61,10 @@ std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
   // Non-blocking, so opening a FIFO returns at once and is refused below instead of waiting
   // for a writer.
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return fail(os_error_text(errno));
+  UniqueFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (!file.valid()) return fail(os_error_text(errno));
   struct stat st;
-  if (::fstat(file.fd, &st) != 0) return fail(os_error_text(errno));
+  if (::fstat(file.get(), &st) != 0) return fail(os_error_text(errno));
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));  // what reading it would say
   if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -76,7 +73,7 @@ Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes)
   out.reserve(size);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
@@ -98,40 +95,69 @@ Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) 
 }
 
 Status write_file(const fs::path& path, std::string_view data) {
-  Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (file.fd < 0) return fail(os_error_text(errno));
-  return write_all_to(file.fd, data);
+  UniqueFd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (!file.valid()) return fail(could_not_write(path, os_error_text(errno)));
+  if (auto written = write_all_to(file.get(), data); !written) return fail(could_not_write(path, written.error()));
+  return ok();
 }
+
+namespace {
+
+// "<path>.<pid>.<n>.tmp": unique to one writer, and telling which process left it.
+std::string atomic_temp_stem(const fs::path& path, long pid) { return fmt::format("{}.{}.", path.native(), pid); }
+constexpr std::string_view kAtomicTempSuffix = ".tmp";
+
+fs::path atomic_temp_path(const fs::path& path, long pid, unsigned long n) {
+  return atomic_temp_stem(path, pid) + std::to_string(n) + std::string(kAtomicTempSuffix);
+}
+
+// The temporary file, created new. One that an earlier process with the same id left behind
+// (killed before its rename) is stale, as no living writer can share this name, so it goes.
+int create_atomic_temp(const fs::path& temp) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0644);
+  return fd;
+}
+
+// The whole data in a new file, on disk before it returns.
+Status write_synced(const fs::path& temp, std::string_view data) {
+  UniqueFd file{create_atomic_temp(temp)};
+  if (!file.valid()) return fail(os_error_text(errno));
+  TRY(write_all_to(file.get(), data));
+  if (::fsync(file.get()) != 0) return fail(os_error_text(errno));
+  return ok();
+}
+
+}  // namespace
 
 Status write_file_atomic(const fs::path& path, std::string_view data) {
   static std::atomic<unsigned long> counter{0};
-  fs::path temp = path;
-  temp += fmt::format(".{}.{}.tmp", ::getpid(), counter.fetch_add(1));
-  {
-    Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
-    if (file.fd < 0) return fail(os_error_text(errno));
-    if (auto written = write_all_to(file.fd, data); !written) {
-      ::unlink(temp.c_str());
-      return written;
-    }
-    if (::fsync(file.fd) != 0) {
-      const int err = errno;
-      ::unlink(temp.c_str());
-      return fail(os_error_text(err));
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  const fs::path temp = atomic_temp_path(path, ::getpid(), counter.fetch_add(1));
+  Status written = write_synced(temp, data);
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = fail(os_error_text(errno));
+  if (!written) {
     ::unlink(temp.c_str());
-    return fail(os_error_text(err));
+    return fail(could_not_write(path, written.error()));
   }
   return ok();
+}
+
+void remove_atomic_write_leftovers(const fs::path& path, long pid) {
+  const std::string stem = atomic_temp_stem(path.filename(), pid);
+  std::error_code ec;
+  fs::directory_iterator it(path.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (name.starts_with(stem) && name.ends_with(kAtomicTempSuffix)) fs::remove(it->path(), ignored);
+  }
 }
 
 Status create_dirs(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return fail(error_text(ec));
+  if (ec) return fail(fmt::format("Could not create folder {}: {}", path_text(path), error_text(ec)));
   return ok();
 }
 

@@ -36,13 +36,19 @@ Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes =
 // Writes all of `data` to the descriptor, resuming after short writes and interruptions.
 Status write_all_to(int fd, std::string_view data);
 
-// Writes straight over the file (creating it).
+// Writes straight over the file (creating it). Errors: "Could not write {file}: {error}".
 Status write_file(const fs::path& path, std::string_view data);
 
 // Writes a temporary file unique to this writer in the same folder, flushes it to disk and
 // renames it over the target, so readers see either the old or the new file, never a mix.
+// Errors: "Could not write {file}: {error}".
 Status write_file_atomic(const fs::path& path, std::string_view data);
 
+// Removes the temporary files that `write_file_atomic` in the process `pid` left beside `path`
+// because that process ended before its rename.
+void remove_atomic_write_leftovers(const fs::path& path, long pid);
+
+// Errors: "Could not create folder {folder}: {error}".
 Status create_dirs(const fs::path& path);
 
 }  // namespace pw

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -39,6 +40,7 @@ Status global_init() {
 struct ReplyHead {
   uint16_t status = 0;
   std::string content_type;
+  std::optional<std::string> retry_after;
   bool complete = false;  // the headers of a final (non-1xx) reply have all arrived
 };
 
@@ -57,9 +59,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
   } else if (trim_ascii(line).empty()) {
     head.complete = head.status >= 200;
-  } else if (const auto colon = line.find(':');
-             colon != std::string_view::npos && ascii_lower(line.substr(0, colon)) == "content-type") {
-    head.content_type = std::string(trim_ascii(line.substr(colon + 1)));
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    const std::string name = ascii_lower(line.substr(0, colon));
+    const std::string value(trim_ascii(line.substr(colon + 1)));
+    if (name == "content-type") head.content_type = value;
+    else if (name == "retry-after") head.retry_after = value;
   }
   return size * count;
 }
@@ -88,6 +92,12 @@ bool is_unsafe_header_text(std::string_view text) {
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+
+// The server went away in the middle of the exchange, rather than being unreachable or slow.
+bool is_dropped_connection(CURLcode code) {
+  return code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR ||
+         code == CURLE_PARTIAL_FILE;
+}
 
 // The client library's text, its detail line and the operating-system error, where they add something.
 std::vector<std::string> curl_causes(CURLcode code, const char* detail, long os_errno) {
@@ -121,6 +131,10 @@ Result<HttpClient> http_client(HttpTimeouts timeouts) {
   if (!handle->curl) return fail("failed to create an HTTP client (libcurl could not allocate a handle)");
   handle->timeouts = timeouts;
   return HttpClient(std::move(handle));
+}
+
+void HttpClient::set_total_timeout(std::chrono::milliseconds total) {
+  handle_->timeouts.total = std::max(total, std::chrono::milliseconds(1));
 }
 
 std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) {
@@ -184,14 +198,15 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
                         : curl_causes(code, detail, os_errno);
       return std::unexpected(HttpError{HttpError::Stage::ReadBody,
                                        fmt::format("error reading response body from url ({})", shown_url),
-                                       std::move(causes)});
+                                       std::move(causes), !raw_body.too_large && is_dropped_connection(code)});
     }
     return std::unexpected(HttpError{HttpError::Stage::Send,
                                      fmt::format("error sending request for url ({})", shown_url),
-                                     curl_causes(code, detail, os_errno)});
+                                     curl_causes(code, detail, os_errno), is_dropped_connection(code)});
   }
   return HttpResponse{head.status, head.content_type,
-                      decode_http_text(raw_body.bytes, content_type_charset(head.content_type))};
+                      decode_http_text(raw_body.bytes, content_type_charset(head.content_type)),
+                      std::move(head.retry_after)};
 }
 
 std::string format_http_error(std::string_view prefix, const HttpError& error) {
@@ -228,6 +243,23 @@ std::string decode_http_text(std::string_view bytes, std::string_view charset) {
   std::string out;
   decoded.toUTF8String(out);
   return out;
+}
+
+std::optional<std::chrono::seconds> retry_after_delay(std::string_view value,
+                                                     std::chrono::system_clock::time_point now) {
+  value = trim_ascii(value);
+  if (value.empty()) return std::nullopt;
+  uint64_t seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (end == value.data() + value.size()) {
+    // Anything beyond a day is as good as "not now"; the cap keeps the number in range.
+    constexpr uint64_t kDay = 24 * 60 * 60;
+    return std::chrono::seconds(error == std::errc{} ? std::min(seconds, kDay) : kDay);
+  }
+  const time_t date = curl_getdate(std::string(value).c_str(), nullptr);
+  if (date < 0) return std::nullopt;
+  const auto delay = std::chrono::system_clock::from_time_t(date) - now;
+  return std::max(std::chrono::duration_cast<std::chrono::seconds>(delay), std::chrono::seconds(0));
 }
 
 std::string url_without_query(std::string_view url) {

@@ -46,6 +46,7 @@ struct HttpResponse {
   uint16_t status = 0;
   std::string content_type;  // empty when the reply named none
   std::string body;          // decoded text
+  std::optional<std::string> retry_after;  // the Retry-After header, trimmed
 };
 
 // A failed exchange: its own display text and its underlying causes, nearest first. The URL
@@ -55,6 +56,7 @@ struct HttpError {
   Stage stage = Stage::Send;
   std::string text;
   std::vector<std::string> causes;
+  bool connection_dropped = false;  // the server closed or reset the connection: worth a retry
 };
 
 // "{prefix}: {text}" followed by "; caused by: {cause}" for each cause in turn.
@@ -67,6 +69,8 @@ class HttpClient {
   ~HttpClient();
 
   std::expected<HttpResponse, HttpError> send(const HttpRequest& request);
+  // The total limit of the next requests (what is left of a budget shared by several).
+  void set_total_timeout(std::chrono::milliseconds total);
 
  private:
   struct Handle;
@@ -84,6 +88,10 @@ std::string content_type_charset(std::string_view content_type);
 // Bytes decoded to UTF-8 by a charset label: a byte-order mark wins, an empty or unknown label
 // means UTF-8, and undecodable bytes become U+FFFD.
 std::string decode_http_text(std::string_view bytes, std::string_view charset);
+
+// How long a Retry-After value (delay seconds or an HTTP date) asks to wait from `now`; none
+// when it is neither, zero for a date already past.
+std::optional<std::chrono::seconds> retry_after_delay(std::string_view value, std::chrono::system_clock::time_point now);
 
 // The URL without its query string and fragment.
 std::string url_without_query(std::string_view url);

@@ -6,9 +6,12 @@
 //         json::field("index", &MangaPage::index), ...};
 //   };
 //
-// Reading: exact keys, unknown keys skipped, "duplicate field `x`", "missing field `x`",
-// "invalid type: {found}, expected {expected}", "unknown variant `x`, expected one of `a`, `b`",
-// "invalid length N, expected ...", each followed by " at line L column C".
+// A record held inside another is laid into it with `json::flatten` (see `json::fields`).
+//
+// Reading: straight from the text into records, lists and optionals (other values are built
+// whole, then decoded), exact keys, unknown keys skipped, "duplicate field `x`", "missing
+// field `x`", "invalid type: {found}, expected {expected}", "unknown variant `x`, expected one
+// of `a`, `b`", "invalid length N, expected ...", each followed by " at line L column C".
 // Writing: every field in declared order, compact or pretty (two spaces), invalid UTF-8 as U+FFFD.
 #pragma once
 
@@ -55,6 +58,18 @@ Json text_json(std::string_view text);
 
 template <class T, class Enable = void>
 struct Codec;
+
+// The next value of a reader decoded as T: straight from the text where T's codec reads a
+// reader (records, lists, optionals), else built whole and decoded as a parsed value is.
+template <class T>
+Decoded<T> read_next(Reader& in);
+
+template <class T>
+Decoded<T> read_built(Reader& in) {
+  Value v;
+  if (auto built = in.value(v); !built) return std::unexpected(std::move(built.error()));
+  return Codec<T>::read(v);
+}
 
 // ---- scalars ----
 
@@ -130,11 +145,21 @@ struct Codec<std::optional<T>> {
     if (!inner) return std::unexpected(std::move(inner.error()));
     return std::optional<T>(std::move(*inner));
   }
+  static Decoded<std::optional<T>> read(Reader& in) {
+    auto next = in.peek();
+    if (!next) return std::unexpected(std::move(next.error()));
+    if (*next == 'n') return read_built<std::optional<T>>(in);
+    auto inner = read_next<T>(in);
+    if (!inner) return std::unexpected(std::move(inner.error()));
+    return std::optional<T>(std::move(*inner));
+  }
   static Json write(const std::optional<T>& o) { return o ? Codec<T>::write(*o) : Json(nullptr); }
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
+  static constexpr std::size_t kMaxReservedPerTextByte = 3;
+
   static std::string expecting() { return "a sequence"; }
   static Decoded<std::vector<T>> read(const Value& v) {
     if (!v.is_array()) return invalid_type(v, expecting());
@@ -146,6 +171,27 @@ struct Codec<std::vector<T>> {
       out.push_back(std::move(*element));
     }
     return out;
+  }
+  // The items straight from the text into a list made for their number, counted first, when
+  // it takes at most `kMaxReservedPerTextByte` times their text (records of few characters
+  // each could otherwise reserve far more than the text; those grow as they are read).
+  static Decoded<std::vector<T>> read(Reader& in) {
+    auto next = in.peek();
+    if (!next) return std::unexpected(std::move(next.error()));
+    if (*next != '[') return read_built<std::vector<T>>(in);
+    auto extent = in.measure_array();
+    if (!extent) return std::unexpected(std::move(extent.error()));
+    std::vector<T> out;
+    if (extent->items * sizeof(T) <= extent->bytes * kMaxReservedPerTextByte) out.reserve(extent->items);
+    if (auto entered = in.enter(); !entered) return std::unexpected(std::move(entered.error()));
+    for (bool first = true;; first = false) {
+      auto more = in.next_item(first);
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) return out;
+      auto element = read_next<T>(in);
+      if (!element) return std::unexpected(std::move(element.error()));
+      out.push_back(std::move(*element));
+    }
   }
   static Json write(const std::vector<T>& list) {
     Json out = Json::array();
@@ -199,6 +245,11 @@ struct Field {
   std::string_view key;
   M T::*member;
   unsigned flags = kRequired;
+
+  template <class R>
+  constexpr auto& of(R& record) const {
+    return record.*member;
+  }
 };
 
 template <class T, class M>
@@ -206,11 +257,45 @@ constexpr Field<T, M> field(std::string_view key, M T::*member, unsigned flags =
   return Field<T, M>{key, member, flags};
 }
 
+// A field of a record held in a member of the outer record (see `flatten`).
+template <class T, class Inner, class M>
+struct NestedField {
+  std::string_view key;
+  Inner T::*outer;
+  M Inner::*member;
+  unsigned flags = kRequired;
+
+  template <class R>
+  constexpr auto& of(R& record) const {
+    return (record.*outer).*member;
+  }
+};
+
 template <class T>
 struct Record;
 
 template <class T>
 concept IsRecord = requires { Record<T>::fields; Record<T>::name; };
+
+// The fields of the record in `outer`, laid into the outer record under their own keys and
+// in their own order, as if declared there; `flags` are added to each.
+template <class T, IsRecord Inner>
+constexpr auto flatten(Inner T::*outer, unsigned flags = kRequired) {
+  const auto nested = [&]<class M>(const Field<Inner, M>& f) {
+    return NestedField<T, Inner, M>{f.key, outer, f.member, f.flags | flags};
+  };
+  return std::apply([&](const auto&... f) { return std::tuple{nested(f)...}; }, Record<Inner>::fields);
+}
+
+// A record's field list from single fields and `flatten` groups, in order.
+template <class... Parts>
+constexpr auto fields(const Parts&... parts) {
+  const auto as_tuple = []<class P>(const P& part) {
+    if constexpr (requires { std::tuple_size<P>::value; }) return part;
+    else return std::tuple{part};
+  };
+  return std::tuple_cat(as_tuple(parts)...);
+}
 
 template <class T>
 concept HasArrayForm = IsRecord<T> && requires { Record<T>::array_form; } && Record<T>::array_form;
@@ -235,6 +320,14 @@ struct Codec<T> {
     return invalid_type(v, expecting());
   }
 
+  // Objects field by field from the text; any other value (the array form) built whole first.
+  static Decoded<T> read(Reader& in) {
+    auto next = in.peek();
+    if (!next) return std::unexpected(std::move(next.error()));
+    if (*next == '{') return read_object(in);
+    return read_built<T>(in);
+  }
+
   static Json write(const T& record) {
     Json out = Json::object();
     std::apply([&](const auto&... f) { (write_field(out, record, f), ...); }, fields);
@@ -244,7 +337,7 @@ struct Codec<T> {
  private:
   template <class F>
   static void write_field(Json& out, const T& record, const F& f) {
-    const auto& value = record.*(f.member);
+    const auto& value = f.of(record);
     using M = std::remove_cvref_t<decltype(value)>;
     if constexpr (is_optional_v<M>) {
       if ((f.flags & kOmitNone) && !value) return;
@@ -252,44 +345,86 @@ struct Codec<T> {
     out[std::string(f.key)] = Codec<M>::write(value);
   }
 
+  using Seen = std::array<bool, count>;
+
   static Decoded<T> read_object(const Value& v) {
     T record{};
-    std::array<bool, count> seen{};
+    Seen seen{};
     for (const auto& member : v.members()) {
-      std::optional<Error> failure;
-      std::size_t index = 0;
-      std::apply([&](const auto&... f) { ((read_member(record, seen, member, f, index++, failure)), ...); }, fields);
-      if (failure) return std::unexpected(std::move(*failure));
+      const auto decode = [&]<class M>(std::type_identity<M>) { return Codec<M>::read(member.value); };
+      const auto skip = [] { return std::optional<Error>{}; };
+      if (auto failure = read_member(record, seen, member.key(), member.key_end(), decode, skip)) {
+        return std::unexpected(std::move(*failure));
+      }
     }
+    return all_present(std::move(record), seen, v.end);
+  }
+
+  static Decoded<T> read_object(Reader& in) {
+    T record{};
+    Seen seen{};
+    if (auto entered = in.enter(); !entered) return std::unexpected(std::move(entered.error()));
+    for (bool first = true;; first = false) {
+      auto key = in.next_key(first);
+      if (!key) return std::unexpected(std::move(key.error()));
+      if (!*key) break;
+      const auto decode = [&]<class M>(std::type_identity<M>) { return read_next<M>(in); };
+      const auto skip = [&] {
+        auto skipped = in.skip();
+        return skipped ? std::optional<Error>{} : std::optional<Error>{std::move(skipped.error())};
+      };
+      if (auto failure = read_member(record, seen, **key, in.key_end(), decode, skip)) {
+        return std::unexpected(std::move(*failure));
+      }
+    }
+    return all_present(std::move(record), seen, in.offset());
+  }
+
+  // One member: the field of `key` read with `decode` (given the field's type), any other key
+  // handed to `skip`.
+  template <class Decode, class Skip>
+  static std::optional<Error> read_member(T& record, Seen& seen, std::string_view key, std::size_t key_end,
+                                          const Decode& decode, const Skip& skip) {
+    std::optional<Error> failure;
+    bool known = false;
+    std::size_t index = 0;
+    std::apply([&](const auto&... f) { (read_field(record, seen, key, key_end, f, index++, decode, known, failure), ...); },
+               fields);
+    if (!known) return skip();
+    return failure;
+  }
+
+  template <class F, class Decode>
+  static void read_field(T& record, Seen& seen, std::string_view key, std::size_t key_end, const F& f,
+                         std::size_t index, const Decode& decode, bool& known, std::optional<Error>& failure) {
+    if (known || key != f.key) return;
+    known = true;
+    if (seen[index]) {
+      failure = duplicate_field(f.key, key_end).error();
+      return;
+    }
+    seen[index] = true;
+    auto& target = f.of(record);
+    auto value = decode(std::type_identity<std::remove_cvref_t<decltype(target)>>{});
+    if (!value) {
+      failure = std::move(value.error());
+      return;
+    }
+    target = std::move(*value);
+  }
+
+  static Decoded<T> all_present(T record, const Seen& seen, std::size_t end) {
     std::optional<Error> missing;
     std::size_t index = 0;
-    std::apply([&](const auto&... f) { ((check_present(seen, f, index++, v.end, missing)), ...); }, fields);
+    std::apply([&](const auto&... f) { ((check_present(seen, f, index++, end, missing)), ...); }, fields);
     if (missing) return std::unexpected(std::move(*missing));
     return record;
   }
 
   template <class F>
-  static void read_member(T& record, std::array<bool, count>& seen, const Member& member, const F& f,
-                          std::size_t index, std::optional<Error>& failure) {
-    if (failure || member.key() != f.key) return;
-    if (seen[index]) {
-      failure = duplicate_field(f.key, member.key_end()).error();
-      return;
-    }
-    seen[index] = true;
-    using M = std::remove_cvref_t<decltype(record.*(f.member))>;
-    auto value = Codec<M>::read(member.value);
-    if (!value) {
-      failure = std::move(value.error());
-      return;
-    }
-    record.*(f.member) = std::move(*value);
-  }
-
-  template <class F>
   static void check_present(const std::array<bool, count>& seen, const F& f, std::size_t index, std::size_t end,
                             std::optional<Error>& missing) {
-    using M = std::remove_cvref_t<decltype(std::declval<T&>().*(f.member))>;
+    using M = std::remove_cvref_t<decltype(f.of(std::declval<T&>()))>;
     if (missing || seen[index] || is_optional_v<M> || (f.flags & kDefaulted)) return;
     missing = missing_field(f.key, end).error();
   }
@@ -306,10 +441,10 @@ struct Codec<T> {
                [&] {
                  const Value& item = v.items()[index++];
                  if (failure) return;
-                 using M = std::remove_cvref_t<decltype(record.*(f.member))>;
+                 using M = std::remove_cvref_t<decltype(f.of(record))>;
                  auto value = Codec<M>::read(item);
                  if (!value) failure = std::move(value.error());
-                 else record.*(f.member) = std::move(*value);
+                 else f.of(record) = std::move(*value);
                }()),
            ...);
         },
@@ -329,12 +464,28 @@ Result<T> decode(const Value& value, std::string_view text) {
   return std::move(*decoded);
 }
 
-// Parses a whole text as one T.
+template <class T>
+Decoded<T> read_next(Reader& in) {
+  if constexpr (requires { Codec<T>::read(in); }) return Codec<T>::read(in);
+  else return read_built<T>(in);
+}
+
+// Parses a whole text as one T, decoding as it reads. A syntax error anywhere in the text
+// comes before a decoding error, as when the whole text is parsed first.
 template <class T>
 Result<T> read(std::string_view text) {
-  auto value = parse_value(text);
-  if (!value) return fail(value.error().message + position_suffix(text, value.error().offset));
-  return decode<T>(*value, text);
+  Reader in(text);
+  auto decoded = [&]() -> Decoded<T> {
+    if (auto started = in.start(); !started) return std::unexpected(std::move(started.error()));
+    auto value = read_next<T>(in);
+    if (!value) return value;
+    if (auto finished = in.finish(); !finished) return std::unexpected(std::move(finished.error()));
+    return value;
+  }();
+  if (decoded) return std::move(*decoded);
+  auto syntax = check_syntax(text);
+  const Error& error = syntax ? decoded.error() : syntax.error();
+  return fail(error.message + position_suffix(text, error.offset));
 }
 
 template <class T>

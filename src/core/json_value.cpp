@@ -60,272 +60,379 @@ struct ValueBuilder {
 namespace {
 
 constexpr int kMaxDepth = 128;
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
-
-  std::expected<Value, Error> document() {
-    if (text_.size() > kMaxJsonTextBytes) {
-      return error(fmt::format("JSON text of {} bytes is larger than the limit of {} bytes", text_.size(),
-                               kMaxJsonTextBytes),
-                   0);
-    }
-    skip_space();
-    Value v;
-    if (auto r = value(v, 0); !r) return std::unexpected(r.error());
-    skip_space();
-    if (pos_ < text_.size()) return error("trailing characters", pos_ + 1);
-    return v;
-  }
-
- private:
-  using Step = std::expected<void, Error>;
-
-  std::unexpected<Error> error(std::string message, std::size_t offset) {
-    return std::unexpected(Error{std::move(message), std::min(offset, text_.size())});
-  }
-
-  void skip_space() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-      ++pos_;
-    }
-  }
-
-  bool at_end() const { return pos_ >= text_.size(); }
-
-  Step value(Value& out, int depth) {
-    if (at_end()) return error("EOF while parsing a value", pos_);
-    const char c = text_[pos_];
-    switch (c) {
-      case 'n': return literal(out, "null", Value::Kind::Null, false);
-      case 't': return literal(out, "true", Value::Kind::Bool, true);
-      case 'f': return literal(out, "false", Value::Kind::Bool, false);
-      case '"': return string_value(out);
-      case '[': return array(out, depth);
-      case '{': return object(out, depth);
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) return number(out);
-        return error("expected value", pos_ + 1);
-    }
-  }
-
-  Step literal(Value& out, std::string_view word, Value::Kind kind, bool flag) {
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      if (pos_ + i >= text_.size()) return error("EOF while parsing a value", text_.size());
-      if (text_[pos_ + i] != word[i]) return error("expected ident", pos_ + i + 1);
-    }
-    pos_ += word.size();
-    out.kind = kind;
-    out.boolean = flag;
-    out.begin = out.end = offset();
-    return {};
-  }
-
-  Step string_value(Value& out) {
-    out.begin = offset() + 1;
-    if (auto r = string(scratch_); !r) return r;
-    ValueBuilder::set_string(out, scratch_);
-    out.end = offset();
-    return {};
-  }
-
-  Step number(Value& out) {
-    const std::size_t start = pos_;
-    bool negative = false, is_float = false;
-    if (text_[pos_] == '-') { negative = true; ++pos_; }
-    auto digits = [&] {
-      const std::size_t d = pos_;
-      while (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-      return pos_ - d;
-    };
-    if (at_end()) return error("EOF while parsing a value", pos_);
-    if (text_[pos_] == '0') {
-      ++pos_;
-      if (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') return error("invalid number", pos_ + 1);
-    } else if (digits() == 0) {
-      return error("invalid number", pos_ + 1);
-    }
-    if (!at_end() && text_[pos_] == '.') {
-      ++pos_;
-      is_float = true;
-      if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
-    }
-    if (!at_end() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-      ++pos_;
-      is_float = true;
-      if (!at_end() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
-    }
-    const std::string_view lexeme = text_.substr(start, pos_ - start);
-    out.begin = out.end = offset();
-    if (!is_float) {
-      if (!negative) {
-        uint64_t u;
-        if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), u).ec == std::errc{}) {
-          ValueBuilder::set_uint(out, u);
-          return {};
-        }
-      } else {
-        int64_t i;
-        if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), i).ec == std::errc{}) {
-          ValueBuilder::set_sint(out, i);
-          return {};
-        }
-      }
-    }
-    double d = 0;
-    const auto parsed = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), d);
-    if (parsed.ec == std::errc::result_out_of_range) {
-      // Underflow reads as zero; overflow is out of range.
-      bool huge = false;
-      const auto e = lexeme.find_first_of("eE");
-      if (e == std::string_view::npos) huge = true;
-      else huge = lexeme[e + 1] != '-';
-      if (huge) return error("number out of range", pos_);
-      d = negative ? -0.0 : 0.0;
-    } else if (parsed.ec != std::errc{} || !std::isfinite(d)) {
-      return error("number out of range", pos_);
-    }
-    ValueBuilder::set_real(out, d);
-    return {};
-  }
-
-  Step hex4(uint32_t& out) {
-    out = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (at_end()) return error("EOF while parsing a string", pos_);
-      const char c = text_[pos_++];
-      out <<= 4;
-      if (c >= '0' && c <= '9') out |= c - '0';
-      else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
-      else return error("invalid escape", pos_);
-    }
-    return {};
-  }
-
-  // Parses a string starting at the opening quote; leaves pos_ after the closing quote.
-  Step string(std::string& out) {
-    ++pos_;
-    out.clear();
-    for (;;) {
-      const std::size_t run = pos_;
-      while (!at_end()) {
-        const unsigned char c = static_cast<unsigned char>(text_[pos_]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        ++pos_;
-      }
-      out.append(text_.substr(run, pos_ - run));
-      if (at_end()) return error("EOF while parsing a string", pos_);
-      const char c = text_[pos_++];
-      if (c == '"') return {};
-      if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string", pos_);
-      if (at_end()) return error("EOF while parsing a string", pos_);
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          uint32_t cp;
-          if (auto r = hex4(cp); !r) return r;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
-              return error("unexpected end of hex escape", std::min(pos_ + 1, text_.size()));
-            }
-            pos_ += 2;
-            uint32_t low;
-            if (auto r = hex4(low); !r) return r;
-            if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          append_utf8(out, cp);
-          break;
-        }
-        default: return error("invalid escape", pos_);
-      }
-    }
-  }
-
-  // Items and members wait on these stacks until their container ends, then move into a
-  // block of exactly their number: no container holds spare capacity.
-  Step array(Value& out, int depth) {
-    if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
-    out.begin = static_cast<uint32_t>(++pos_);
-    const std::size_t first = items_.size();
-    skip_space();
-    if (!at_end() && text_[pos_] == ']') return close_array(out, first);
-    for (;;) {
-      if (auto r = value(items_.emplace_back(), depth + 1); !r) return r;
-      skip_space();
-      if (at_end()) return error("EOF while parsing a list", pos_);
-      const char c = text_[pos_];
-      if (c == ']') return close_array(out, first);
-      if (c != ',') return error("expected `,` or `]`", pos_ + 1);
-      ++pos_;
-      skip_space();
-      if (!at_end() && text_[pos_] == ']') return error("trailing comma", pos_ + 1);
-    }
-  }
-
-  Step close_array(Value& out, std::size_t first) {
-    out.end = static_cast<uint32_t>(++pos_);
-    ValueBuilder::set_items(out, items_, items_.size() - first);
-    return {};
-  }
-
-  Step object(Value& out, int depth) {
-    if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
-    out.begin = static_cast<uint32_t>(++pos_);
-    const std::size_t first = members_.size();
-    skip_space();
-    if (!at_end() && text_[pos_] == '}') return close_object(out, first);
-    for (;;) {
-      if (at_end()) return error("EOF while parsing an object", pos_);
-      if (text_[pos_] != '"') return error("key must be a string", pos_ + 1);
-      Member& m = members_.emplace_back();
-      if (auto r = string_value(m.key_value); !r) return r;
-      skip_space();
-      if (at_end()) return error("EOF while parsing an object", pos_);
-      if (text_[pos_] != ':') return error("expected `:`", pos_ + 1);
-      ++pos_;
-      skip_space();
-      if (auto r = value(m.value, depth + 1); !r) return r;
-      skip_space();
-      if (at_end()) return error("EOF while parsing an object", pos_);
-      const char c = text_[pos_];
-      if (c == '}') return close_object(out, first);
-      if (c != ',') return error("expected `,` or `}`", pos_ + 1);
-      ++pos_;
-      skip_space();
-      if (!at_end() && text_[pos_] == '}') return error("trailing comma", pos_ + 1);
-    }
-  }
-
-  Step close_object(Value& out, std::size_t first) {
-    out.end = static_cast<uint32_t>(++pos_);
-    ValueBuilder::set_members(out, members_, members_.size() - first);
-    return {};
-  }
-
-  uint32_t offset() const { return static_cast<uint32_t>(pos_); }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::string scratch_;  // the string being decoded
-  std::deque<Value> items_;
-  std::deque<Member> members_;
-};
 
 }  // namespace
+
+std::unexpected<Error> Reader::error(std::string message, std::size_t offset) const {
+  return std::unexpected(Error{std::move(message), std::min(offset, text_.size())});
+}
+
+void Reader::skip_space() {
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+    ++pos_;
+  }
+}
+
+Reader::Step Reader::start() {
+  if (text_.size() > kMaxJsonTextBytes) {
+    return error(fmt::format("JSON text of {} bytes is larger than the limit of {} bytes", text_.size(), kMaxJsonTextBytes),
+                 0);
+  }
+  skip_space();
+  return {};
+}
+
+Reader::Step Reader::finish() {
+  skip_space();
+  if (pos_ < text_.size()) return error("trailing characters", pos_ + 1);
+  return {};
+}
+
+std::expected<char, Error> Reader::peek() {
+  skip_space();
+  if (at_end()) return error("EOF while parsing a value", pos_);
+  return text_[pos_];
+}
+
+Reader::Step Reader::value(Value& out) {
+  skip_space();
+  return parse(&out, depth_);
+}
+
+Reader::Step Reader::skip() {
+  skip_space();
+  return parse(nullptr, depth_);
+}
+
+std::expected<uint32_t, Error> Reader::enter() {
+  skip_space();
+  if (auto r = check_depth(depth_); !r) return std::unexpected(r.error());
+  ++depth_;
+  return static_cast<uint32_t>(++pos_);
+}
+
+std::expected<Reader::ArrayExtent, Error> Reader::measure_array() {
+  skip_space();
+  const std::size_t start = pos_;
+  const int depth = depth_;
+  ArrayExtent extent;
+  const auto walk = [&]() -> Step {
+    if (auto r = enter(); !r) return std::unexpected(r.error());
+    for (bool first = true;; first = false) {
+      auto more = next_item(first);
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return {};
+      ++extent.items;
+      if (auto r = skip(); !r) return r;
+    }
+  };
+  const Step walked = walk();
+  extent.bytes = pos_ - start;
+  pos_ = start;
+  depth_ = depth;
+  if (!walked) return std::unexpected(walked.error());
+  return extent;
+}
+
+std::expected<bool, Error> Reader::next_item(bool first) {
+  bool more = true;
+  if (first) {
+    skip_space();
+    if (!at_end() && text_[pos_] == ']') {
+      ++pos_;
+      more = false;
+    }
+  } else if (auto r = after_item(more); !r) {
+    return std::unexpected(r.error());
+  }
+  if (!more) --depth_;
+  return more;
+}
+
+std::expected<std::optional<std::string_view>, Error> Reader::next_key(bool first) {
+  bool more = true;
+  if (first) {
+    skip_space();
+    if (!at_end() && text_[pos_] == '}') {
+      ++pos_;
+      more = false;
+    }
+  } else if (auto r = after_member(more); !r) {
+    return std::unexpected(r.error());
+  }
+  if (!more) {
+    --depth_;
+    return std::optional<std::string_view>{};
+  }
+  if (auto r = key_and_colon(nullptr); !r) return std::unexpected(r.error());
+  return std::optional<std::string_view>{scratch_};
+}
+
+Reader::Step Reader::check_depth(int depth) {
+  if (depth >= kMaxDepth) return error("recursion limit exceeded", pos_ + 1);
+  return {};
+}
+
+Reader::Step Reader::parse(Value* out, int depth) {
+  if (at_end()) return error("EOF while parsing a value", pos_);
+  const char c = text_[pos_];
+  switch (c) {
+    case 'n': return literal(out, "null", Value::Kind::Null, false);
+    case 't': return literal(out, "true", Value::Kind::Bool, true);
+    case 'f': return literal(out, "false", Value::Kind::Bool, false);
+    case '"': return string_value(out);
+    case '[': return array(out, depth);
+    case '{': return object(out, depth);
+    default:
+      if (c == '-' || (c >= '0' && c <= '9')) return number(out);
+      return error("expected value", pos_ + 1);
+  }
+}
+
+Reader::Step Reader::literal(Value* out, std::string_view word, Value::Kind kind, bool flag) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (pos_ + i >= text_.size()) return error("EOF while parsing a value", text_.size());
+    if (text_[pos_ + i] != word[i]) return error("expected ident", pos_ + i + 1);
+  }
+  pos_ += word.size();
+  if (out) {
+    out->kind = kind;
+    out->boolean = flag;
+    out->begin = out->end = offset();
+  }
+  return {};
+}
+
+Reader::Step Reader::string_value(Value* out) {
+  const uint32_t begin = offset() + 1;
+  if (auto r = string(scratch_); !r) return r;
+  if (out) {
+    ValueBuilder::set_string(*out, scratch_);
+    out->begin = begin;
+    out->end = offset();
+  }
+  return {};
+}
+
+Reader::Step Reader::number(Value* out) {
+  const std::size_t start = pos_;
+  bool negative = false, is_float = false;
+  if (text_[pos_] == '-') { negative = true; ++pos_; }
+  auto digits = [&] {
+    const std::size_t d = pos_;
+    while (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    return pos_ - d;
+  };
+  if (at_end()) return error("EOF while parsing a value", pos_);
+  if (text_[pos_] == '0') {
+    ++pos_;
+    if (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') return error("invalid number", pos_ + 1);
+  } else if (digits() == 0) {
+    return error("invalid number", pos_ + 1);
+  }
+  if (!at_end() && text_[pos_] == '.') {
+    ++pos_;
+    is_float = true;
+    if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
+  }
+  if (!at_end() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    ++pos_;
+    is_float = true;
+    if (!at_end() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+    if (digits() == 0) return error(at_end() ? "EOF while parsing a value" : "invalid number", pos_ + 1);
+  }
+  const std::string_view lexeme = text_.substr(start, pos_ - start);
+  Value scalar;
+  Value& v = out ? *out : scalar;
+  v.begin = v.end = offset();
+  if (!is_float) {
+    if (!negative) {
+      uint64_t u;
+      if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), u).ec == std::errc{}) {
+        ValueBuilder::set_uint(v, u);
+        return {};
+      }
+    } else {
+      int64_t i;
+      if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), i).ec == std::errc{}) {
+        ValueBuilder::set_sint(v, i);
+        return {};
+      }
+    }
+  }
+  double d = 0;
+  const auto parsed = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), d);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow is out of range.
+    bool huge = false;
+    const auto e = lexeme.find_first_of("eE");
+    if (e == std::string_view::npos) huge = true;
+    else huge = lexeme[e + 1] != '-';
+    if (huge) return error("number out of range", pos_);
+    d = negative ? -0.0 : 0.0;
+  } else if (parsed.ec != std::errc{} || !std::isfinite(d)) {
+    return error("number out of range", pos_);
+  }
+  ValueBuilder::set_real(v, d);
+  return {};
+}
+
+Reader::Step Reader::hex4(uint32_t& out) {
+  out = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (at_end()) return error("EOF while parsing a string", pos_);
+    const char c = text_[pos_++];
+    out <<= 4;
+    if (c >= '0' && c <= '9') out |= c - '0';
+    else if (c >= 'a' && c <= 'f') out |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') out |= c - 'A' + 10;
+    else return error("invalid escape", pos_);
+  }
+  return {};
+}
+
+// Parses a string starting at the opening quote; leaves pos_ after the closing quote.
+Reader::Step Reader::string(std::string& out) {
+  ++pos_;
+  out.clear();
+  for (;;) {
+    const std::size_t run = pos_;
+    while (!at_end()) {
+      const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++pos_;
+    }
+    out.append(text_.substr(run, pos_ - run));
+    if (at_end()) return error("EOF while parsing a string", pos_);
+    const char c = text_[pos_++];
+    if (c == '"') return {};
+    if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string", pos_);
+    if (at_end()) return error("EOF while parsing a string", pos_);
+    const char e = text_[pos_++];
+    switch (e) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        uint32_t cp;
+        if (auto r = hex4(cp); !r) return r;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (pos_ + 1 >= text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
+            return error("unexpected end of hex escape", std::min(pos_ + 1, text_.size()));
+          }
+          pos_ += 2;
+          uint32_t low;
+          if (auto r = hex4(low); !r) return r;
+          if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default: return error("invalid escape", pos_);
+    }
+  }
+}
+
+// After an item: whether another follows (false: the `]` is consumed).
+Reader::Step Reader::after_item(bool& more) {
+  skip_space();
+  if (at_end()) return error("EOF while parsing a list", pos_);
+  const char c = text_[pos_];
+  if (c == ']') {
+    ++pos_;
+    more = false;
+    return {};
+  }
+  if (c != ',') return error("expected `,` or `]`", pos_ + 1);
+  ++pos_;
+  skip_space();
+  if (!at_end() && text_[pos_] == ']') return error("trailing comma", pos_ + 1);
+  more = true;
+  return {};
+}
+
+// After a member's value: whether another member follows (false: the `}` is consumed).
+Reader::Step Reader::after_member(bool& more) {
+  skip_space();
+  if (at_end()) return error("EOF while parsing an object", pos_);
+  const char c = text_[pos_];
+  if (c == '}') {
+    ++pos_;
+    more = false;
+    return {};
+  }
+  if (c != ',') return error("expected `,` or `}`", pos_ + 1);
+  ++pos_;
+  skip_space();
+  if (!at_end() && text_[pos_] == '}') return error("trailing comma", pos_ + 1);
+  more = true;
+  return {};
+}
+
+// A member's key and its colon; the key into `into` when given, else into scratch_.
+Reader::Step Reader::key_and_colon(Member* into) {
+  if (at_end()) return error("EOF while parsing an object", pos_);
+  if (text_[pos_] != '"') return error("key must be a string", pos_ + 1);
+  if (auto r = into ? string_value(&into->key_value) : string(scratch_); !r) return r;
+  key_end_ = offset();
+  skip_space();
+  if (at_end()) return error("EOF while parsing an object", pos_);
+  if (text_[pos_] != ':') return error("expected `:`", pos_ + 1);
+  ++pos_;
+  skip_space();
+  return {};
+}
+
+// Items and members wait on these stacks until their container ends, then move into a
+// block of exactly their number: no container holds spare capacity.
+Reader::Step Reader::array(Value* out, int depth) {
+  if (auto r = check_depth(depth); !r) return r;
+  const uint32_t begin = static_cast<uint32_t>(++pos_);
+  const std::size_t first = items_.size();
+  skip_space();
+  bool more = at_end() || text_[pos_] != ']';
+  if (!more) ++pos_;
+  while (more) {
+    if (auto r = parse(out ? &items_.emplace_back() : nullptr, depth + 1); !r) return r;
+    if (auto r = after_item(more); !r) return r;
+  }
+  if (out) {
+    ValueBuilder::set_items(*out, items_, items_.size() - first);
+    out->begin = begin;
+    out->end = offset();
+  }
+  return {};
+}
+
+Reader::Step Reader::object(Value* out, int depth) {
+  if (auto r = check_depth(depth); !r) return r;
+  const uint32_t begin = static_cast<uint32_t>(++pos_);
+  const std::size_t first = members_.size();
+  skip_space();
+  bool more = at_end() || text_[pos_] != '}';
+  if (!more) ++pos_;
+  while (more) {
+    Member* m = out ? &members_.emplace_back() : nullptr;
+    if (auto r = key_and_colon(m); !r) return r;
+    if (auto r = parse(m ? &m->value : nullptr, depth + 1); !r) return r;
+    if (auto r = after_member(more); !r) return r;
+  }
+  if (out) {
+    ValueBuilder::set_members(*out, members_, members_.size() - first);
+    out->begin = begin;
+    out->end = offset();
+  }
+  return {};
+}
 
 Value::Value(const Value& other) { copy_from(other); }
 
@@ -418,7 +525,21 @@ const Value* Value::find(std::string_view key) const {
   return nullptr;
 }
 
-std::expected<Value, Error> parse_value(std::string_view text) { return Parser(text).document(); }
+std::expected<Value, Error> parse_value(std::string_view text) {
+  Reader reader(text);
+  Value v;
+  if (auto r = reader.start(); !r) return std::unexpected(r.error());
+  if (auto r = reader.value(v); !r) return std::unexpected(r.error());
+  if (auto r = reader.finish(); !r) return std::unexpected(r.error());
+  return v;
+}
+
+std::expected<void, Error> check_syntax(std::string_view text) {
+  Reader reader(text);
+  if (auto r = reader.start(); !r) return r;
+  if (auto r = reader.skip(); !r) return r;
+  return reader.finish();
+}
 
 std::string position_suffix(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());

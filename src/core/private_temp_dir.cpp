@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "core/files.hpp"
+#include "core/unique_fd.hpp"
 
 namespace pw {
 namespace {
@@ -24,19 +26,6 @@ std::string refusal(const std::filesystem::path& dir, std::string_view reason) {
   return fmt::format("Refusing to use the temporary folder {}: {}. Remove it and try again.", path_text(dir), reason);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -55,7 +44,7 @@ Result<std::filesystem::path> private_temp_dir(const Environment& env) {
   if (!created && errno != EEXIST) return fail(os_error_text(errno));
 
   // Opened without following a link, so the checks below see the entry itself.
-  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     const int open_error = errno;
     struct stat entry {};
@@ -72,6 +61,11 @@ Result<std::filesystem::path> private_temp_dir(const Environment& env) {
     return fail(refusal(dir, fmt::format("its permissions are {:04o}, not 0700", info.st_mode & 07777)));
   }
   return dir;
+}
+
+std::string unique_temp_file_name(std::string_view stem, std::string_view extension) {
+  static std::atomic<uint64_t> made{0};
+  return fmt::format("{}_{}_{}{}", stem, ::getpid(), made++, extension);
 }
 
 void discard_temp_file(const std::filesystem::path& path) {

@@ -1,8 +1,11 @@
 #include "core/text.hpp"
 
 #include <algorithm>
+#include <memory>
 
+#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
@@ -141,6 +144,26 @@ std::size_t code_point_count(std::string_view text) {
   std::size_t n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+std::string_view leading_characters(std::string_view text, std::size_t max_characters) {
+  // No real character takes more than a handful of code points, so the break rules need only
+  // this much of the text.
+  const std::size_t enough = max_characters * 8;
+  std::size_t end = 0;
+  for (std::size_t points = 0; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && ++points > enough) break;
+  }
+  if (end == text.size() && code_point_count(text) <= max_characters) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UText, decltype(&utext_close)> utext(
+      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(end), &status), &utext_close);
+  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return text.substr(0, end);
+  breaks->setText(utext.get(), status);
+  breaks->first();
+  const int32_t boundary = breaks->next(static_cast<int32_t>(max_characters));
+  return text.substr(0, boundary == icu::BreakIterator::DONE ? end : static_cast<std::size_t>(boundary));
 }
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }

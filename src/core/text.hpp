@@ -44,6 +44,11 @@ bool is_numeric(char32_t c);
 // Number of Unicode scalar values in valid UTF-8.
 std::size_t code_point_count(std::string_view text);
 
+// The text up to the end of its `max_characters`-th user-perceived character (grapheme
+// cluster), so a cut never splits a letter from its marks; only the start of a long text is
+// looked at. Valid UTF-8 in.
+std::string_view leading_characters(std::string_view text, std::size_t max_characters);
+
 // Standard alphabet, padded.
 std::string base64_encode(std::string_view bytes);
 

@@ -35,22 +35,33 @@ Result<AtHomeResponse> fetch_at_home(const LibraryContext& context, std::string_
   return at_home;
 }
 
-// Downloads the pages not on disk yet, one after another.
-Result<std::vector<MangaPage>> download_pages(const LibraryContext& context, const fs::path& dir,
-                                              const AtHomeResponse& at_home) {
-  const fs::path images = dir / kSourceImageDir;
+// Downloads the pages not on disk yet, one after another, into `work_dir`; the pages name
+// them in the chapter folder.
+Result<std::vector<MangaPage>> download_pages(const LibraryContext& context, const fs::path& work_dir,
+                                              const fs::path& chapter_dir, const AtHomeResponse& at_home) {
   std::vector<MangaPage> pages;
   for (std::size_t i = 0; i < at_home.chapter.data.size(); ++i) {
     const std::string& file_name = at_home.chapter.data[i];
-    const fs::path destination = page_file(images, i, "." + page_extension(file_name));
+    const std::string suffix = "." + page_extension(file_name);
+    const fs::path destination = page_file(work_dir / kSourceImageDir, i, suffix);
     if (!path_exists(destination)) {
       const std::string url = fmt::format("{}/data/{}/{}", at_home.baseUrl, at_home.chapter.hash, file_name);
       TRY(curl_download_inner(context.download, url, destination, kToolUserAgent,
                                      "MangaDex image download failed"));
     }
-    pages.push_back(upload_page(i, destination));
+    pages.push_back(upload_page(i, page_file(chapter_dir / kSourceImageDir, i, suffix)));
   }
   return pages;
+}
+
+// A chapter seen before is downloaded again in its own folder, keeping the pages it has; a new
+// one goes through a staging folder, so a failure leaves nothing behind.
+Result<std::optional<NewChapterFolder>> chapter_folder_for_download(const fs::path& dir, std::string_view chapter_id) {
+  if (path_exists(dir)) {
+    TRY(create_chapter_dirs(dir));
+    return std::nullopt;
+  }
+  return std::optional(TRY(NewChapterFolder::create(dir, chapter_id)));
 }
 
 }  // namespace
@@ -111,16 +122,20 @@ Result<ChapterMeta> download_chapter(const LibraryContext& context, std::string_
   const std::string chapter_id = TRY(parse_chapter_id(url));
   const fs::path root = TRY(data_root(context.dirs));
   const fs::path dir = TRY(chapter_dir(root, chapter_id));
-  TRY(create_chapter_dirs(dir));
+  std::optional<NewChapterFolder> fresh = TRY(chapter_folder_for_download(dir, chapter_id));
   const AtHomeResponse at_home = TRY(fetch_at_home(context, chapter_id));
   const auto metadata = fetch_chapter_metadata(context, chapter_id);
-  std::vector<MangaPage> pages = TRY(download_pages(context, dir, at_home));
+  std::vector<MangaPage> pages = TRY(download_pages(context, fresh ? fresh->path() : dir, dir, at_home));
 
+  const std::optional<std::string> manga = manga_title(metadata);
   ChapterMeta chapter = imported_chapter_record(
-      {chapter_id, std::string(url), chapter_title(metadata, chapter_id), manga_title(metadata),
-       std::string(target_language), "downloaded", std::move(pages)},
+      {chapter_id, std::string(url), title_within_limit(chapter_title(metadata, chapter_id)),
+       manga ? std::optional(title_within_limit(*manga)) : std::nullopt, std::string(target_language), "downloaded",
+       std::move(pages)},
       context.now_text());
+  if (fresh) TRY(fresh->move_into_place());
   TRY(save_chapter(dir, chapter));
+  if (fresh) fresh->keep();
   return chapter;
 }
 

@@ -11,11 +11,23 @@ std::optional<std::string> existing_path_text(const fs::path& path) {
   return path_text(path);
 }
 
-void apply_manual_flags(const fs::path& chapter_dir, ChapterMeta& chapter) {
-  const bool manual = is_manual_status(chapter.status);
-  for (auto& page : chapter.pages) {
-    page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index);
-  }
+void normalize_page_file_paths(const fs::path& chapter_dir, MangaPage& page) {
+  if (auto found = existing_source_image(chapter_dir, page.index)) page.original_path = path_text(*found);
+  page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index));
+  page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index));
+  page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index));
+  page.quality_path = existing_path_text(quality_path(chapter_dir, page.index));
+  page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index));
+}
+
+void apply_manual_flag(const fs::path& chapter_dir, bool manual, MangaPage& page) {
+  page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index);
+}
+
+void refresh_page(const fs::path& chapter_dir, bool manual, MangaPage& page) {
+  normalize_page_file_paths(chapter_dir, page);
+  apply_manual_flag(chapter_dir, manual, page);
+  sync_page_quality_metadata(chapter_dir, page);
 }
 
 }  // namespace
@@ -34,21 +46,30 @@ Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
   return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));
 }
 
+Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter, std::size_t position) {
+  TRY(create_dirs(chapter_dir));
+  ChapterMeta copy = chapter;
+  const bool manual = is_manual_status(copy.status);
+  for (std::size_t i = 0; i < copy.pages.size(); ++i) {
+    // Without a manual status no flag is set, so no disk is needed to know it.
+    if (i == position) refresh_page(chapter_dir, manual, copy.pages[i]);
+    else if (manual) apply_manual_flag(chapter_dir, manual, copy.pages[i]);
+    else copy.pages[i].manual_translation_missing = false;
+  }
+  copy.token_usage = chapter_token_usage(copy.pages);
+  return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));
+}
+
+// The steps look at each page's own files only, so a page at a time gives what the three
+// steps over all pages in turn give.
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
-  normalize_chapter_file_paths(chapter_dir, chapter.pages);
-  apply_manual_flags(chapter_dir, chapter);
-  sync_quality_metadata(chapter_dir, chapter);
+  const bool manual = is_manual_status(chapter.status);
+  for (auto& page : chapter.pages) refresh_page(chapter_dir, manual, page);
+  chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
 void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
-  for (auto& page : pages) {
-    if (auto found = existing_source_image(chapter_dir, page.index)) page.original_path = path_text(*found);
-    page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index));
-    page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index));
-    page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index));
-    page.quality_path = existing_path_text(quality_path(chapter_dir, page.index));
-    page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index));
-  }
+  for (auto& page : pages) normalize_page_file_paths(chapter_dir, page);
 }
 
 std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint64_t index) {
@@ -90,19 +111,25 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
 }
 
 void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
-  std::optional<AiTokenUsage> total;
-  for (auto& page : chapter.pages) {
-    auto meta = read_quality_metadata(quality_path(chapter_dir, page.index));
-    if (!meta) {
-      page.token_usage.reset();
-      continue;
-    }
-    page.review_count = meta->needs_review_count;
-    page.warning_count = meta->warning_count;
-    page.token_usage = std::move(meta->token_usage);
-    total = merge_token_usage(std::move(total), page.token_usage);
+  for (auto& page : chapter.pages) sync_page_quality_metadata(chapter_dir, page);
+  chapter.token_usage = chapter_token_usage(chapter.pages);
+}
+
+void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page) {
+  auto meta = read_quality_metadata(quality_path(chapter_dir, page.index));
+  if (!meta) {
+    page.token_usage.reset();
+    return;
   }
-  chapter.token_usage = std::move(total);
+  page.review_count = meta->needs_review_count;
+  page.warning_count = meta->warning_count;
+  page.token_usage = std::move(meta->token_usage);
+}
+
+std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages) {
+  std::optional<AiTokenUsage> total;
+  for (const auto& page : pages) total = merge_token_usage(std::move(total), page.token_usage);
+  return total;
 }
 
 }  // namespace pw

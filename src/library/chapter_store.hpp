@@ -1,5 +1,7 @@
 // Reading and saving `chapter.json`. Both refresh the record from the disk: page file paths,
-// the manual-translation flags, and the counts and token usage of the quality reports.
+// the manual-translation flags, and the counts and token usage of the quality reports. A page
+// command, which changes one page's files, saves with `save_chapter_page` and refreshes that
+// page alone.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,13 @@ Result<ChapterMeta> read_chapter(const std::filesystem::path& chapter_dir);
 // Writes a refreshed copy; the caller's record is left as it was.
 Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);
 
+// `save_chapter` for a record whose pages are as `read_chapter` refreshed them, but for the page
+// at position `position`, the only one whose files have changed since: that page is refreshed
+// from the disk, every other page only where the refresh depends on the record itself (the
+// manual flags follow the status; the chapter's token usage is the pages' sum). The file
+// written is the one `save_chapter` writes, at a cost that does not grow with the chapter.
+Status save_chapter_page(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter, std::size_t position);
+
 // The page's source image in the chapter folder, by the first extension found.
 std::optional<std::filesystem::path> existing_source_image(const std::filesystem::path& chapter_dir, uint64_t index);
 
@@ -37,8 +46,12 @@ bool has_manual_translation(const std::filesystem::path& chapter_dir, uint64_t i
 
 std::optional<QualityMetadata> read_quality_metadata(const std::filesystem::path& path);
 void sync_quality_metadata(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
+// One page's share of `sync_quality_metadata`: its counts and token usage from its report.
+void sync_page_quality_metadata(const std::filesystem::path& chapter_dir, MangaPage& page);
+// The chapter's token usage: every page's, merged in page order.
+std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages);
 
-// The three refresh steps, in order.
+// The three refresh steps, in order. Each page's refresh looks at that page's files only.
 void refresh_chapter(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
 
 }  // namespace pw

@@ -43,10 +43,15 @@ std::string could_not_run(std::string_view label, std::string_view error) {
 
 std::string too_large(std::string_view label) { return fmt::format("{}: response too large", label); }
 
-std::optional<std::string> download_failure(const ProcessOutput& run, std::string_view label) {
-  if (run.output_limit_reached) return too_large(label);
-  if (run.stdout_file_error) return fmt::format("{}: could not save file: {}", label, *run.stdout_file_error);
-  if (!run.succeeded()) return labelled_stderr(label, run);
+std::string could_not_save(std::string_view label, const std::filesystem::path& file, std::string_view error) {
+  return fmt::format("{}: could not save file {}: {}", label, path_text(file), error);
+}
+
+std::optional<DownloadFailure> download_failure(const ProcessOutput& run, std::string_view label,
+                                                const std::filesystem::path& destination) {
+  if (run.output_limit_reached) return DownloadFailure{too_large(label), true};
+  if (run.stdout_file_error) return DownloadFailure{could_not_save(label, destination, *run.stdout_file_error)};
+  if (!run.succeeded()) return DownloadFailure{labelled_stderr(label, run), true};
   return std::nullopt;
 }
 
@@ -73,13 +78,15 @@ std::vector<std::string> curl_download_args(std::string_view url, std::string_vi
   return args;
 }
 
-Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label) {
+Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, std::string_view label,
+                              NonUtf8Text non_utf8) {
   ProcessOptions options;
   options.max_output_bytes = tool.max_text_bytes;
   auto run = run_process(tool.program, curl_text_args(url), options);
   if (!run) return fail(could_not_run(label, run.error()));
   if (run->output_limit_reached) return fail(too_large(label));
   if (!run->succeeded()) return fail(labelled_stderr(label, *run));
+  if (non_utf8 == NonUtf8Text::Replace) return lossy_utf8(run->stdout_bytes);
   if (auto problem = utf8_error_description(run->stdout_bytes)) {
     return fail(fmt::format("{}: response was not UTF-8: {}", label, *problem));
   }
@@ -89,22 +96,32 @@ Result<std::string> curl_text(const DownloadTool& tool, std::string_view url, st
 Status curl_download_inner(const DownloadTool& tool, std::string_view url, const std::filesystem::path& destination,
                            std::string_view user_agent, std::string_view label,
                            const std::optional<std::string>& referer) {
-  if (destination.has_parent_path()) TRY(create_dirs(destination.parent_path()));
+  if (auto failure = try_curl_download(tool, url, destination, user_agent, label, referer)) return fail(failure->text);
+  return ok();
+}
+
+std::optional<DownloadFailure> try_curl_download(const DownloadTool& tool, std::string_view url,
+                                                 const std::filesystem::path& destination, std::string_view user_agent,
+                                                 std::string_view label, const std::optional<std::string>& referer) {
+  if (destination.has_parent_path()) {
+    if (auto made = create_dirs(destination.parent_path()); !made) return DownloadFailure{made.error()};
+  }
   const auto temp = temporary_path(destination);
   // curl writes to standard output and the runner into the file, stopping at the limit.
   ProcessOptions options{.max_output_bytes = tool.max_download_bytes, .stdout_file = temp};
   auto run = run_process(tool.program, curl_download_args(url, user_agent, referer), options);
   // The runner creates the output file before it starts the program, so it goes on every failure.
-  const auto failure = run ? download_failure(*run, label) : std::optional(could_not_run(label, run.error()));
+  const auto failure =
+      run ? download_failure(*run, label, destination) : DownloadFailure{could_not_run(label, run.error())};
   if (failure) {
     std::error_code ignored;
     std::filesystem::remove(temp, ignored);
-    return fail(*failure);
+    return failure;
   }
   std::error_code ec;
   std::filesystem::rename(temp, destination, ec);
-  if (ec) return fail(fmt::format("{}: could not save file: {}", label, error_text(ec)));
-  return ok();
+  if (ec) return DownloadFailure{could_not_save(label, destination, error_text(ec))};
+  return std::nullopt;
 }
 
 }  // namespace pw

@@ -1,6 +1,7 @@
 #include "library/library_commands.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "core/files.hpp"
@@ -31,23 +32,6 @@ Result<std::vector<fs::path>> chapter_folders(const fs::path& chapters) {
   }
   if (ec) return fail(error_text(ec));
   return folders;
-}
-
-Result<fs::path> canonical_path(const fs::path& path) {
-  std::error_code ec;
-  fs::path out = fs::canonical(path, ec);
-  if (ec) return fail(error_text(ec));
-  return out;
-}
-
-// Every component of `outer`, in order, then at least one more.
-bool strictly_inside(const fs::path& inner, const fs::path& outer) {
-  auto in = inner.begin();
-  for (const auto& component : outer) {
-    if (in == inner.end() || *in != component) return false;
-    ++in;
-  }
-  return in != inner.end();
 }
 
 Status open_folder_of(const LibraryContext& context, std::string_view chapter_id,
@@ -94,11 +78,15 @@ Result<ChapterMeta> load_chapter(const LibraryContext& context, std::string_view
 
 Status delete_chapter(const LibraryContext& context, std::string_view chapter_id) {
   const fs::path root = TRY(data_root(context.dirs));
-  const fs::path chapters = TRY(canonical_path(chapters_dir(root)));
-  const fs::path folder = TRY(canonical_path(TRY(chapter_dir(root, chapter_id))));
-  if (!strictly_inside(folder, chapters)) return fail("Refusing to delete outside data/chapters");
+  const fs::path folder = TRY(chapter_dir(root, chapter_id));
   std::error_code ec;
-  fs::remove_all(folder, ec);
+  const fs::file_status entry = fs::symlink_status(folder, ec);
+  if (ec) return fail(error_text(ec));
+  if (!fs::exists(entry)) return fail(os_error_text(ENOENT));
+  // A chapter folder that is a link goes as a link: what it points to, another chapter or
+  // anything outside, stays. remove_all does not follow the links inside a folder either.
+  if (fs::is_symlink(entry)) fs::remove(folder, ec);
+  else fs::remove_all(folder, ec);
   if (ec) return fail(error_text(ec));
   return ok();
 }

@@ -15,9 +15,15 @@
 namespace pw {
 
 struct ImportTitles {
-  std::string manga;    // trimmed
-  std::string chapter;  // trimmed
+  std::string manga;    // trimmed, within the limit
+  std::string chapter;  // trimmed, within the limit
 };
+
+// Longer titles from any source are cut: no shelf shows more, and every list carries them.
+inline constexpr std::size_t kMaxTitleCharacters = 300;
+
+// The title unchanged, or cut after its `kMaxTitleCharacters`-th character and trimmed.
+std::string title_within_limit(std::string_view title);
 
 // "Manga title is required." / "Chapter title is required." for blank titles.
 Result<ImportTitles> required_titles(std::string_view manga_title, std::string_view chapter_title);
@@ -25,11 +31,13 @@ Result<ImportTitles> required_titles(std::string_view manga_title, std::string_v
 // The chapter folder of the id; "Chapter id '<id>' already exists. ..." when anything is there.
 Result<std::filesystem::path> unused_chapter_dir(const LibraryContext& context, std::string_view chapter_id);
 
-// A chapter folder an import has just created, with its sub-folders. Unless the import calls
-// `keep` once the record is saved, the folder goes again with everything in it, so a failed
-// import leaves nothing behind and a retry with the same titles works. Creating fails with the
-// "already exists" text when anything is at the path, so a folder the import did not create is
-// never removed.
+// The folder of a chapter being imported. The import writes into a hidden staging folder,
+// "chapters/.import-<pid>-<n>", locked while the import runs; `move_into_place` renames it to
+// the chapter folder (refused with the "already exists" text when anything took that name),
+// and `keep` once the record is saved there. Until then the destructor removes what it made,
+// so a failed import leaves nothing behind; an import killed outright leaves only the staging
+// folder, which the next import removes (its lock died with the process), so it never blocks
+// a retry with the same titles.
 class NewChapterFolder {
  public:
   static Result<NewChapterFolder> create(std::filesystem::path dir, std::string_view chapter_id);
@@ -37,12 +45,21 @@ class NewChapterFolder {
   NewChapterFolder& operator=(NewChapterFolder&&) = delete;
   ~NewChapterFolder();
 
-  const std::filesystem::path& path() const { return dir_; }
+  // Where the files go now: the staging folder, then the chapter folder once moved.
+  const std::filesystem::path& path() const { return moved_ ? dir_ : staging_; }
+  // The chapter folder, where the record's paths point.
+  const std::filesystem::path& final_path() const { return dir_; }
+  Status move_into_place();
   void keep() { kept_ = true; }
 
  private:
-  explicit NewChapterFolder(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  NewChapterFolder(std::filesystem::path dir, std::string chapter_id, std::filesystem::path staging, int lock_fd)
+      : dir_(std::move(dir)), chapter_id_(std::move(chapter_id)), staging_(std::move(staging)), lock_fd_(lock_fd) {}
   std::filesystem::path dir_;
+  std::string chapter_id_;
+  std::filesystem::path staging_;
+  int lock_fd_ = -1;
+  bool moved_ = false;
   bool kept_ = false;
 };
 

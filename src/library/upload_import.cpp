@@ -61,14 +61,13 @@ Status copy_page_file(const std::string& source, const fs::path& destination) {
   return ok();
 }
 
-Result<std::vector<MangaPage>> copy_pages(const fs::path& dir, const std::vector<std::string>& paths) {
+Result<std::vector<MangaPage>> copy_pages(const NewChapterFolder& folder, const std::vector<std::string>& paths) {
   std::vector<MangaPage> pages;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (!path_exists(paths[i])) return fail("File not found: " + path_text(paths[i]));
-    const std::string extension = TRY(normalized_upload_extension(paths[i]));
-    const fs::path destination = page_file(dir / kSourceImageDir, i, "." + extension);
-    TRY(copy_page_file(paths[i], destination));
-    pages.push_back(upload_page(i, destination));
+    const std::string suffix = "." + TRY(normalized_upload_extension(paths[i]));
+    TRY(copy_page_file(paths[i], page_file(folder.path() / kSourceImageDir, i, suffix)));
+    pages.push_back(upload_page(i, page_file(folder.final_path() / kSourceImageDir, i, suffix)));
   }
   return pages;
 }
@@ -101,12 +100,13 @@ Result<ChapterMeta> upload_files(const LibraryContext& context, std::string_view
   const fs::path dir = TRY(unused_chapter_dir(context, chapter_id));
   NewChapterFolder folder = TRY(NewChapterFolder::create(dir, chapter_id));
   sort_upload_paths(file_paths);
-  std::vector<MangaPage> pages = TRY(copy_pages(folder.path(), file_paths));
+  std::vector<MangaPage> pages = TRY(copy_pages(folder, file_paths));
 
   ChapterMeta chapter =
       imported_chapter_record({chapter_id, "uploaded", std::move(titles.chapter), std::move(titles.manga),
                                std::string(target_language), "uploaded", std::move(pages)},
                               context.now_text());
+  TRY(folder.move_into_place());
   TRY(save_chapter(folder.path(), chapter));
   folder.keep();
   return chapter;

@@ -46,13 +46,15 @@ std::string_view first_candidate(std::string_view value) {
   }
 }
 
+// Every address goes through the URL rules, as in a browser: a space becomes "%20", and what
+// does not parse is left out rather than handed to the download.
 std::optional<std::string> absolute_candidate(std::string_view value, const std::optional<HttpUrl>& base) {
-  if (value.starts_with("//")) return "https:" + std::string(value);
-  if (value.starts_with("http://") || value.starts_with("https://")) return std::string(value);
-  if (!base) return std::nullopt;
-  const auto resolved = resolve_http_url(value, *base);
-  if (!resolved) return std::nullopt;
-  return resolved->href();
+  const std::string text = value.starts_with("//") ? "https:" + std::string(value) : std::string(value);
+  std::optional<HttpUrl> url;
+  if (text.starts_with("http://") || text.starts_with("https://")) url = parse_http_url(text);
+  else if (base) url = resolve_http_url(text, *base);
+  if (!url) return std::nullopt;
+  return url->href();
 }
 
 // The page image URL an attribute value stands for, if any.

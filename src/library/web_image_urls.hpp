@@ -16,7 +16,8 @@ inline constexpr std::array<std::string_view, 14> kBlockedImageWords{
     "avatar", "banner",    "captcha", "favicon", "icon", "logo",      "placeholder",
     "sprite", "thumb",     "thumbnail", "ads",   "advert", "analytics", "tracking"};
 
-// The image URLs of the page in page order, each once; relative ones resolved on `page_url`.
+// The image URLs of the page in page order, each once, serialised by the WHATWG URL rules;
+// relative ones resolved on `page_url`, ones that do not parse left out.
 std::vector<std::string> extract_web_image_urls(std::string_view page_url, std::string_view html);
 
 // The trailing digits of the last path segment's part before its first ".".

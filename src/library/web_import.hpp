@@ -1,6 +1,7 @@
 // Import of the page images of any web page as a new chapter ("web_" + the titles' slugs).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -10,6 +11,20 @@
 namespace pw {
 
 inline constexpr std::string_view kBrowserUserAgent = "Mozilla/5.0 Panelwright/0.1";
+
+// The imported chapter, and how many of the page's image addresses could not be fetched and
+// were left out (the pages are numbered without gaps).
+struct WebImport {
+  ChapterMeta chapter;
+  std::size_t skipped_images = 0;
+};
+
+// One image that cannot be fetched does not fail the import; fewer than two fetched fail it
+// with the first download's error. A failure on this machine (curl cannot run, a file cannot
+// be saved) ends it at once.
+Result<WebImport> import_web_chapter_counted(const LibraryContext& context, std::string_view url,
+                                             std::string_view manga_title, std::string_view chapter_title,
+                                             std::string_view target_language);
 
 Result<ChapterMeta> import_web_chapter(const LibraryContext& context, std::string_view url,
                                        std::string_view manga_title, std::string_view chapter_title,

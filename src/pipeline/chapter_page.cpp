@@ -2,7 +2,6 @@
 
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "pipeline/page_processing.hpp"
 
 namespace pw {
 

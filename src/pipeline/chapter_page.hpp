@@ -12,6 +12,8 @@
 
 namespace pw {
 
+inline constexpr std::string_view kPageIndexOutOfRange = "Page index out of range";
+
 struct OpenChapter {
   std::filesystem::path chapter_dir;
   ChapterMeta chapter;

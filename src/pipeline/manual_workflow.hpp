@@ -1,5 +1,5 @@
 // Translation by hand or by an outside agent: `prepare_manual_chapter` makes every page's OCR
-// files, then plain-text translation files (or full translation JSON files) written outside
+// files, `create_agent_prompt` writes the instructions for an outside agent, then plain-text translation files (or full translation JSON files) written outside
 // the program are rendered page by page (`render_manual_page`) or all at once
 // (`render_manual_translations`). No AI request, no progress event, and no page is marked
 // "failed": the first error rejects the call and leaves the chapter record as it was.
@@ -12,13 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "records/chapter_record.hpp"
 #include "app/app_context.hpp"
+#include "core/time.hpp"
+#include "settings/settings_context.hpp"
 
 namespace pw {
 
@@ -36,6 +37,24 @@ struct ManualRenderResult {
   std::optional<std::string> image_data_url;
   std::optional<uint64_t> page_index;
   std::string message;
+};
+
+struct AgentPromptResult {
+  ChapterMeta chapter;
+  std::string prompt_path;
+  std::string prompt;
+  std::string message;
+};
+
+template <>
+struct json::Record<AgentPromptResult> {
+  static constexpr std::string_view name = "AgentPromptResult";
+  static constexpr auto fields = std::tuple{
+      json::field("chapter", &AgentPromptResult::chapter),
+      json::field("prompt_path", &AgentPromptResult::prompt_path),
+      json::field("prompt", &AgentPromptResult::prompt),
+      json::field("message", &AgentPromptResult::message),
+  };
 };
 
 template <>
@@ -62,26 +81,18 @@ struct json::Record<ManualRenderResult> {
   };
 };
 
-// The page step's outcome when it did not fail.
-struct ManualPageRendered {
-  std::string image_data_url;
-  uint64_t page_index = 0;
-  uint64_t missing_ids = 0;  // OCR blocks left without a translation
-};
-// The page was not rendered; the reason is on its record (`error`, `warning_count` 1).
-struct ManualPageSkipped {};
-using ManualRenderOutcome = std::variant<ManualPageRendered, ManualPageSkipped>;
-
 // Creates the working folders, recognises pages without an OCR JSON file, rewrites every
 // compact OCR text and marks the chapter "manual_ready".
 Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, std::string_view chapter_id,
                                                    std::string_view target_language);
 
-// Renders page `page_index` of `chapter` (changed in place, not saved) from its compact
-// translation text, or else its full translation JSON.
-Result<ManualRenderOutcome> render_manual_page_inner(const AppContext& context,
-                                                     const std::filesystem::path& chapter_dir, ChapterMeta& chapter,
-                                                     uint64_t page_index);
+// Creates the folders the agent works in, marks the chapter "manual_prompt_ready" (the target
+// language stored as given) and writes the agent prompt. Errors: the texts of the chapter-id
+// rule, `data_root`, `read_chapter`, `read_settings`, `save_chapter`, or the operating system's
+// text of a folder or file that cannot be written. A failed prompt write leaves the chapter saved
+// with its new status.
+Result<AgentPromptResult> create_agent_prompt(const SettingsContext& context, std::string_view chapter_id,
+                                              std::string_view target_language, const Clock& clock = system_now);
 
 Result<ManualRenderResult> render_manual_page(const AppContext& context, std::string_view chapter_id,
                                               uint64_t page_index);

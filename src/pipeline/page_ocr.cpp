@@ -7,9 +7,8 @@
 
 namespace pw {
 
-Status clear_page_outputs(const std::filesystem::path& chapter_dir, uint64_t page_index) {
-  for (const auto& path : {translation_full_write_path(chapter_dir, page_index), quality_path(chapter_dir, page_index),
-                           bbox_debug_path(chapter_dir, page_index), translated_image_path(chapter_dir, page_index)}) {
+Status remove_rendered_outputs(const std::filesystem::path& chapter_dir, uint64_t page_index) {
+  for (const auto& path : {bbox_debug_path(chapter_dir, page_index), translated_image_path(chapter_dir, page_index)}) {
     if (!path_exists(path)) continue;
     std::error_code ec;
     std::filesystem::remove(path, ec);

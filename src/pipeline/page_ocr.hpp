@@ -1,4 +1,4 @@
-// A page's OCR result as the rest of the program uses it: removing the outputs made from an
+// A page's OCR result as the rest of the program uses it: removing the images drawn from an
 // older result, and the boxes for the front end's overlay.
 #pragma once
 
@@ -43,9 +43,9 @@ struct json::Record<OcrOverlayResult> {
                                             json::field("blocks", &OcrOverlayResult::blocks)};
 };
 
-// Removes, in this order and where they exist, the page's full translation (current folder
-// only), quality report, box overlay and rendered image. The first failed removal ends it.
-Status clear_page_outputs(const std::filesystem::path& chapter_dir, uint64_t page_index);
+// Removes, in this order and where they exist, the page's box overlay and rendered image: what
+// an older OCR result was drawn into. The first failed removal ends it.
+Status remove_rendered_outputs(const std::filesystem::path& chapter_dir, uint64_t page_index);
 
 // The command: the page's OCR boxes with non-blank text, in file order. Errors: the chapter
 // id's refusal, the OCR file's read error, "OCR file has no image width. Run Repair Page

@@ -13,68 +13,39 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "app/app_context.hpp"
-#include "records/chapter_record.hpp"
+#include "pipeline/page_run.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {
 
-inline constexpr std::string_view kPageIndexOutOfRange = "Page index out of range";
-
-// The reply of the page commands; `chapter` is the record as the command holds it after its
-// last save.
-struct ProcessPageResult {
-  ChapterMeta chapter;
-  std::string image_data_url;
-  uint64_t page_index = 0;
-  std::string message;
-};
-
-template <>
-struct json::Record<ProcessPageResult> {
-  static constexpr std::string_view name = "ProcessPageResult";
-  static constexpr auto fields = std::tuple{
-      json::field("chapter", &ProcessPageResult::chapter),
-      json::field("image_data_url", &ProcessPageResult::image_data_url),
-      json::field("page_index", &ProcessPageResult::page_index),
-      json::field("message", &ProcessPageResult::message),
-  };
-};
+// `lexiscan` on the run's source image in `mode`, with the run's settings.
+Status recognise_page(const PageRun& run, const std::filesystem::path& output,
+                      std::string_view mode = kWholePageOcrMode);
 
 // The command: recognise, translate and render one page.
 Result<ProcessPageResult> process_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                        std::string_view target_language, std::optional<double> temperature,
                                        std::optional<std::string> thinking_level);
 
-// Translates a page whose OCR JSON exists, then renders it; `message` is the reply's and the
-// "done" event's text.
-Result<ProcessPageResult> translate_render_existing_ocr(const AppContext& context, ChapterMeta chapter,
-                                                        const std::filesystem::path& chapter_dir, uint64_t page_index,
-                                                        const std::filesystem::path& ocr_path,
+// Translates the run's page from its OCR JSON, then renders it; `message` is the reply's and
+// the "done" event's text.
+Result<ProcessPageResult> translate_render_existing_ocr(PageRun run, const std::filesystem::path& ocr_path,
                                                         std::string_view target_language,
                                                         const std::optional<AiRuntimeOverrides>& overrides,
                                                         std::string message);
 
-// Renders a page from its OCR JSON and full translation JSON.
-Result<ProcessPageResult> render_existing_translation(const AppContext& context, ChapterMeta chapter,
-                                                      const std::filesystem::path& chapter_dir, uint64_t page_index,
-                                                      const std::filesystem::path& ocr_path,
+// The stages after a translation in hand (written by `translate_page`): the page recorded
+// "translated", a save, then the render.
+Result<ProcessPageResult> render_translated_page(PageRun run, const std::filesystem::path& ocr_path,
+                                                 std::optional<AiTokenUsage> usage, std::string_view target_language,
+                                                 std::string message);
+
+// Renders the run's page from its OCR JSON and full translation JSON.
+Result<ProcessPageResult> render_existing_translation(PageRun run, const std::filesystem::path& ocr_path,
                                                       const std::filesystem::path& translation_path,
                                                       std::string message);
-
-// Records `error` on the page ("failed"), saves, and replies "Page {N} failed: {error}" with
-// the source image.
-Result<ProcessPageResult> mark_page_failed(const AppContext& context, ChapterMeta chapter,
-                                           const std::filesystem::path& chapter_dir, uint64_t page_index,
-                                           const std::filesystem::path& source_image, std::string error);
-
-// A failed step: the "error" progress event with `event_message` (such as "OCR failed on page
-// 3."), then `mark_page_failed`.
-Result<ProcessPageResult> fail_page_step(const AppContext& context, ChapterMeta chapter,
-                                         const std::filesystem::path& chapter_dir, uint64_t page_index,
-                                         const std::filesystem::path& source_image, std::string_view event_message,
-                                         std::string error);
 
 }  // namespace pw

@@ -102,19 +102,4 @@ PageQualityReport build_quality_report(uint64_t page_index, const AiConfig& conf
   return report;
 }
 
-Result<AiConfig> quality_config_from_settings(const AppContext& context) {
-  AppSettings settings = TRY(read_settings(context.settings()));
-  return AiConfig{
-      .model = std::move(settings.model),
-      .base_url = std::move(settings.api_base_url),
-      .system_prompt = settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT)),
-      .source_language = std::move(settings.source_language),
-      .thinking_level = std::move(settings.thinking_level),
-      .custom_system_prompt = std::move(settings.custom_system_prompt),
-      .ocr_text_note = std::move(settings.ocr_text_note),
-      .temperature = settings.temperature,
-      .provider = AiProvider::Gemini,
-  };
-}
-
 }  // namespace pw

@@ -8,12 +8,12 @@
 #include <span>
 
 #include "core/result.hpp"
-#include "app/app_context.hpp"
 #include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
 #include "records/quality_report.hpp"
 #include "records/translation_payload.hpp"
 #include "settings/ai_config.hpp"
+#include "settings/app_settings.hpp"
 
 namespace pw {
 
@@ -24,9 +24,5 @@ inline constexpr double kLowConfidence = 0.45;
 PageQualityReport build_quality_report(uint64_t page_index, const AiConfig& config, std::span<const OcrBlock> blocks,
                                        const TranslationPayload& payload, bool complete,
                                        std::optional<AiTokenUsage> token_usage);
-
-// The configuration a report is filled with when no request is made: the settings as read now,
-// no API key, the default base prompt when the settings hold none. Errors: the settings' text.
-Result<AiConfig> quality_config_from_settings(const AppContext& context);
 
 }  // namespace pw

@@ -1,136 +1,110 @@
 #include "pipeline/page_repair.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "core/files.hpp"
 #include "core/private_temp_dir.hpp"
-#include "core/time.hpp"
 #include "library/chapter_paths.hpp"
-#include "library/chapter_store.hpp"
-#include "library/image_data_url.hpp"
-#include "pipeline/chapter_page.hpp"
-#include "pipeline/helper_runner.hpp"
+#include "records/lexiscan_command_line.hpp"
 #include "records/ocr_records.hpp"
 #include "pipeline/page_ocr.hpp"
 #include "pipeline/repair_blocks.hpp"
-#include "pipeline/task_progress.hpp"
+#include "pipeline/translation_step.hpp"
 
 namespace pw {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RepairPlace : ChapterPage {
-  fs::path ocr_path;
-};
-
 std::optional<double> kept(std::optional<double> first, std::optional<double> fallback) {
   return first ? first : fallback;
 }
 
-// New blocks: the OCR files rewritten, the page's later outputs cleared, then the page is
-// translated and rendered again.
-Result<ProcessPageResult> add_blocks(const AppContext& context, RepairPlace place, const OcrPayload& merged,
-                                     uint64_t added, std::string_view target_language,
-                                     const AiRuntimeOverrides& overrides) {
-  TRY(write_ocr_payload(place.ocr_path, merged));
-  TRY(write_compact_ocr(place.ocr_path, compact_ocr_path(place.chapter_dir, place.index)));
-  TRY(clear_page_outputs(place.chapter_dir, place.index));
+// New blocks: the page is translated from the merged blocks (staged in the tile file) first, so
+// a failed translation leaves the page, its OCR and its outputs as they were and says why. Only
+// then are the OCR files rewritten, the outputs of the old blocks removed, and the page rendered.
+Result<ProcessPageResult> add_blocks(PageRun run, const fs::path& staged, const OcrPayload& merged, uint64_t added,
+                                     std::string_view target_language, const AiRuntimeOverrides& overrides) {
+  TRY(write_ocr_payload(staged, merged));
+  run.emit("translate", "Translating", "Gemini is translating. This step can take a while.", true);
+  auto usage = translate_page(run, staged, target_language, overrides);
+  discard_temp_file(staged);
+  if (!usage) {
+    run.emit("error", "Error", fmt::format("Translation failed on page {}.", run.number), false);
+    return fail(std::move(usage).error());
+  }
 
-  MangaPage& page = place.chapter.pages[place.index];
-  page.status = PageStatus::OcrDone;
-  page.ocr_path = path_text(place.ocr_path);
+  const fs::path ocr_path = page_file(run.chapter_dir / kOcrDir, run.index, ".json");
+  TRY(write_ocr_payload(ocr_path, merged));
+  TRY(write_compact_ocr(ocr_path, compact_ocr_path(run.chapter_dir, run.index)));
+  TRY(remove_rendered_outputs(run.chapter_dir, run.index));
+  MangaPage& page = run.entry();
   page.translated_path.reset();
-  page.translation_path.reset();
-  page.quality_path.reset();
   page.bbox_debug_path.reset();
-  page.review_count.reset();
-  page.warning_count.reset();
-  page.token_usage.reset();
-  page.error.reset();
-  place.chapter.current_page = place.index;
-  place.chapter.status = "processing";
-  place.chapter.updated_at = format_rfc3339(context.clock());
-  TRY(save_chapter(place.chapter_dir, place.chapter));
-
-  return translate_render_existing_ocr(
-      context, std::move(place.chapter), place.chapter_dir, place.index, place.ocr_path, target_language, overrides,
-      fmt::format("Repair added {} OCR blocks and rendered page {}", added, place.number));
+  run.chapter.status = "processing";
+  const std::string message = fmt::format("Repair added {} OCR blocks and rendered page {}", added, run.number);
+  return render_translated_page(std::move(run), ocr_path, std::move(*usage), target_language, message);
 }
 
-Result<ProcessPageResult> nothing_new(const AppContext& context, RepairPlace place) {
-  place.chapter.current_page = place.index;
-  place.chapter.updated_at = format_rfc3339(context.clock());
-  TRY(save_chapter(place.chapter_dir, place.chapter));
-  fs::path image = source_image_of(place.chapter_dir, place.page);
-  if (place.page.translated_path && path_exists(*place.page.translated_path)) image = *place.page.translated_path;
-  emit_task_progress(context, place.chapter, place.index, "done", "Done",
-                     fmt::format("Repair found no new OCR blocks on page {}.", place.number), false);
-  std::string data_url = TRY(image_data_url(image));
-  return ProcessPageResult{.chapter = std::move(place.chapter),
-                           .image_data_url = std::move(data_url),
-                           .page_index = place.index,
-                           .message = fmt::format("Repair found no new OCR blocks on page {}", place.number)};
+Result<ProcessPageResult> nothing_new(PageRun run) {
+  TRY(run.save_progress());
+  const fs::path rendered = translated_image_path(run.chapter_dir, run.index);
+  const fs::path image = run.page.translated_path && path_exists(rendered) ? rendered : run.source_image;
+  run.emit("done", "Done", fmt::format("Repair found no new OCR blocks on page {}.", run.number), false);
+  const std::string message = fmt::format("Repair found no new OCR blocks on page {}", run.number);
+  return std::move(run).reply(image, message);
 }
 
 }  // namespace
 
-std::string repair_tile_file_name(std::string_view chapter_id, uint64_t page_index) {
-  return fmt::format("manga_repair_{}_page_{:03}_{}.json", chapter_id, page_index + 1, ::getpid());
+std::string repair_tile_file_name(uint64_t page_index) {
+  return unique_temp_file_name(fmt::format("manga_repair_page_{:03}", page_index + 1), ".json");
 }
 
 Result<ProcessPageResult> repair_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                       std::string_view target_language, std::optional<double> temperature,
                                       std::optional<std::string> thinking_level) {
-  RepairPlace place{TRY(open_chapter_page(context, chapter_id, page_index))};
-  const fs::path source_image = source_image_of(place.chapter_dir, place.page);
+  PageRun run = TRY(PageRun::open(context, chapter_id, page_index));
+  run.emit("ocr", "Repair OCR", "Running tile OCR repair for this page.", true);
+  TRY(create_dirs(run.chapter_dir / kOcrDir));
+  TRY(create_dirs(run.chapter_dir / kCompactOcrDir));
+  const fs::path tile_path = TRY(private_temp_dir(context.environment)) / repair_tile_file_name(page_index);
 
-  emit_task_progress(context, place.chapter, place.index, "ocr", "Repair OCR", "Running tile OCR repair for this page.",
-                     true);
-  TRY(create_dirs(place.chapter_dir / kOcrDir));
-  TRY(create_dirs(place.chapter_dir / kCompactOcrDir));
-  const fs::path tile_path = TRY(private_temp_dir(context.environment)) / repair_tile_file_name(chapter_id, page_index);
-
-  place.ocr_path = page_file(place.chapter_dir / kOcrDir, place.index, ".json");
-  if (!path_exists(place.ocr_path)) {
-    if (auto ocr = run_ocr(context, source_image, place.ocr_path); !ocr) {
-      return fail_page_step(context, std::move(place.chapter), place.chapter_dir, place.index, source_image,
-                            fmt::format("Repair OCR failed on page {}.", place.number), std::move(ocr).error());
+  const fs::path ocr_path = page_file(run.chapter_dir / kOcrDir, run.index, ".json");
+  if (!path_exists(ocr_path)) {
+    if (auto ocr = recognise_page(run, ocr_path); !ocr) {
+      return std::move(run).fail(fmt::format("Repair OCR failed on page {}.", run.number), std::move(ocr).error());
     }
   }
-  if (auto tiles = run_ocr_with_mode(context, source_image, tile_path, kTileOcrMode); !tiles) {
+  if (auto tiles = recognise_page(run, tile_path, kTiledOcrMode); !tiles) {
     discard_temp_file(tile_path);
-    return fail_page_step(context, std::move(place.chapter), place.chapter_dir, place.index, source_image,
-                          fmt::format("Tile OCR repair failed on page {}.", place.number), std::move(tiles).error());
+    return std::move(run).fail(fmt::format("Tile OCR repair failed on page {}.", run.number), std::move(tiles).error());
   }
 
   // A read that fails leaves the tile file for a look at what the recognizer wrote.
-  const OcrPayload existing = TRY(read_ocr_payload(place.ocr_path));
+  const OcrPayload existing = TRY(read_ocr_payload(ocr_path));
   const OcrPayload tiles = TRY(read_ocr_payload(tile_path));
-  discard_temp_file(tile_path);
 
   RepairMerge merge = merge_repair_blocks(existing.blocks, tiles.blocks);
   const OcrPayload merged{.width = kept(existing.width, tiles.width),
                           .height = kept(existing.height, tiles.height),
                           .blocks = std::move(merge.blocks)};
-  if (merge.added > 0) {
+  if (merge.added > 0) {  // the tile file is reused to stage the merged blocks
     const AiRuntimeOverrides overrides{.temperature = temperature, .thinking_level = std::move(thinking_level)};
-    return add_blocks(context, std::move(place), merged, merge.added, target_language, overrides);
+    return add_blocks(std::move(run), tile_path, merged, merge.added, target_language, overrides);
   }
+  discard_temp_file(tile_path);
   const bool size_restored = (!existing.width && tiles.width) || (!existing.height && tiles.height);
   if (size_restored) {
-    TRY(write_ocr_payload(place.ocr_path, merged));
-    TRY(write_compact_ocr(place.ocr_path, compact_ocr_path(place.chapter_dir, place.index)));
-    const fs::path translation = translation_full_path(place.chapter_dir, place.index);
+    TRY(write_ocr_payload(ocr_path, merged));
+    TRY(write_compact_ocr(ocr_path, compact_ocr_path(run.chapter_dir, run.index)));
+    const fs::path translation = translation_full_path(run.chapter_dir, run.index);
     if (path_exists(translation)) {
-      return render_existing_translation(context, std::move(place.chapter), place.chapter_dir, place.index,
-                                         place.ocr_path, translation,
-                                         fmt::format("Repair restored OCR dimensions and rendered page {}", place.number));
+      const std::string message = fmt::format("Repair restored OCR dimensions and rendered page {}", run.number);
+      return render_existing_translation(std::move(run), ocr_path, translation, message);
     }
   }
-  return nothing_new(context, std::move(place));
+  return nothing_new(std::move(run));
 }
 
 }  // namespace pw

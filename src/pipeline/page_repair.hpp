@@ -17,10 +17,8 @@
 
 namespace pw {
 
-inline constexpr std::string_view kTileOcrMode = "tile_2x3_up5";
-
-// "manga_repair_{chapter}_page_{NNN}_{pid}.json" in the private temporary folder.
-std::string repair_tile_file_name(std::string_view chapter_id, uint64_t page_index);
+// "manga_repair_page_{NNN}_{pid}_{n}.json" in the private temporary folder.
+std::string repair_tile_file_name(uint64_t page_index);
 
 Result<ProcessPageResult> repair_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,
                                       std::string_view target_language, std::optional<double> temperature,

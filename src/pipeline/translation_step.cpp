@@ -6,10 +6,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
+#include "core/text.hpp"
+#include "library/chapter_paths.hpp"
 #include "pipeline/page_quality.hpp"
 #include "records/ocr_records.hpp"
 #include "settings/app_settings.hpp"
@@ -39,18 +41,16 @@ Status write_full_translation(const fs::path& path, const TranslationPayload& pa
 }
 
 // No blocks at all: the three files of an empty page, without a request or a key.
-Status write_page_without_text(const AppContext& context, const fs::path& compact_translation_path,
-                               const fs::path& full_translation_path, const fs::path& quality_report_path,
-                               uint64_t page_index) {
+Status write_page_without_text(const PageRun& run) {
+  const AppSettings& settings = *TRY(run.settings());
   const TranslationPayload payload{.page_summary = std::string(kNoOcrTextSummary)};
-  TRY(write_full_translation(full_translation_path, payload));
-  TRY(write_compact_translation(compact_translation_path, {}, {}, page_index));
-  const AppSettings settings = TRY(read_settings(context.settings()));
-  const PageQualityReport report{.page_index = page_index,
+  TRY(write_full_translation(translation_full_write_path(run.chapter_dir, run.index), payload));
+  TRY(write_compact_translation(compact_translation_path(run.chapter_dir, run.index), {}, {}, run.index));
+  const PageQualityReport report{.page_index = run.index,
                                  .source_language_setting = settings.source_language,
                                  .page_summary = payload.page_summary,
                                  .complete = true};
-  return write_quality_report(quality_report_path, report);
+  return write_quality_report(quality_path(run.chapter_dir, run.index), report);
 }
 
 }  // namespace
@@ -64,6 +64,9 @@ std::string translation_retry_note(int attempt, std::span<const std::string> mis
 Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_view target_language,
                                          std::span<const OcrBlock> blocks) {
   const std::string_view provider = provider_display_name(config.provider);
+  // Blocks that all have blank text leave nothing to ask for, and the answer to an empty
+  // request would be refused as empty.
+  if (std::ranges::all_of(blocks, [](const OcrBlock& block) { return is_blank(block.text); })) return PageTranslation{};
   AiTranslationResult first = TRY(request_translation_payload(config, target_language, blocks));
   PageTranslation translation{.payload = {.page_summary = std::move(first.payload.page_summary),
                                           .source_language_detected =
@@ -78,7 +81,8 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   for (int attempt = 1; attempt <= kTranslationRetries && !checked.missing.empty(); ++attempt) {
     const std::vector<OcrBlock> missing_blocks = blocks_with_ids(blocks, checked.missing);
     const std::string note = translation_retry_note(attempt, checked.missing);
-    AiTranslationResult retry = TRY(request_translation_payload(config, target_language, missing_blocks, note));
+    AiTranslationResult retry =
+        TRY(request_translation_retry(config, target_language, missing_blocks, blocks, note));
     translation.token_usage = merge_token_usage(std::move(translation.token_usage), std::move(retry.token_usage));
     keep_first(translation.payload.page_summary, retry.payload.page_summary);
     keep_first(translation.payload.source_language_detected, retry.payload.source_language_detected);
@@ -100,29 +104,25 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   return translation;
 }
 
-Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, const fs::path& ocr_path,
-                                                   const fs::path& compact_translation_path,
-                                                   const fs::path& full_translation_path,
-                                                   const fs::path& quality_report_path,
-                                                   std::string_view target_language, uint64_t page_index,
+Result<std::optional<AiTokenUsage>> translate_page(const PageRun& run, const fs::path& ocr_path,
+                                                   std::string_view target_language,
                                                    const std::optional<AiRuntimeOverrides>& overrides) {
   const OcrPayload ocr = TRY(read_ocr_payload(ocr_path));
   if (ocr.blocks.empty()) {
-    TRY(write_page_without_text(context, compact_translation_path, full_translation_path,
-                                       quality_report_path, page_index));
+    TRY(write_page_without_text(run));
     return std::optional<AiTokenUsage>{};
   }
 
-  AiConfig config = TRY(ai_config(context.settings()));
+  AiConfig config = TRY(run.ai_config());
   apply_runtime_overrides(config, overrides);
   const PageTranslation translation = TRY(translate_blocks(config, target_language, ocr.blocks));
 
-  const PageQualityReport report = build_quality_report(page_index, config, ocr.blocks, translation.payload,
+  const PageQualityReport report = build_quality_report(run.index, config, ocr.blocks, translation.payload,
                                                         /*complete=*/true, translation.token_usage);
-  TRY(write_compact_translation(compact_translation_path, ocr.blocks, translation.payload.translations,
-                                       page_index));
-  TRY(write_full_translation(full_translation_path, translation.payload));
-  TRY(write_quality_report(quality_report_path, report));
+  TRY(write_compact_translation(compact_translation_path(run.chapter_dir, run.index), ocr.blocks,
+                                translation.payload.translations, run.index));
+  TRY(write_full_translation(translation_full_write_path(run.chapter_dir, run.index), translation.payload));
+  TRY(write_quality_report(quality_path(run.chapter_dir, run.index), report));
   return translation.token_usage;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "app/app_context.hpp"
+#include "pipeline/page_run.hpp"
 #include "records/chapter_record.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"
@@ -39,13 +39,11 @@ std::string translation_retry_note(int attempt, std::span<const std::string> mis
 Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_view target_language,
                                          std::span<const OcrBlock> blocks);
 
-// The whole step for one page; returns the merged token usage (none without a request). The
-// full translation's folder is not created: the page's folders come with the chapter.
-Result<std::optional<AiTokenUsage>> translate_page(const AppContext& context, const std::filesystem::path& ocr_path,
-                                                   const std::filesystem::path& compact_translation_path,
-                                                   const std::filesystem::path& full_translation_path,
-                                                   const std::filesystem::path& quality_report_path,
-                                                   std::string_view target_language, uint64_t page_index,
+// The whole step for the run's page, writing its compact and full translation and its quality
+// report; returns the merged token usage (none without a request). The full translation's
+// folder is not created: the page's folders come with the chapter.
+Result<std::optional<AiTokenUsage>> translate_page(const PageRun& run, const std::filesystem::path& ocr_path,
+                                                   std::string_view target_language,
                                                    const std::optional<AiRuntimeOverrides>& overrides);
 
 }  // namespace pw

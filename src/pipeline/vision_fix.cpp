@@ -1,21 +1,17 @@
 #include "pipeline/vision_fix.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "ai/translation_checks.hpp"
 #include "core/files.hpp"
-#include "core/number_text.hpp"
 #include "core/private_temp_dir.hpp"
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
-#include "pipeline/chapter_page.hpp"
 #include "pipeline/helper_runner.hpp"
 #include "records/ocr_records.hpp"
+#include "records/snipframe_command_line.hpp"
 #include "pipeline/page_quality.hpp"
-#include "pipeline/task_progress.hpp"
 #include "pipeline/vision_fix_blocks.hpp"
 #include "pipeline/vision_fix_prompt.hpp"
 #include "settings/app_settings.hpp"
@@ -30,7 +26,7 @@ constexpr std::string_view kImageInputHint =
     "Selected Gemini model may not support image input. Choose a vision-capable Gemini model.";
 
 // What the fix works on, read before anything runs.
-struct VisionPage : ChapterPage {
+struct VisionPage {
   fs::path ocr_path;
   OcrPayload ocr;
   fs::path translation_path;  // where the full translation was found
@@ -38,11 +34,11 @@ struct VisionPage : ChapterPage {
   std::vector<OcrBlock> selected;
 };
 
-Result<VisionPage> read_vision_page(const AppContext& context, const VisionFixRequest& request) {
-  VisionPage page{TRY(open_chapter_page(context, request.chapter_id, request.page_index))};
-  page.ocr_path = ocr_in_path(page.chapter_dir, page.index);
+Result<VisionPage> read_vision_page(const PageRun& run, const VisionFixRequest& request) {
+  VisionPage page;
+  page.ocr_path = ocr_in_path(run.chapter_dir, run.index);
   page.ocr = TRY(read_ocr_payload(page.ocr_path));
-  page.translation_path = translation_full_path(page.chapter_dir, page.index);
+  page.translation_path = translation_full_path(run.chapter_dir, run.index);
   if (!path_exists(page.translation_path)) {
     return fail("This page has no full translation JSON yet. Translate or Repair Page first.");
   }
@@ -53,9 +49,9 @@ Result<VisionPage> read_vision_page(const AppContext& context, const VisionFixRe
 
 // The configuration with the request's model, temperature and thinking level, each falling
 // back to the vision settings.
-Result<AiConfig> vision_config(const AppContext& context, const VisionFixRequest& request) {
-  AiConfig config = TRY(ai_config(context.settings()));
-  const AppSettings settings = TRY(read_settings(context.settings()));
+Result<AiConfig> vision_config(const PageRun& run, const VisionFixRequest& request) {
+  AiConfig config = TRY(run.ai_config());
+  const AppSettings& settings = *TRY(run.settings());
   const bool model_given = request.vision_model && !is_blank(*request.vision_model);
   apply_runtime_overrides(config, AiRuntimeOverrides{
                                       .temperature = request.temperature.value_or(settings.vision_temperature),
@@ -66,51 +62,42 @@ Result<AiConfig> vision_config(const AppContext& context, const VisionFixRequest
 }
 
 // The crop in the private temporary folder. An unsafe folder fails like a crop that cannot run.
-Result<fs::path> crop_selection(const AppContext& context, const VisionPage& page, const VisionFixRequest& request) {
-  const fs::path crop = TRY(private_temp_dir(context.environment)) / vision_crop_file_name(request.chapter_id, page.index);
-  TRY(run_crop_region(context, source_image_of(page.chapter_dir, page.page), crop, request.selection_bbox));
+Result<fs::path> crop_selection(const PageRun& run, const VisionFixRequest& request) {
+  const fs::path crop =
+      TRY(private_temp_dir(run.context.environment)) / vision_crop_file_name(run.index);
+  TRY(run_crop_region(run.context, run.source_image, crop, request.selection_bbox));
   return crop;
 }
 
 // Steps after a good reply: backup, full translation, compact translation, quality report.
-Status write_fixed_translation(const VisionPage& page, const AiConfig& config, TranslationPayload translation,
-                               const std::optional<AiTokenUsage>& vision_usage) {
+Status write_fixed_translation(const PageRun& run, const VisionPage& page, const AiConfig& config,
+                               TranslationPayload translation, const std::optional<AiTokenUsage>& vision_usage) {
   std::error_code ignored;  // a backup that cannot be made does not stop the fix
-  fs::copy_file(page.translation_path, vision_fix_backup_path(page.chapter_dir, page.index),
+  fs::copy_file(page.translation_path, vision_fix_backup_path(run.chapter_dir, run.index),
                 fs::copy_options::overwrite_existing, ignored);
 
-  TRY(write_translation_payload(translation_full_write_path(page.chapter_dir, page.index), translation));
-  TRY(write_compact_translation(compact_translation_path(page.chapter_dir, page.index), page.ocr.blocks,
-                                       translation.translations, page.index));
-  const fs::path report_path = quality_path(page.chapter_dir, page.index);
+  TRY(write_translation_payload(translation_full_write_path(run.chapter_dir, run.index), translation));
+  TRY(write_compact_translation(compact_translation_path(run.chapter_dir, run.index), page.ocr.blocks,
+                                translation.translations, run.index));
+  const fs::path report_path = quality_path(run.chapter_dir, run.index);
   std::optional<AiTokenUsage> old_usage;
   if (auto old_report = read_quality_metadata(report_path)) old_usage = old_report->token_usage;
   return write_quality_report(report_path,
-                              build_quality_report(page.index, config, page.ocr.blocks, translation, true,
+                              build_quality_report(run.index, config, page.ocr.blocks, translation, true,
                                                    merge_token_usage(std::move(old_usage), vision_usage)));
 }
 
 }  // namespace
 
-std::string vision_crop_file_name(std::string_view chapter_id, uint64_t page_index) {
-  return fmt::format("manga_vision_fix_{}_page_{:03}_{}.png", chapter_id, page_index + 1, ::getpid());
-}
-
-std::vector<std::string> crop_arguments(const fs::path& source_image, const fs::path& crop,
-                                        const SelectionBbox& selection) {
-  return {source_image.native(),
-          path_text(crop),
-          plain_number_text(selection.x),
-          plain_number_text(selection.y),
-          plain_number_text(selection.w),
-          plain_number_text(selection.h),
-          std::string(kCropPaddingRatio)};
+std::string vision_crop_file_name(uint64_t page_index) {
+  return unique_temp_file_name(fmt::format("manga_vision_fix_page_{:03}", page_index + 1), ".png");
 }
 
 Status run_crop_region(const AppContext& context, const fs::path& source_image, const fs::path& crop,
                        const SelectionBbox& selection) {
   TRY(create_dirs(crop.parent_path()));
-  return run_helper_program(context, kCropHelper, crop_arguments(source_image, crop, selection));
+  const BBox region{selection.x, selection.y, selection.w, selection.h};
+  return run_helper_program(context, kCropHelper, snipframe_arguments(source_image, crop, region));
 }
 
 Result<AiTranslationResult> request_gemini_native_vision_fix(const AiConfig& config, std::string_view system_text,
@@ -138,39 +125,35 @@ Result<AiTranslationResult> request_gemini_native_vision_fix(const AiConfig& con
 
 Result<ProcessPageResult> vision_fix_page(const AppContext& context, const VisionFixRequest& request) {
   if (request.selected_ids.empty()) return fail(std::string(kNoBlocksSelected));
-  VisionPage page = TRY(read_vision_page(context, request));
+  PageRun run = TRY(PageRun::open(context, request.chapter_id, request.page_index));
+  VisionPage page = TRY(read_vision_page(run, request));
+  const AiConfig config = TRY(vision_config(run, request));
 
-  emit_task_progress(context, page.chapter, page.index, "crop", "Cropping",
-                     "Cropping the selected image region for Vision AI.", true);
-  auto crop = crop_selection(context, page, request);
+  run.emit("crop", "Cropping", "Cropping the selected image region for Vision AI.", true);
+  auto crop = crop_selection(run, request);
   if (!crop) {
-    emit_task_progress(context, page.chapter, page.index, "error", "Error",
-                       fmt::format("Vision crop failed on page {}.", page.number), false);
+    run.emit("error", "Error", fmt::format("Vision crop failed on page {}.", run.number), false);
     return fail(std::move(crop).error());
   }
 
-  const AiConfig config = TRY(vision_config(context, request));
-  emit_task_progress(context, page.chapter, page.index, "vision", "Vision AI",
-                     "Gemini Vision is checking the selected translation.", true);
+  run.emit("vision", "Vision AI", "Gemini Vision is checking the selected translation.", true);
   const TranslationPrompt prompt = vision_fix_prompt_parts(config, request.target_language, page.selected,
                                                            translations_by_id(page.translation));
   auto reply = request_gemini_native_vision_fix(config, prompt.system, prompt.user, *crop, page.selected);
   discard_temp_file(*crop);
   if (!reply) {
-    emit_task_progress(context, page.chapter, page.index, "error", "Error",
-                       fmt::format("Vision AI failed on page {}.", page.number), false);
+    run.emit("error", "Error", fmt::format("Vision AI failed on page {}.", run.number), false);
     return fail(fmt::format("Vision model {} failed: {}", config.model, reply.error()));
   }
 
   const CompactTranslations fixed = TRY(compact_translations_by_id(page.selected, reply->payload));
   TranslationPayload translation = std::move(page.translation);
   TRY(replace_selected_translations(translation, page.selected, fixed));
-  TRY(write_fixed_translation(page, config, std::move(translation), reply->token_usage));
+  TRY(write_fixed_translation(run, page, config, std::move(translation), reply->token_usage));
 
-  const fs::path written = translation_full_write_path(page.chapter_dir, page.index);
-  return render_existing_translation(
-      context, std::move(page.chapter), page.chapter_dir, page.index, page.ocr_path, written,
-      fmt::format("Vision Fix updated {} blocks and rendered page {}", fixed.size(), page.number));
+  const fs::path written = translation_full_write_path(run.chapter_dir, run.index);
+  const std::string message = fmt::format("Vision Fix updated {} blocks and rendered page {}", fixed.size(), run.number);
+  return render_existing_translation(std::move(run), page.ocr_path, written, message);
 }
 
 }  // namespace pw

@@ -67,15 +67,8 @@ struct json::Record<VisionFixRequest> {
   };
 };
 
-inline constexpr std::string_view kCropPaddingRatio = "0.22";
-
-// "manga_vision_fix_{chapter}_page_{NNN}_{pid}.png" in the private temporary folder.
-std::string vision_crop_file_name(std::string_view chapter_id, uint64_t page_index);
-
-// The seven arguments of the crop helper: image, output, x, y, w, h as their shortest decimal
-// texts, and the padding ratio.
-std::vector<std::string> crop_arguments(const std::filesystem::path& source_image, const std::filesystem::path& crop,
-                                        const SelectionBbox& selection);
+// "manga_vision_fix_page_{NNN}_{pid}_{n}.png" in the private temporary folder.
+std::string vision_crop_file_name(uint64_t page_index);
 
 // Runs `snipframe` on the selection. Errors: the outcome rule of the crop helper.
 Status run_crop_region(const AppContext& context, const std::filesystem::path& source_image,

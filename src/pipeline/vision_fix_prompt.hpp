@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "ai/compact_translation.hpp"
+#include "records/compact_translation.hpp"
 #include "ai/translation_prompt.hpp"
 #include "records/ocr_records.hpp"
 #include "settings/ai_config.hpp"

@@ -104,7 +104,8 @@ std::optional<Rgb> parse_hex_color(std::string_view text);
 // "#" and six lowercase hex digits.
 std::string hex_color_text(Rgb color);
 
-// The twelve render settings as the settings hold them, read anew for every render.
+// The twelve render settings as the settings file, the settings commands and inkpress's
+// command line hold them: texts of the vocabularies above, the defaults as the initial values.
 struct RenderSettings {
   double min_font_size = kDefaultMinFontSize;
   double max_font_size = kDefaultMaxFontSize;
@@ -118,6 +119,26 @@ struct RenderSettings {
   std::string render_cleanup_mode{json::enum_name(kDefaultCleanupMode)};
   double text_outline_width = kDefaultOutlineWidth;
   std::string text_outline_color{kDefaultOutlineColor};
+};
+
+// Declared once for the records that hold it flattened (`json::flatten`), in key order.
+template <>
+struct json::Record<RenderSettings> {
+  static constexpr std::string_view name = "RenderSettings";
+  static constexpr auto fields = std::tuple{
+      json::field("min_font_size", &RenderSettings::min_font_size),
+      json::field("max_font_size", &RenderSettings::max_font_size),
+      json::field("font_scale", &RenderSettings::font_scale),
+      json::field("line_spacing", &RenderSettings::line_spacing),
+      json::field("text_weight", &RenderSettings::text_weight),
+      json::field("group_text_blocks", &RenderSettings::group_text_blocks),
+      json::field("debug_bbox_overlay", &RenderSettings::debug_bbox_overlay),
+      json::field("grouping_aggressiveness", &RenderSettings::grouping_aggressiveness),
+      json::field("text_fit_mode", &RenderSettings::text_fit_mode),
+      json::field("render_cleanup_mode", &RenderSettings::render_cleanup_mode),
+      json::field("text_outline_width", &RenderSettings::text_outline_width),
+      json::field("text_outline_color", &RenderSettings::text_outline_color),
+  };
 };
 
 // The files of one render.

@@ -14,11 +14,13 @@
 
 namespace pw {
 
+// An axis-aligned rectangle in image pixels, origin at the top-left.
 struct BBox {
   double x = 0;
   double y = 0;
   double w = 0;
   double h = 0;
+  bool operator==(const BBox&) const = default;
 };
 
 struct OcrBlock {

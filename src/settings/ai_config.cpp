@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
-#include "settings/app_settings.hpp"
 #include "settings/env_file.hpp"
 #include "settings/settings_normalizers.hpp"
 
@@ -13,10 +12,24 @@ std::string_view provider_key(AiProvider) { return "gemini"; }
 
 std::string_view provider_display_name(AiProvider) { return "Google Gemini"; }
 
-Result<AiConfig> ai_config(const SettingsContext& context) {
-  const AppSettings settings = TRY(read_settings(context));
+AiConfig ai_config_from(const AppSettings& settings) {
+  return AiConfig{
+      .model = settings.model,
+      .base_url = settings.api_base_url,
+      .system_prompt = settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT)),
+      .source_language = settings.source_language,
+      .thinking_level = settings.thinking_level,
+      .custom_system_prompt = settings.custom_system_prompt,
+      .ocr_text_note = settings.ocr_text_note,
+      .temperature = settings.temperature,
+  };
+}
+
+Result<AiConfig> ai_config(const SettingsContext& context) { return ai_config(context, TRY(read_settings(context))); }
+
+Result<AiConfig> ai_config(const SettingsContext& context, const AppSettings& settings) {
   const EnvFileValues env_file = load_env(context.dirs);
-  AiConfig config;
+  AiConfig config = ai_config_from(settings);
 
   if (settings.api_key && !is_blank(*settings.api_key)) {
     config.api_key = std::string(trim(*settings.api_key));
@@ -27,24 +40,15 @@ Result<AiConfig> ai_config(const SettingsContext& context) {
                             provider_display_name(config.provider)));
   }
 
-  std::string base_url = settings.api_base_url;
-  if (is_blank(base_url)) {
-    base_url = env_value_for_provider(env_file, context.environment, "API_BASE_URL")
-                   .value_or(std::string(DEFAULT_GEMINI_BASE_URL));
+  if (is_blank(config.base_url)) {
+    config.base_url = env_value_for_provider(env_file, context.environment, "API_BASE_URL")
+                          .value_or(std::string(DEFAULT_GEMINI_BASE_URL));
   }
-  config.base_url = normalize_gemini_base_url(base_url);
+  config.base_url = normalize_gemini_base_url(config.base_url);
   if (is_blank(config.base_url)) {
     return fail(fmt::format("{} API Base URL is missing. Open Settings and enter a base URL first.",
                             provider_display_name(config.provider)));
   }
-
-  config.model = settings.model;
-  config.system_prompt = settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT));
-  config.source_language = settings.source_language;
-  config.thinking_level = settings.thinking_level;
-  config.custom_system_prompt = settings.custom_system_prompt;
-  config.ocr_text_note = settings.ocr_text_note;
-  config.temperature = settings.temperature;
   return config;
 }
 

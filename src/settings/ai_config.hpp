@@ -8,9 +8,12 @@
 
 #include "core/app_dirs.hpp"
 #include "core/result.hpp"
+#include "settings/app_settings.hpp"
 #include "settings/settings_context.hpp"
 
 namespace pw {
+
+struct AppSettings;
 
 // The system has one provider kind.
 enum class AiProvider { Gemini };
@@ -39,9 +42,15 @@ struct AiRuntimeOverrides {
   std::optional<std::string> thinking_level;
 };
 
+// The request as the settings hold it: no API key, the stored base URL, the default base
+// prompt when the settings hold none.
+AiConfig ai_config_from(const AppSettings& settings);
+
 // Reads the settings and `.env` afresh. Errors: the settings reader's text, then
 // "Google Gemini API key is missing. ..." and "Google Gemini API Base URL is missing. ...".
 Result<AiConfig> ai_config(const SettingsContext& context);
+// The same from settings already read; only `.env` is read afresh.
+Result<AiConfig> ai_config(const SettingsContext& context, const AppSettings& settings);
 
 // A non-blank model is used trimmed as given; temperature and thinking level are normalised.
 void apply_runtime_overrides(AiConfig& config, const std::optional<AiRuntimeOverrides>& overrides);

@@ -39,21 +39,6 @@ std::optional<std::string> stored_key(CredentialStore& store) {
 
 }  // namespace
 
-RenderSettings render_settings(const AppSettings& s) {
-  return RenderSettings{.min_font_size = s.min_font_size,
-                        .max_font_size = s.max_font_size,
-                        .font_scale = s.font_scale,
-                        .line_spacing = s.line_spacing,
-                        .text_weight = s.text_weight,
-                        .group_text_blocks = s.group_text_blocks,
-                        .grouping_aggressiveness = s.grouping_aggressiveness,
-                        .debug_bbox_overlay = s.debug_bbox_overlay,
-                        .text_fit_mode = s.text_fit_mode,
-                        .render_cleanup_mode = s.render_cleanup_mode,
-                        .text_outline_width = s.text_outline_width,
-                        .text_outline_color = s.text_outline_color};
-}
-
 Result<fs::path> settings_path(const AppDirs& dirs) {
   if (dirs.app_data_dir.empty()) return fail("Could not determine the application data directory");
   return dirs.app_data_dir / "settings.json";

@@ -40,19 +40,7 @@ struct AppSettings {
   std::string thinking_level = "off";
   double vision_temperature = 0.5;
   std::string vision_thinking_level{DEFAULT_VISION_THINKING_LEVEL};
-  // The twelve render settings; their defaults and names are inkpress's command line's.
-  double min_font_size = kDefaultMinFontSize;
-  double max_font_size = kDefaultMaxFontSize;
-  double font_scale = kDefaultFontScale;
-  double line_spacing = kDefaultLineSpacing;
-  std::string text_weight{json::enum_name(kDefaultTextWeight)};
-  bool group_text_blocks = true;
-  bool debug_bbox_overlay = true;
-  std::string grouping_aggressiveness{json::enum_name(kDefaultGrouping)};
-  std::string text_fit_mode{json::enum_name(kDefaultFitMode)};
-  std::string render_cleanup_mode{json::enum_name(kDefaultCleanupMode)};
-  double text_outline_width = kDefaultOutlineWidth;
-  std::string text_outline_color{kDefaultOutlineColor};
+  RenderSettings render;
   std::optional<std::string> openai_api_key;       // older files: only moved to the store
   std::optional<std::string> openai_model;         // older files: ignored
   std::optional<std::string> openai_api_base_url;  // older files: ignored
@@ -62,7 +50,7 @@ struct AppSettings {
 template <>
 struct json::Record<AppSettings> {
   static constexpr std::string_view name = "AppSettings";
-  static constexpr auto fields = std::tuple{
+  static constexpr auto fields = json::fields(
       json::field("ai_provider", &AppSettings::ai_provider, json::kDefaulted),
       json::field("api_key", &AppSettings::api_key, json::kDefaulted),
       json::field("model", &AppSettings::model, json::kDefaulted),
@@ -80,26 +68,11 @@ struct json::Record<AppSettings> {
       json::field("thinking_level", &AppSettings::thinking_level, json::kDefaulted),
       json::field("vision_temperature", &AppSettings::vision_temperature, json::kDefaulted),
       json::field("vision_thinking_level", &AppSettings::vision_thinking_level, json::kDefaulted),
-      json::field("min_font_size", &AppSettings::min_font_size, json::kDefaulted),
-      json::field("max_font_size", &AppSettings::max_font_size, json::kDefaulted),
-      json::field("font_scale", &AppSettings::font_scale, json::kDefaulted),
-      json::field("line_spacing", &AppSettings::line_spacing, json::kDefaulted),
-      json::field("text_weight", &AppSettings::text_weight, json::kDefaulted),
-      json::field("group_text_blocks", &AppSettings::group_text_blocks, json::kDefaulted),
-      json::field("debug_bbox_overlay", &AppSettings::debug_bbox_overlay, json::kDefaulted),
-      json::field("grouping_aggressiveness", &AppSettings::grouping_aggressiveness, json::kDefaulted),
-      json::field("text_fit_mode", &AppSettings::text_fit_mode, json::kDefaulted),
-      json::field("render_cleanup_mode", &AppSettings::render_cleanup_mode, json::kDefaulted),
-      json::field("text_outline_width", &AppSettings::text_outline_width, json::kDefaulted),
-      json::field("text_outline_color", &AppSettings::text_outline_color, json::kDefaulted),
+      json::flatten(&AppSettings::render, json::kDefaulted),
       json::field("openai_api_key", &AppSettings::openai_api_key, json::kDefaulted),
       json::field("openai_model", &AppSettings::openai_model, json::kDefaulted),
-      json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted),
-  };
+      json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted));
 };
-
-// The render settings inkpress is started with.
-RenderSettings render_settings(const AppSettings& settings);
 
 // `settings.json` in the application-data directory; creates nothing.
 Result<std::filesystem::path> settings_path(const AppDirs& dirs);

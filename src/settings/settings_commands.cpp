@@ -1,7 +1,5 @@
 #include "settings/settings_commands.hpp"
 
-#include <algorithm>
-
 #include "core/files.hpp"
 #include "core/text.hpp"
 #include "settings/env_file.hpp"
@@ -48,18 +46,7 @@ SettingsResponse response_from(const AppSettings& s, KeyReport key) {
   r.thinking_level = s.thinking_level;
   r.vision_temperature = s.vision_temperature;
   r.vision_thinking_level = s.vision_thinking_level;
-  r.min_font_size = s.min_font_size;
-  r.max_font_size = s.max_font_size;
-  r.font_scale = s.font_scale;
-  r.line_spacing = s.line_spacing;
-  r.text_weight = s.text_weight;
-  r.group_text_blocks = s.group_text_blocks;
-  r.debug_bbox_overlay = s.debug_bbox_overlay;
-  r.grouping_aggressiveness = s.grouping_aggressiveness;
-  r.text_fit_mode = s.text_fit_mode;
-  r.render_cleanup_mode = s.render_cleanup_mode;
-  r.text_outline_width = s.text_outline_width;
-  r.text_outline_color = s.text_outline_color;
+  r.render = s.render;
   return r;
 }
 
@@ -91,18 +78,7 @@ AppSettings merged_settings(const AppSettings& stored, const SettingsInput& inpu
   s.vision_temperature = normalize_temperature(input.vision_temperature);
   s.thinking_level = normalize_thinking_level(input.thinking_level);
   s.vision_thinking_level = normalize_vision_thinking_level(input.vision_thinking_level);
-  s.min_font_size = std::clamp(input.min_font_size, 8.0, 72.0);
-  s.max_font_size = std::clamp(input.max_font_size, s.min_font_size, 96.0);
-  s.font_scale = std::clamp(input.font_scale, 0.5, 2.0);
-  s.line_spacing = std::clamp(input.line_spacing, 0.8, 2.0);
-  s.text_weight = normalize_text_weight(input.text_weight);
-  s.group_text_blocks = input.group_text_blocks;
-  s.debug_bbox_overlay = input.debug_bbox_overlay;
-  s.grouping_aggressiveness = normalize_grouping_aggressiveness(input.grouping_aggressiveness);
-  s.text_fit_mode = normalize_text_fit_mode(input.text_fit_mode);
-  s.render_cleanup_mode = normalize_render_cleanup_mode(input.render_cleanup_mode);
-  s.text_outline_width = std::clamp(input.text_outline_width, 0.0, 40.0);
-  s.text_outline_color = normalize_hex_color(input.text_outline_color);
+  s.render = clamped_render_settings(input.render);
   s.openai_api_key = s.openai_model = s.openai_api_base_url = std::nullopt;
   return s;
 }

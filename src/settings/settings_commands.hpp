@@ -29,18 +29,7 @@ struct SettingsInput {
   std::string thinking_level;
   double vision_temperature = 0.5;
   std::string vision_thinking_level{DEFAULT_VISION_THINKING_LEVEL};
-  double min_font_size = 0;
-  double max_font_size = 0;
-  double font_scale = 0;
-  double line_spacing = 0;
-  std::string text_weight;
-  bool group_text_blocks = false;
-  bool debug_bbox_overlay = false;
-  std::string grouping_aggressiveness;
-  std::string text_fit_mode;
-  std::string render_cleanup_mode;
-  double text_outline_width = 0;
-  std::string text_outline_color;
+  RenderSettings render;
 };
 
 struct SettingsResponse {
@@ -63,18 +52,7 @@ struct SettingsResponse {
   std::string thinking_level;
   double vision_temperature = 0;
   std::string vision_thinking_level;
-  double min_font_size = 0;
-  double max_font_size = 0;
-  double font_scale = 0;
-  double line_spacing = 0;
-  std::string text_weight;
-  bool group_text_blocks = false;
-  bool debug_bbox_overlay = false;
-  std::string grouping_aggressiveness;
-  std::string text_fit_mode;
-  std::string render_cleanup_mode;
-  double text_outline_width = 0;
-  std::string text_outline_color;
+  RenderSettings render;
   std::string effective_output_dir;
   std::string settings_path;
 };
@@ -83,7 +61,7 @@ template <>
 struct json::Record<SettingsInput> {
   static constexpr std::string_view name = "SettingsInput";
   static constexpr bool array_form = true;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto fields = json::fields(
       json::field("api_key", &SettingsInput::api_key),
       json::field("model", &SettingsInput::model),
       json::field("vision_model", &SettingsInput::vision_model),
@@ -98,25 +76,13 @@ struct json::Record<SettingsInput> {
       json::field("thinking_level", &SettingsInput::thinking_level),
       json::field("vision_temperature", &SettingsInput::vision_temperature, json::kDefaulted),
       json::field("vision_thinking_level", &SettingsInput::vision_thinking_level, json::kDefaulted),
-      json::field("min_font_size", &SettingsInput::min_font_size),
-      json::field("max_font_size", &SettingsInput::max_font_size),
-      json::field("font_scale", &SettingsInput::font_scale),
-      json::field("line_spacing", &SettingsInput::line_spacing),
-      json::field("text_weight", &SettingsInput::text_weight),
-      json::field("group_text_blocks", &SettingsInput::group_text_blocks),
-      json::field("debug_bbox_overlay", &SettingsInput::debug_bbox_overlay),
-      json::field("grouping_aggressiveness", &SettingsInput::grouping_aggressiveness),
-      json::field("text_fit_mode", &SettingsInput::text_fit_mode),
-      json::field("render_cleanup_mode", &SettingsInput::render_cleanup_mode),
-      json::field("text_outline_width", &SettingsInput::text_outline_width),
-      json::field("text_outline_color", &SettingsInput::text_outline_color),
-  };
+      json::flatten(&SettingsInput::render));
 };
 
 template <>
 struct json::Record<SettingsResponse> {
   static constexpr std::string_view name = "SettingsResponse";
-  static constexpr auto fields = std::tuple{
+  static constexpr auto fields = json::fields(
       json::field("ai_provider", &SettingsResponse::ai_provider),
       json::field("has_api_key", &SettingsResponse::has_api_key),
       json::field("masked_api_key", &SettingsResponse::masked_api_key),
@@ -136,21 +102,9 @@ struct json::Record<SettingsResponse> {
       json::field("thinking_level", &SettingsResponse::thinking_level),
       json::field("vision_temperature", &SettingsResponse::vision_temperature),
       json::field("vision_thinking_level", &SettingsResponse::vision_thinking_level),
-      json::field("min_font_size", &SettingsResponse::min_font_size),
-      json::field("max_font_size", &SettingsResponse::max_font_size),
-      json::field("font_scale", &SettingsResponse::font_scale),
-      json::field("line_spacing", &SettingsResponse::line_spacing),
-      json::field("text_weight", &SettingsResponse::text_weight),
-      json::field("group_text_blocks", &SettingsResponse::group_text_blocks),
-      json::field("debug_bbox_overlay", &SettingsResponse::debug_bbox_overlay),
-      json::field("grouping_aggressiveness", &SettingsResponse::grouping_aggressiveness),
-      json::field("text_fit_mode", &SettingsResponse::text_fit_mode),
-      json::field("render_cleanup_mode", &SettingsResponse::render_cleanup_mode),
-      json::field("text_outline_width", &SettingsResponse::text_outline_width),
-      json::field("text_outline_color", &SettingsResponse::text_outline_color),
+      json::flatten(&SettingsResponse::render),
       json::field("effective_output_dir", &SettingsResponse::effective_output_dir),
-      json::field("settings_path", &SettingsResponse::settings_path),
-  };
+      json::field("settings_path", &SettingsResponse::settings_path));
 };
 
 // Keys of at most 10 characters give "saved"; longer ones their first 7 characters, "..."

@@ -49,6 +49,15 @@ std::string normalized_base_prompt(const std::optional<std::string>& prompt) {
   return text;
 }
 
+// What loading and saving both do: the vocabularies' texts and the outline.
+void normalize_render_choices(RenderSettings& r) {
+  r.grouping_aggressiveness = normalized_name(r.grouping_aggressiveness, kFallbackGrouping);
+  r.text_fit_mode = normalized_name(r.text_fit_mode, kFallbackFitMode);
+  r.render_cleanup_mode = normalized_name(r.render_cleanup_mode, kFallbackCleanupMode);
+  r.text_outline_width = std::clamp(r.text_outline_width, 0.0, 40.0);
+  r.text_outline_color = hex_color_text(parse_hex_color(r.text_outline_color).value_or(kWhite));
+}
+
 }  // namespace
 
 std::string normalize_gemini_model(std::string_view model) {
@@ -108,6 +117,28 @@ double normalize_temperature(double value) {
   return std::clamp(std::round(value * 10.0), 0.0, 20.0) / 10.0;
 }
 
+RenderSettings clamped_render_settings(const RenderSettings& input) {
+  RenderSettings r = input;
+  r.min_font_size = std::clamp(r.min_font_size, 8.0, 72.0);
+  r.max_font_size = std::clamp(r.max_font_size, r.min_font_size, 96.0);
+  r.font_scale = std::clamp(r.font_scale, 0.5, 2.0);
+  r.line_spacing = std::clamp(r.line_spacing, 0.8, 2.0);
+  r.text_weight = normalize_text_weight(r.text_weight);
+  normalize_render_choices(r);
+  return r;
+}
+
+RenderSettings repaired_render_settings(RenderSettings r) {
+  if (r.min_font_size <= 0) r.min_font_size = kDefaultMinFontSize;
+  if (r.max_font_size <= 0) r.max_font_size = kDefaultMaxFontSize;
+  if (r.max_font_size < r.min_font_size) r.max_font_size = std::max(r.min_font_size, kDefaultMaxFontSize);
+  if (r.font_scale <= 0) r.font_scale = kDefaultFontScale;
+  if (r.line_spacing <= 0) r.line_spacing = kDefaultLineSpacing;
+  if (is_blank(r.text_weight)) r.text_weight = json::enum_name(kDefaultTextWeight);
+  normalize_render_choices(r);
+  return r;
+}
+
 AppSettings normalized_settings(AppSettings s) {
   const bool gemini = is_gemini_provider(s.ai_provider);
   s.ai_provider = "gemini";
@@ -128,17 +159,7 @@ AppSettings normalized_settings(AppSettings s) {
   s.thinking_level = normalize_thinking_level(s.thinking_level);
   s.vision_temperature = normalize_temperature(s.vision_temperature);
   s.vision_thinking_level = normalize_vision_thinking_level(s.vision_thinking_level);
-  if (s.min_font_size <= 0) s.min_font_size = kDefaultMinFontSize;
-  if (s.max_font_size <= 0) s.max_font_size = kDefaultMaxFontSize;
-  if (s.max_font_size < s.min_font_size) s.max_font_size = std::max(s.min_font_size, kDefaultMaxFontSize);
-  if (s.font_scale <= 0) s.font_scale = kDefaultFontScale;
-  if (s.line_spacing <= 0) s.line_spacing = kDefaultLineSpacing;
-  if (is_blank(s.text_weight)) s.text_weight = json::enum_name(kDefaultTextWeight);
-  s.grouping_aggressiveness = normalize_grouping_aggressiveness(s.grouping_aggressiveness);
-  s.text_fit_mode = normalize_text_fit_mode(s.text_fit_mode);
-  s.render_cleanup_mode = normalize_render_cleanup_mode(s.render_cleanup_mode);
-  s.text_outline_width = std::clamp(s.text_outline_width, 0.0, 40.0);
-  s.text_outline_color = normalize_hex_color(s.text_outline_color);
+  s.render = repaired_render_settings(std::move(s.render));
   return s;
 }
 

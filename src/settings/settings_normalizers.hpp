@@ -34,6 +34,13 @@ std::string normalize_gemini_base_url(std::string_view url);
 // A multiple of 0.1 in 0.0 .. 2.0, halves away from zero; not finite gives 0.5.
 double normalize_temperature(double value);
 
+// The save-time rules: numbers clamped to the ranges of the settings view's controls, the
+// texts normalised as above.
+RenderSettings clamped_render_settings(const RenderSettings& input);
+
+// The load-time repair: unusable sizes take the defaults, the vocabularies' texts normalised.
+RenderSettings repaired_render_settings(RenderSettings render);
+
 // The load-time migration and repair of a record read from the file.
 AppSettings normalized_settings(AppSettings settings);
 

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/application_id.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/automation.hpp"
 #include "shell/web_shell.hpp"
@@ -38,6 +39,20 @@ constexpr const char* kDevServerUrl = PANELWRIGHT_DEV_SERVER_URL;
 #else
 constexpr const char* kDevServerUrl = "";
 #endif
+
+// Registers the library's application on the session bus. When a program already runs on the
+// same library, asks it to bring its window to the front and ends this one. Without a session
+// bus every start runs on its own.
+GApplication* claim_library(const AppContext& context) {
+  const auto home = context.environment.find("HOME");
+  const std::string id =
+      application_id(context.dirs.app_data_dir, home != context.environment.end() ? home->second : std::string());
+  GApplication* app = G_APPLICATION(gtk_application_new(id.c_str(), G_APPLICATION_FLAGS_NONE));
+  if (!g_application_register(app, nullptr, nullptr) || !g_application_get_is_remote(app)) return app;
+  g_application_activate(app);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  _exit(0);
+}
 
 }  // namespace
 
@@ -73,6 +88,7 @@ void run_application() {
   if (!context) exit_with("the application context failed during creation: " + context.error());
 
   if (!gtk_init_check(nullptr, nullptr)) exit_with("error while running Panelwright: cannot open the display");
+  GApplication* library = claim_library(*context);
   ShellOptions options;
   options.assets = asset_table();
   options.webview_dir = context->dirs.app_data_dir / "webview";
@@ -80,6 +96,9 @@ void run_application() {
   options.dev_server_url = kDevServerUrl;
   auto shell = open_web_shell(options, CommandContext{std::move(*context), nullptr});
   if (!shell) exit_with("error while running Panelwright: " + shell.error());
+  g_signal_connect(library, "activate", G_CALLBACK(+[](GApplication*, gpointer window) {
+                     gtk_window_present(GTK_WINDOW(window));
+                   }), (*shell)->window());
   gtk_main();
   _exit(0);
 }

@@ -42,6 +42,46 @@ bool navigation_allowed(std::string_view uri, std::string_view dev_server_origin
   return rest.empty() || rest.front() == '/' || dev_server_origin.ends_with('/');
 }
 
+std::string pending_reply_json(std::uint64_t id) {
+  return "{" + json::dump_compact(json::text_json(kPendingReplyKey)) + ":" + std::to_string(id) + "}";
+}
+
+std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json) {
+  const std::string outcome = reply_json ? "true, " + script_safe(*reply_json)
+                                         : "false, " + script_safe(json::dump_compact(json::text_json(reply_json.error())));
+  return "window.__panelwrightReply?.(" + std::to_string(id) + ", " + outcome + ");";
+}
+
+extern const std::string_view kPageBridgeScript = R"js((() => {
+  const handler = window.webkit?.messageHandlers?.ipc;
+  if (!handler || window.__panelwrightReply) return;
+  const post = handler.postMessage.bind(handler);
+  const waiting = new Map();
+  const arrived = new Map();
+  const settle = (id, ok, value) => {
+    const waiter = waiting.get(id);
+    if (!waiter) return void arrived.set(id, [ok, value]);
+    waiting.delete(id);
+    if (ok) waiter.resolve(value);
+    else waiter.reject(new Error(value));
+  };
+  Object.defineProperty(window, "__panelwrightReply", { value: settle });
+  handler.postMessage = async (message) => {
+    const answer = await post(message);
+    const id = answer !== null && typeof answer === "object" ? answer.__panelwrightPending : undefined;
+    if (typeof id !== "number") return answer;
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject });
+      if (arrived.has(id)) {
+        const [ok, value] = arrived.get(id);
+        arrived.delete(id);
+        settle(id, ok, value);
+      }
+    });
+  };
+})();
+)js";
+
 std::string event_script(std::string_view name, std::string_view payload_json) {
   return "window.__panelwrightEvent?.(" + script_safe(json::dump_compact(json::text_json(name))) + ", " +
          script_safe(payload_json) + ");";

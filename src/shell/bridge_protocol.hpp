@@ -3,6 +3,7 @@
 // the script that hands an event to the page's dispatcher.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ namespace pw::shell {
 
 inline constexpr std::string_view kAppOrigin = "app://localhost/";
 inline constexpr std::string_view kStartPage = "app://localhost/index.html";
+
+// What the app's pages may load: their own scripts, styles, fonts and images, images from blob:
+// and data: URLs, and inline style attributes; no inline or evaluated script, no frames,
+// plug-ins or forms. With no frame of another origin, every message comes from the app.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; "
+    "font-src 'self'; connect-src 'self'; frame-src 'none'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
 
 struct BridgeMessage {
   std::string cmd;
@@ -31,5 +40,18 @@ bool navigation_allowed(std::string_view uri, std::string_view dev_server_origin
 
 // `window.__panelwrightEvent?.("<name>", <payload>)`, the payload being JSON text.
 std::string event_script(std::string_view name, std::string_view payload_json);
+
+// Late replies. WebKit builds a reply's value in a JavaScript context of its own that it may
+// drop while a command runs, so only a reply given inside the message's callback carries a
+// value. An asynchronous command is answered there with {"<kPendingReplyKey>": id}; its result
+// follows as a script, reply_script(id, ...), after every event sent before it. The page script
+// kPageBridgeScript, run before the app's own scripts, keeps postMessage's promise open until
+// that result comes and settles it as an immediate reply would: the value, or an Error with
+// the command's error text.
+inline constexpr std::string_view kPendingReplyKey = "__panelwrightPending";
+std::string pending_reply_json(std::uint64_t id);
+// `window.__panelwrightReply?.(id, true, <value>)` or `(id, false, "<error text>")`.
+std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json);
+extern const std::string_view kPageBridgeScript;
 
 }  // namespace pw::shell

@@ -151,14 +151,16 @@ CommandReply render_manual_translations_command(const CommandContext& c, const C
   return reply(render_manual_translations(c.app, chapter_id));
 }
 
+// Commands that read the library or a chapter run off the window's thread: a large library
+// or chapter must never stop the window from redrawing.
 constexpr auto S = Runs::Synchronously;
 constexpr auto A = Runs::Asynchronously;
 
 constexpr std::array kCommands{
-    Command{"list_chapters", S, list_chapters_command},
-    Command{"load_chapter", S, chapter_command<&load_chapter>},
-    Command{"delete_chapter", S, chapter_command<&delete_chapter>},
-    Command{"get_page_image", S, get_page_image_command},
+    Command{"list_chapters", A, list_chapters_command},
+    Command{"load_chapter", A, chapter_command<&load_chapter>},
+    Command{"delete_chapter", A, chapter_command<&delete_chapter>},
+    Command{"get_page_image", A, get_page_image_command},
     Command{"open_chapter_folder", S, chapter_command<&open_chapter_folder>},
     Command{"open_original_folder", S, chapter_command<&open_original_folder>},
     Command{"open_translated_folder", S, chapter_command<&open_translated_folder>},
@@ -170,7 +172,7 @@ constexpr std::array kCommands{
     Command{"get_settings", S, get_settings_command},
     Command{"save_settings", S, save_settings_command},
     Command{"create_agent_prompt", S, create_agent_prompt_command},
-    Command{"get_page_ocr_blocks", S, get_page_ocr_blocks_command},
+    Command{"get_page_ocr_blocks", A, get_page_ocr_blocks_command},
     Command{"process_page", A, page_run_command<&process_page>},
     Command{"repair_page", A, page_run_command<&repair_page>},
     Command{"vision_fix_page", A, vision_fix_page_command},

@@ -12,16 +12,6 @@ struct PendingChoice {
   std::promise<Chosen> answer;
 };
 
-// Patterns match case-sensitively on Linux, so each letter takes both cases.
-GtkFileFilter* image_filter() {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "Images (PNG, JPEG, WebP)");
-  for (const char* pattern : {"*.[pP][nN][gG]", "*.[jJ][pP][gG]", "*.[jJ][pP][eE][gG]", "*.[wW][eE][bB][pP]"}) {
-    gtk_file_filter_add_pattern(filter, pattern);
-  }
-  return filter;
-}
-
 void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
   std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
   std::vector<std::filesystem::path> paths;
@@ -40,6 +30,19 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
 }
 
 }  // namespace
+
+// Patterns match the display name, which GLib replaces by "(invalid encoding)" for a name that
+// is not UTF-8; the content types catch those files. Patterns match case-sensitively on Linux,
+// so each letter takes both cases.
+GtkFileFilter* image_filter() {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, "Images (PNG, JPEG, WebP)");
+  for (const char* pattern : {"*.[pP][nN][gG]", "*.[jJ][pP][gG]", "*.[jJ][pP][eE][gG]", "*.[wW][eE][bB][pP]"}) {
+    gtk_file_filter_add_pattern(filter, pattern);
+  }
+  for (const char* type : {"image/png", "image/jpeg", "image/webp"}) gtk_file_filter_add_mime_type(filter, type);
+  return filter;
+}
 
 Result<std::vector<std::filesystem::path>> GtkImageFileChooser::choose_image_files() {
   if (g_main_context_is_owner(g_main_context_default())) {

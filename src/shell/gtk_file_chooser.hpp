@@ -9,6 +9,9 @@
 
 namespace pw::shell {
 
+// PNG, JPEG and WebP files by name in any letter case, or by content type.
+GtkFileFilter* image_filter();
+
 class GtkImageFileChooser final : public FileChooser {
  public:
   GtkImageFileChooser(MainThreadQueue& queue, GtkWindow* parent) : queue_(queue), parent_(parent) {}

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,8 +13,10 @@
 #include "core/text.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/command_handler.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/gtk_file_chooser.hpp"
 #include "shell/main_thread_queue.hpp"
+#include "shell/window_icon.hpp"
 
 namespace pw::shell {
 namespace {
@@ -22,28 +28,30 @@ constexpr int kWidth = 1366, kHeight = 768, kMinWidth = 960, kMinHeight = 640;
 // before replying, and a command still running ends with the process.
 [[noreturn]] void quit_now() { _exit(0); }
 
-// A reply waiting for its command; owned by the main thread until it is sent.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-};
-
-void send_reply(PendingReply* pending, const CommandReply& result) {
+// Answers a message inside its callback, in the message's own context, which WebKit keeps
+// alive only until the callback returns.
+void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const CommandReply& result) {
   if (result) {
-    JSCValue* value = jsc_value_new_from_json(pending->context, result->c_str());
+    JSCValue* value = jsc_value_new_from_json(context, result->c_str());
     if (value != nullptr) {
-      webkit_script_message_reply_return_value(pending->reply, value);
+      webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
     } else {
-      webkit_script_message_reply_return_error_message(pending->reply, "The command's reply is not valid JSON");
+      jsc_context_clear_exception(context);
+      webkit_script_message_reply_return_error_message(reply, "The command's reply is not valid JSON");
     }
   } else {
-    webkit_script_message_reply_return_error_message(pending->reply, lossy_utf8(result.error()).c_str());
+    webkit_script_message_reply_return_error_message(reply, lossy_utf8(result.error()).c_str());
   }
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
-  delete pending;
 }
+
+// One command in flight. `answer` holds a reply given while the message's callback runs;
+// after the callback the result goes to the page by script under `id`.
+struct Call {
+  std::uint64_t id = 0;
+  bool in_callback = true;  // main thread only
+  std::optional<CommandReply> answer;
+};
 
 class Shell final : public WebShell {
  public:
@@ -66,9 +74,7 @@ class Shell final : public WebShell {
     return [this](const std::string& name, const json::Json& payload) {
       try {
         std::string script = event_script(name, json::dump_compact(payload));
-        queue_.post([this, script = std::move(script)] {
-          webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-        });
+        queue_.post([this, script = std::move(script)] { run_script(script); });
       } catch (...) {
         // An event that cannot be sent is dropped.
       }
@@ -79,6 +85,7 @@ class Shell final : public WebShell {
   void create_window() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), kTitle);
+    set_window_icon(GTK_WINDOW(window_));
     gtk_window_set_default_size(GTK_WINDOW(window_), kWidth, kHeight);
     GdkGeometry hints{};
     hints.min_width = kMinWidth;
@@ -111,6 +118,11 @@ class Shell final : public WebShell {
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "ipc", nullptr);
+    WebKitUserScript* bridge =
+        webkit_user_script_new(std::string(kPageBridgeScript).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
     g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(&Shell::on_ipc_message), this);
 
     WebKitSettings* settings = webkit_settings_new();
@@ -122,6 +134,10 @@ class Shell final : public WebShell {
     g_object_unref(content);
     g_object_unref(web_context);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                                           WebKitHitTestResult*, gpointer) -> gboolean {
+                       return !remove_navigation_items(menu);
+                     }), nullptr);
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { quit_now(); }), nullptr);
   }
 
@@ -152,6 +168,9 @@ class Shell final : public WebShell {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, guint(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, mime_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -167,33 +186,42 @@ class Shell final : public WebShell {
   }
 
   void take_message(JSCValue* value, WebKitScriptMessageReply* reply) noexcept {
-    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    JSCContext* context = jsc_value_get_context(value);  // alive until this returns
+    const auto answer = [&](const CommandReply& result) { send_reply(context, reply, result); };
     try {
-      if (!page_is_app()) return send_reply(pending, fail("Commands are answered only for the app's own page"));
+      if (!page_is_app()) return answer(fail("Commands are answered only for the app's own page"));
       char* text = jsc_value_to_json(value, 0);
       auto message = parse_bridge_message(text != nullptr ? text : "null");
       g_free(text);
-      if (!message) return send_reply(pending, fail(message.error()));
+      if (!message) return answer(fail(message.error()));
       const std::string name = message->cmd;
-      Invocation invocation{message->cmd, std::move(message->args), reply_channel(pending)};
-      if (!handler_->handle(std::move(invocation))) send_reply(pending, fail(command_not_found(name)));
+      auto call = std::make_shared<Call>();
+      call->id = ++last_call_id_;
+      Invocation invocation{message->cmd, std::move(message->args), reply_channel(call)};
+      if (!handler_->handle(std::move(invocation))) return answer(fail(command_not_found(name)));
+      call->in_callback = false;
+      answer(call->answer ? *call->answer : CommandReply(pending_reply_json(call->id)));
     } catch (...) {
-      send_reply(pending, fail("The command could not be taken"));
+      answer(fail("The command could not be taken"));
     }
   }
 
-  // Replies from the main thread go out at once, after whatever was posted before them;
-  // replies from workers go through the queue.
-  ReplyChannel reply_channel(PendingReply* pending) {
-    return [this, pending](CommandReply result) {
-      if (g_main_context_is_owner(g_main_context_default())) {
+  // A reply given on the main thread during the message's callback is kept for the callback to
+  // send, after whatever was posted before it; any other goes to the page through the queue,
+  // after the events sent before it.
+  ReplyChannel reply_channel(const std::shared_ptr<Call>& call) {
+    return [this, call](CommandReply result) {
+      if (g_main_context_is_owner(g_main_context_default()) && call->in_callback) {
         queue_.drain();
-        send_reply(pending, result);
-      } else {
-        queue_.post([pending, result = std::move(result)] { send_reply(pending, result); });
+        call->answer = std::move(result);
+        return;
       }
+      queue_.post([this, id = call->id, result = std::move(result)] { run_script(reply_script(id, result)); });
     };
+  }
+
+  void run_script(const std::string& script) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
   // ---- navigation: the view never leaves the app ----
@@ -230,6 +258,7 @@ class Shell final : public WebShell {
   }
 
   ShellOptions options_;
+  std::uint64_t last_call_id_ = 0;  // main thread only
   MainThreadQueue queue_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -142,7 +142,7 @@ TEST(GeminiSend, FailureTextsNeverCarryTheKey) {
        "Google Gemini native returned HTTP 400 (INVALID_ARGUMENT): Bad thinking budget"},
       {"key echoed", GeminiReply::error(403, std::string("API key ") + kSecretKey + " is not valid", "PERMISSION_DENIED"),
        "Google Gemini native returned HTTP 403 (PERMISSION_DENIED): API key [redacted] is not valid"},
-      {"html", GeminiReply::html(), "Google Gemini native response JSON parse failed: "},
+      {"html", GeminiReply::html(), "Google Gemini native returned HTTP 200 with a reply that is not JSON (text/html"},
       {"html error", GeminiReply::html(502), "Google Gemini native returned HTTP 502 (UNKNOWN): <!DOCTYPE html>"},
       {"stall", GeminiReply::stall_after_headers(), "Google Gemini native response read failed: error reading response body"},
       {"cut", GeminiReply::close_mid_body(), "Google Gemini native response read failed: error reading response body"},
@@ -157,6 +157,48 @@ TEST(GeminiSend, FailureTextsNeverCarryTheKey) {
     EXPECT_TRUE(reply.error().starts_with(c.expected_start)) << c.name << ": " << reply.error();
     EXPECT_EQ(reply.error().find(kSecretKey), std::string::npos) << c.name;
     EXPECT_EQ(reply.error().find("key="), std::string::npos) << c.name;
+  }
+}
+
+GeminiReply with_retry_after(GeminiReply reply, const std::string& value) {
+  reply.headers.emplace_back("Retry-After", value);
+  return reply;
+}
+
+TEST(GeminiSend, PassingFailuresAreRetriedWithinTheBudgetOthersAreFinal) {
+  const GeminiRetryDelays quick{1ms, 1ms, 1ms};
+  const auto send = [&](FakeGeminiServer& server, HttpTimeouts timeouts = {}) {
+    return send_gemini_native_request(gemini_test_config(server.base_url()), json::Json::object(), timeouts, quick);
+  };
+  {
+    FakeGeminiServer server;
+    server.push(with_retry_after(GeminiReply::error(429, "Quota", "RESOURCE_EXHAUSTED"), "0"));
+    server.push(GeminiReply::error(503, "Overloaded", "UNAVAILABLE"));
+    server.push(GeminiReply::close_mid_body());
+    EXPECT_TRUE(send(server).has_value());
+    EXPECT_EQ(server.request_count(), 4u);
+  }
+  {
+    FakeGeminiServer server;
+    server.set_default(GeminiReply::error(500, "Backend exploded", "INTERNAL"));
+    EXPECT_EQ(send(server).error(), "Google Gemini native returned HTTP 500 (INTERNAL): Backend exploded");
+    EXPECT_EQ(server.request_count(), 4u) << "three retries, then the last error";
+  }
+  {
+    // A wait that would end past the request's total time is not started.
+    FakeGeminiServer server;
+    server.push(with_retry_after(GeminiReply::error(429, "Slow down", "RESOURCE_EXHAUSTED"), "30"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(server, {.connect = 2s, .total = 5s}).error(),
+              "Google Gemini native returned HTTP 429 (RESOURCE_EXHAUSTED): Slow down");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(server.request_count(), 1u);
+  }
+  for (int status : {400, 401, 403, 404}) {
+    FakeGeminiServer server;
+    server.push(GeminiReply::error(status, "Final", "FINAL"));
+    EXPECT_EQ(send(server).error(), fmt::format("Google Gemini native returned HTTP {} (FINAL): Final", status));
+    EXPECT_EQ(server.request_count(), 1u) << status;
   }
 }
 

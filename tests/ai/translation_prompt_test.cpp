@@ -3,45 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "support/ai_config.hpp"
+#include "support/fixture_text.hpp"
 #include "core/text.hpp"
 #include "records/box_groups.hpp"
 
 namespace pw {
 namespace {
 
+using testing::fixture_text;
 using testing::gemini_test_config;
 
 OcrBlock block(std::string id, std::string text, BBox box) {
   return OcrBlock{.id = std::move(id), .text = std::move(text), .confidence = 0.9, .bbox = box};
 }
-
-const char* const kRulesBeforeTask =
-    "Context-first principle:\n"
-    "- Read all input lines first and silently reconstruct the intended sentence/dialogue before translating any id.\n"
-    "- Treat the source language setting as the primary language of the OCR text while still using names, SFX, and "
-    "page context.\n"
-    "- Use the whole page context to understand fragments, split bubbles, missing punctuation, and noisy OCR.\n"
-    "- If a Groups section is present, ids in the same group are likely one bubble or connected dialogue; use it as "
-    "context only and still return each id separately.\n"
-    "- Repair likely OCR mistakes only when surrounding lines support the intended meaning.\n"
-    "- Use context to understand each id, but keep each output line faithful to that id's own source text.\n"
-    "Output contract:\n"
-    "- Each input line uses `id: source text`.\n"
-    "- Return plain text only in `id: translation` format.\n"
-    "- Include one line for every input block id with non-empty source text.\n"
-    "- Keep each id exactly the same and do not invent extra ids.\n"
-    "- Do not return JSON, Markdown, bullets, explanations, page summaries, confidence, notes, or code fences.\n"
-    "Quality rules:\n"
-    "- Translate the intended meaning, not word-by-word OCR fragments or phonetic readings.\n"
-    "- Use the selected source language first; if a short name, SFX, or borrowed word is in another language, keep "
-    "the shortest faithful meaning.\n"
-    "- If multiple ids are fragments of the same sentence, use the full sentence meaning while keeping each id "
-    "aligned to its fragment.\n"
-    "- If the target language is Thai, every line must read as natural Thai manga dialogue, not broken machine "
-    "translation.\n"
-    "- If a translation sounds like syllables, romanization, or word-by-word noise, redo it from the reconstructed "
-    "meaning.\n"
-    "- Do not invent long dialogue from tiny or broken OCR.\n";
 
 TEST(TranslationPrompt, WholePromptPairWithFallbacks) {
   AiConfig config = gemini_test_config("x");
@@ -56,25 +30,8 @@ TEST(TranslationPrompt, WholePromptPairWithFallbacks) {
   };
   const TranslationPrompt prompt = translation_prompt_parts(config, "Thai", blocks);
 
-  EXPECT_EQ(prompt.system, std::string("Base prompt. \n\n") + std::string(PROGRAM_GUARDRAIL) +
-                               "\n\nExtra user prompt:\nNo extra user prompt.\n\n"
-                               "Pipeline guardrail: return plain text only, one line per input id, formatted exactly "
-                               "as `id: translation`. Do not return JSON, Markdown, bullets, explanations, page "
-                               "summaries, confidence, notes, or code fences. Include every input id exactly once, do "
-                               "not invent ids, and use non-empty translations. Target language: Thai.");
-  EXPECT_EQ(prompt.user, std::string("Target language: Thai\n"
-                                     "Source language setting: Japanese\n"
-                                     "OCR text note: No extra OCR note.\n"
-                                     "Task: Translate this manga page into Thai from compact OCR lines.\n") +
-                             kRulesBeforeTask +
-                             "Translate every input block id.\n"
-                             "Groups:\n"
-                             "g001: b001 b003\n"
-                             "\n"
-                             "Lines:\n"
-                             "b001: Hello there\n"
-                             "b003: fri\rend\n"
-                             "b004: far away");
+  EXPECT_EQ(prompt.system, fixture_text("prompts/translation_system.txt"));
+  EXPECT_EQ(prompt.user, fixture_text("prompts/translation_user.txt"));
 }
 
 TEST(TranslationPrompt, GuardrailIsFixed) {

@@ -82,8 +82,8 @@ TEST(TranslationRequest, TheRetrysErrorIsTheOneReported) {
 
 TEST(TranslationRequest, OtherFailuresAreNotRetried) {
   const std::pair<GeminiReply, std::string> cases[] = {
-      {GeminiReply::error(500, "Internal error", "INTERNAL"),
-       "Google Gemini native returned HTTP 500 (INTERNAL): Internal error"},
+      {GeminiReply::error(404, "models/m is not found", "NOT_FOUND"),
+       "Google Gemini native returned HTTP 404 (NOT_FOUND): models/m is not found"},
       {GeminiReply::finished_without_parts("SAFETY"),
        "Google Gemini native response did not include text; finishReason: SAFETY"},
       {GeminiReply::blocked(), "Google Gemini native response did not include text; finishReason: unknown; blockReason: SAFETY"},

@@ -1,6 +1,12 @@
 #include "core/child_process.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
 
 #include "support/library_context.hpp"
 
@@ -52,16 +58,56 @@ TEST(ChildProcess, ReportsTheSignalThatEndedTheChild) {
   EXPECT_EQ(out->signal, 9);
 }
 
-TEST(ChildProcess, KillsAChildPastItsTimeLimit) {
+TEST(ChildProcess, StopsAChildPastItsTimeLimitGentlyThenForcibly) {
   ProcessOptions options;
   options.timeout = 200ms;
-  const auto start = std::chrono::steady_clock::now();
-  auto out = shell("printf early; sleep 20", options);
-  ASSERT_TRUE(out) << out.error();
-  EXPECT_TRUE(out->timed_out);
-  EXPECT_EQ(out->signal, 9);
-  EXPECT_EQ(out->stdout_bytes, "early");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  options.stop_grace = 300ms;
+  struct Case {
+    const char* script;
+    int signal;
+  };
+  const Case cases[] = {{"printf early; sleep 20", SIGTERM}, {"trap '' TERM; printf early; sleep 20", SIGKILL}};
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    auto out = shell(c.script, options);
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_TRUE(out->timed_out) << c.script;
+    EXPECT_EQ(out->signal, c.signal) << c.script;
+    EXPECT_EQ(out->stdout_bytes, "early") << c.script;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << c.script;
+  }
+}
+
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_text, name, state;
+  return !(stat >> pid_text >> name >> state) || state == "Z";
+}
+
+TEST(ChildProcess, AChildDiesWithTheProcessThatStartedIt) {
+  testing::TempDir temp;
+  const fs::path pid_file = temp.path() / "pid";
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    (void)run_process("/bin/sh", {"-c", "echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec sleep 60", pid_file.string()});
+    ::_exit(0);
+  }
+  pid_t child = -1;
+  for (int i = 0; i < 1000 && child < 0; ++i) {
+    std::ifstream(pid_file) >> child;
+    if (child < 0) std::this_thread::sleep_for(10ms);
+  }
+  ::kill(starter, SIGKILL);
+  ::waitpid(starter, nullptr, 0);
+  ASSERT_GT(child, 0) << "the child never started";
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = process_gone(child);
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone) << "the child outlived the process that started it";
+  if (!gone) ::kill(child, SIGKILL);
 }
 
 TEST(ChildProcess, KillsAChildWhoseOutputPassesTheLimit) {

@@ -127,10 +127,12 @@ TEST(HttpClient, FailuresAfterTheHeadersAreBodyReadErrors) {
   ASSERT_FALSE(stalled.has_value());
   EXPECT_EQ(stalled.error().stage, HttpError::Stage::ReadBody);
   EXPECT_EQ(stalled.error().causes.front(), "Timeout was reached");
+  EXPECT_FALSE(stalled.error().connection_dropped);
 
   auto cut = post(server.origin() + "/cut");
   ASSERT_FALSE(cut.has_value());
   EXPECT_EQ(cut.error().stage, HttpError::Stage::ReadBody);
+  EXPECT_TRUE(cut.error().connection_dropped);
   EXPECT_EQ(cut.error().text, "error reading response body from url (" + server.origin() + "/cut)");
 }
 
@@ -174,6 +176,32 @@ TEST(HttpClient, OnlyHttpAndHttpsAreSpoken) {
   ASSERT_FALSE(response.has_value());
   EXPECT_EQ(response.error().stage, HttpError::Stage::Send);
   EXPECT_EQ(response.error().causes.front(), "Unsupported protocol");
+}
+
+TEST(HttpClient, RetryAfterInSecondsOrAsADate) {
+  const auto now = std::chrono::system_clock::from_time_t(1'700'000'000);  // Tue, 14 Nov 2023 22:13:20 GMT
+  const std::pair<const char*, std::optional<std::chrono::seconds>> cases[] = {
+      {"0", 0s},
+      {" 120 ", 120s},
+      {"99999999999999999999999", 86400s},
+      {"Tue, 14 Nov 2023 22:13:50 GMT", 30s},
+      {"Tue, 14 Nov 2023 21:00:00 GMT", 0s},
+      {"-5", std::nullopt},
+      {"soon", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [value, delay] : cases) EXPECT_EQ(retry_after_delay(value, now), delay) << value;
+}
+
+TEST(HttpClient, ReportsTheRetryAfterHeader) {
+  FakeGeminiServer server;
+  GeminiReply busy = GeminiReply::error(503, "Busy", "UNAVAILABLE");
+  busy.headers.emplace_back("Retry-After", " 7 ");
+  server.push(busy);
+  auto reply = post(server.base_url());
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->retry_after, "7");
+  EXPECT_EQ(post(server.base_url())->retry_after, std::nullopt);
 }
 
 }  // namespace

@@ -96,6 +96,97 @@ TEST(JsonRecord, ErrorTexts) {
   }
 }
 
+// Reading as it parses must give what parsing the whole text and then decoding gives.
+TEST(JsonRecord, ReadingAsItParsesMatchesParsingFirst) {
+  const auto parsed_first = [](std::string_view text) -> Result<Sample> {
+    const json::Value value = TRY(json::parse(text));
+    return json::decode<Sample>(value, text);
+  };
+  const char* texts[] = {
+      R"( {"boxes":[],"zzz":{"deep":[[1,{"k":"\u00e9"}]]},"name":"a","count":1,"color":"red","note":"n"} )",
+      R"({"name":"a","count":-1,"color":"red","boxes":[] x)",       // a decoding error, then a syntax error
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,"x",3]]})",  // wrong length before a wrong element
+      R"({"name":"a","count":1,"color":"red","boxes":[{"x":1}]})",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2],]})",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2]],"zzz":[1,}])",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2]],"name":"b"})",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2]],"zzz":"\ud800"})",
+      R"({"name":"a","count":1,"color":"red","note":null,"boxes":{"x":1}})",
+      R"({"name":"a","count":1,"color":"red","boxes":null})",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2]]} {})",
+      R"({"name":"a","count":1,"color":"red","boxes":[[1,2]])",
+      R"({"name":"a" "count":1})",
+      R"({"name":"a",})",
+      R"({1:2})",
+      R"("text")",
+      "",
+  };
+  for (const char* text : texts) {
+    const auto streamed = json::read<Sample>(text);
+    const auto whole = parsed_first(text);
+    ASSERT_EQ(streamed.has_value(), whole.has_value()) << text;
+    if (streamed) EXPECT_EQ(json::to_compact(*streamed), json::to_compact(*whole)) << text;
+    else EXPECT_EQ(streamed.error(), whole.error()) << text;
+  }
+  const std::string deep_skipped = R"({"zzz":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_EQ(json::read<Sample>(deep_skipped).error(), parsed_first(deep_skipped).error());
+}
+
+// A record laid flat into two others: the same keys in the same place, each outer record
+// with its own flags.
+struct Inner {
+  uint64_t a = 7;
+  std::string b = "b";
+};
+struct Outer {
+  std::string first;
+  Inner inner;
+  bool last = false;
+};
+struct OuterDefaulted {
+  Inner inner;
+};
+
+}  // namespace
+
+template <>
+struct json::Record<Inner> {
+  static constexpr std::string_view name = "Inner";
+  static constexpr auto fields = std::tuple{json::field("a", &Inner::a), json::field("b", &Inner::b)};
+};
+template <>
+struct json::Record<Outer> {
+  static constexpr std::string_view name = "Outer";
+  static constexpr bool array_form = true;
+  static constexpr auto fields = json::fields(json::field("first", &Outer::first), json::flatten(&Outer::inner),
+                                              json::field("last", &Outer::last));
+};
+template <>
+struct json::Record<OuterDefaulted> {
+  static constexpr std::string_view name = "OuterDefaulted";
+  static constexpr auto fields = json::fields(json::flatten(&OuterDefaulted::inner, json::kDefaulted));
+};
+
+namespace {
+
+TEST(JsonRecord, FlattenedRecordsKeepTheirKeysInPlace) {
+  const auto outer = json::read<Outer>(R"({"last":true,"b":"x","first":"f","a":2})");
+  ASSERT_TRUE(outer) << outer.error();
+  EXPECT_EQ(outer->inner.a, 2u);
+  EXPECT_EQ(outer->inner.b, "x");
+  EXPECT_EQ(json::to_compact(*outer), R"({"first":"f","a":2,"b":"x","last":true})");
+  const auto from_array = json::read<Outer>(R"(["f",3,"y",false])");
+  ASSERT_TRUE(from_array) << from_array.error();
+  EXPECT_EQ(from_array->inner.b, "y");
+  EXPECT_EQ(json::read<Outer>(R"({"first":"f","a":2,"last":true})").error(), "missing field `b` at line 1 column 31");
+  EXPECT_EQ(json::read<Outer>(R"({"first":"f","a":2,"a":3})").error(), "duplicate field `a` at line 1 column 22");
+
+  const auto defaulted = json::read<OuterDefaulted>(R"({"b":"z"})");
+  ASSERT_TRUE(defaulted) << defaulted.error();
+  EXPECT_EQ(defaulted->inner.a, 7u);
+  EXPECT_EQ(defaulted->inner.b, "z");
+}
+
 TEST(JsonRecord, WritesInvalidUtf8AsReplacement) {
   Sample s{"a\xff" "b\"\\\n", 0, {}, Color::Red, false, {}};
   EXPECT_NE(json::to_compact(s).find(R"("name":"a)" "\xEF\xBF\xBD" R"(b\"\\\n")"), std::string::npos);

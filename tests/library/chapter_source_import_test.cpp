@@ -149,8 +149,16 @@ TEST_F(DownloadChapterTest, TitlesFallBackWhenMetadataIsMissingOrUnreadable) {
     std::string expected_title;
     std::optional<std::string> expected_manga;
   };
+  // A megabyte of title is cut after 300 characters, never inside one ("e" with its accent).
+  std::string accented;
+  for (int i = 0; i < 400'000; ++i) accented += "e\u0301";
+  const std::string accented_300 = accented.substr(0, 300 * 3);
+  std::string wide;
+  for (int i = 0; i < 400'000; ++i) wide += "\u6E2F";
   const Case cases[] = {
       {"request fails", 404, R"({"en":"M"})", "1", "T", "MangaDex chapter a1b2c3d4", std::nullopt},
+      {"titles without end", 200, nlohmann::json{{"en", accented}}.dump(), nullptr, wide, wide.substr(0, 300 * 3),
+       accented_300},
       {"title map written as []", 200, "[]", "1", "T", "MangaDex chapter a1b2c3d4", std::nullopt},
       {"null number and title", 200, R"({"ja":"青い港","en":" "})", nullptr, nullptr, "MangaDex chapter a1b2c3d4",
        "青い港"},
@@ -198,8 +206,7 @@ TEST_F(DownloadChapterTest, FailuresBeforeAnyPage) {
   auto unknown = download_chapter(context, kId, "E");
   ASSERT_FALSE(unknown);
   EXPECT_TRUE(unknown.error().starts_with("MangaDex at-home request failed: curl: (22)")) << unknown.error();
-  for (auto sub : kChapterSubdirs) EXPECT_TRUE(fs::is_directory(folder(kId) / sub)) << sub;
-  EXPECT_FALSE(fs::exists(folder(kId) / "chapter.json"));
+  EXPECT_TRUE(fs::is_empty(chapters_folder(context))) << "a new chapter that failed leaves nothing";
 
   source.site().serve(std::string("/at-home/server/") + kId, R"({"result":"ok","chapter":{"hash":"h","data":[]}})",
                       "application/json");
@@ -222,19 +229,23 @@ TEST_F(DownloadChapterTest, AnUnusableImageServerNeverReachesCurl) {
   EXPECT_EQ(image_fetches(), 0u);
 }
 
-TEST_F(DownloadChapterTest, AFailedPageKeepsEarlierPagesAndWritesNoRecord) {
+TEST_F(DownloadChapterTest, AFailedPageLeavesNoFolderOfANewChapterAndKeepsAnOldOnesPages) {
   source.add(chapter({"1.png", "2.png", "3.png", "4.png"}));
   source.site().fail("/data/c0ffee/3.png", 404);
   auto failed = download_chapter(context, kId, "E");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("MangaDex image download failed: curl: (22)")) << failed.error();
+  EXPECT_TRUE(fs::is_empty(chapters_folder(context))) << "no folder the library cannot list";
+  EXPECT_EQ(source_site().count("/data/c0ffee/4.png"), 0u);
+
+  // A chapter already in the library is downloaded again in place: what it has stays.
   const fs::path images = folder(kId) / "a1340c";
-  EXPECT_TRUE(fs::exists(images / "page_001.png"));
+  put_file(images / "page_001.png", "kept");
+  EXPECT_FALSE(download_chapter(context, kId, "E"));
+  EXPECT_EQ(file_bytes(images / "page_001.png"), "kept");
   EXPECT_TRUE(fs::exists(images / "page_002.png"));
-  EXPECT_FALSE(fs::exists(images / "page_003.png"));
   EXPECT_FALSE(fs::exists(images / "page_003.download"));
   EXPECT_FALSE(fs::exists(folder(kId) / "chapter.json"));
-  EXPECT_EQ(source_site().count("/data/c0ffee/4.png"), 0u);
 }
 
 }  // namespace

@@ -165,6 +165,36 @@ TEST_F(ChapterStore, SyncSumsUsageAndKeepsCountsOfPagesWithoutReport) {
   EXPECT_FALSE(c.token_usage->thinking_tokens);
 }
 
+// A page command changes one page's files and record; saving that page alone writes what a full
+// save writes, also when the status turns manual or stops being manual.
+TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
+  const std::pair<const char*, const char*> statuses[] = {{"processing", "completed"},
+                                                          {"manual_rendered", "processing"},
+                                                          {"manual_rendered", "manual_rendered"},
+                                                          {"processing", "manual_ready"}};
+  for (const auto& [read_status, saved_status] : statuses) {
+    SCOPED_TRACE(std::string(read_status) + " -> " + saved_status);
+    dir = root / (std::string(read_status) + "-" + saved_status);
+    ASSERT_TRUE(create_chapter_dirs(dir));
+    for (uint64_t i = 0; i < 3; ++i) touch(page_file(source_image_dir(dir), i, ".png"));
+    quality(0, R"({"needs_review_count":1,"warnings":[],"token_usage":{"provider":"P","model":"M","prompt_tokens":10}})");
+    touch(compact_translation_path(dir, 2));
+    ASSERT_TRUE(save_chapter(dir, chapter(3, read_status)));
+    ChapterMeta held = read_chapter(dir).value();
+
+    touch(translated_image_path(dir, 1));
+    touch(compact_translation_path(dir, 1));
+    quality(1, R"({"needs_review_count":2,"warnings":["w"],"token_usage":{"provider":"P","model":"M","prompt_tokens":5}})");
+    held.pages[1].status = PageStatus::Rendered;
+    held.pages[1].translated_path = "stale text the refresh replaces";
+    held.status = saved_status;
+    ASSERT_TRUE(save_chapter(dir, held));
+    const std::string full = read_text_file(dir / kChapterFile).value();
+    ASSERT_TRUE(save_chapter_page(dir, held, 1));
+    EXPECT_EQ(read_text_file(dir / kChapterFile).value(), full);
+  }
+}
+
 TEST_F(ChapterStore, ChapterWithoutReportsSavesNullUsage) {
   auto c = chapter(1);
   c.token_usage = AiTokenUsage{"gemini", "m", 1};

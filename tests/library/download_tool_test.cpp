@@ -154,7 +154,7 @@ TEST_F(DownloadToolTest, FolderAndRenameFailures) {
   put_file(folder_in_the_way / "inside", "x");
   auto no_rename = curl_download_inner(curl, site.url("/a.png"), folder_in_the_way, "UA", "L");
   ASSERT_FALSE(no_rename);
-  EXPECT_TRUE(no_rename.error().starts_with("L: could not save file: ")) << no_rename.error();
+  EXPECT_EQ(no_rename.error(), "L: could not save file " + folder_in_the_way.string() + ": Is a directory (os error 21)");
   EXPECT_EQ(file_bytes(temp.path() / "page_003.download"), "bytes");
 }
 

@@ -125,7 +125,8 @@ TEST_F(LibraryCommandsTest, DeleteRemovesOnlyFoldersInsideTheChaptersFolder) {
   }
   EXPECT_EQ(delete_chapter(context, "missing").error(), "No such file or directory (os error 2)");
 
-  // A link out of the folder, to a sibling whose name starts with "chapters", or to the folder itself.
+  // A chapter folder that is a link goes as a link, wherever it points: out of the folder, to a
+  // sibling whose name starts with "chapters", to the chapters folder itself or to another chapter.
   const fs::path outside = temp.path() / "outside";
   const fs::path sibling = *app_data_root(context.dirs) / "chapters2" / "victim";
   put_file(outside / "precious.txt", "x");
@@ -133,8 +134,10 @@ TEST_F(LibraryCommandsTest, DeleteRemovesOnlyFoldersInsideTheChaptersFolder) {
   fs::create_directory_symlink(outside, folder("out"));
   fs::create_directory_symlink(sibling, folder("sibling"));
   fs::create_directory_symlink(chapters_folder(context), folder("self"));
-  for (const char* id : {"out", "sibling", "self"}) {
-    EXPECT_EQ(delete_chapter(context, id).error(), "Refusing to delete outside data/chapters") << id;
+  fs::create_directory_symlink(folder("keep"), folder("alias"));
+  for (const char* id : {"out", "sibling", "self", "alias"}) {
+    EXPECT_TRUE(delete_chapter(context, id)) << id;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder(id)))) << id;
   }
   EXPECT_TRUE(fs::exists(outside / "precious.txt"));
   EXPECT_TRUE(fs::exists(sibling / "precious.txt"));

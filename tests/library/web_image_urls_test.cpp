@@ -32,11 +32,11 @@ TEST(WebImageUrls, CandidateSelectionAndResolution) {
       {R"(<img src="a.jpg,b.jpg">)", {"https://site.example.test/read/a.jpg,b.jpg"}},
       {R"(<img src="//cdn.example.test/p/1.png">)", {"https://cdn.example.test/p/1.png"}},
       {R"(<img src="img/2.png">)", {"https://site.example.test/read/img/2.png"}},
-      {R"(<img src="http://Other.test/a b.png">)", {"http://Other.test/a b.png"}},
+      {R"(<img src="http://Other.test/a b.png">)", {"http://other.test/a%20b.png"}},
       {R"(<img src="HTTPS://Other.test/a.png">)", {"https://other.test/a.png"}},
       {R"(<img src="file:///tmp/a.png"><img src="data:image/png;base64,AAAA"><img src="javascript:x.png">)", {}},
       {R"(<img srcset="data:image/png;base64,AAA 1x, b.png 2x"><img src="ftp://x.test/a.png">)", {}},
-      {R"(<img src="  "><img src="https://[::1/a.png">)", {"https://[::1/a.png"}},  // absolute: unchanged
+      {R"(<img src="  "><img src="https://[::1/a.png"><img src="https://a.test:99999/1.png">)", {}},
       {R"(<img src="show.php?f=1.jpg"><img src="a/1.png/"><img src="page.gif">)",
        {"https://site.example.test/read/a/1.png/"}},
   };
@@ -73,9 +73,10 @@ TEST(WebImageUrls, BlockedWordsCountOnlyAsWholeWords) {
   EXPECT_FALSE(has_blocked_word("https://x.test/adsl/1.png"));
 }
 
-TEST(WebImageUrls, DuplicatesCompareExactText) {
-  EXPECT_EQ(extract(R"(<img src="a.png"><img data-src="a.png"><img src="https://Site.example.test/read/a.png">)"),
-            (Urls{"https://site.example.test/read/a.png", "https://Site.example.test/read/a.png"}));
+TEST(WebImageUrls, DuplicatesCompareTheSerialisedAddress) {
+  EXPECT_EQ(extract(R"(<img src="a.png"><img data-src="a.png"><img src="https://Site.example.test/read/a.png">)"
+                    R"(<img src="https://site.example.test/read/b.png"><img src="HTTPS://SITE.example.test/read/./b.png">)"),
+            (Urls{"https://site.example.test/read/a.png", "https://site.example.test/read/b.png"}));
 }
 
 TEST(WebImageUrls, PageOrdering) {

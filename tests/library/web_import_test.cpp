@@ -1,6 +1,9 @@
 #include "library/web_import.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "fakes/fake_web_site.hpp"
 #include "library/chapter_store.hpp"
@@ -101,18 +104,53 @@ TEST_F(WebImportTest, TooFewImagesOrAFailedPageFetchCreateNoChapterFolder) {
   EXPECT_FALSE(fs::exists(folder("web_blue_harbor_chapter_1")));
 }
 
-TEST_F(WebImportTest, AFailedDownloadRemovesTheNewFolderSoARetryWorks) {
+TEST_F(WebImportTest, AnImageThatCannotBeFetchedIsSkippedAndCounted) {
+  // A page in another encoding, an address with a space, and one image the site does not give.
+  site.serve("/read/ch1", "<p>\xB0\xA1</p><img src=\"img/1.png\"><img src=\"" + site.url("/read/img/two 2.webp") +
+                              "\"><img src=\"img/3.JPG\">",
+             "text/html");
+  site.serve("/read/img/two 2.webp", "two", "image/webp");  // the server decodes the "%20"
+  site.fail("/read/img/3.JPG", 404);
+  auto imported = import_web_chapter_counted(context, page_url(), "Blue Harbor", "Chapter 1", "");
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(imported->skipped_images, 1u);
+  EXPECT_EQ(imported->chapter.page_count, 2u);
+  const fs::path images = folder("web_blue_harbor_chapter_1") / "a1340c";
+  EXPECT_EQ(file_bytes(images / "page_001.png"), "one");
+  EXPECT_EQ(file_bytes(images / "page_002.webp"), "two");
+  EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 2);
+}
+
+TEST_F(WebImportTest, TooFewFetchedImagesFailWithTheDownloadErrorAndLeaveNothing) {
+  site.fail("/read/img/1.png", 404);
   site.fail("/read/img/3.JPG", 404);
   auto failed = import(page_url());
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("Web image download failed: curl: (22)")) << failed.error();
-  EXPECT_FALSE(fs::exists(folder("web_blue_harbor_chapter_1")));
-  EXPECT_TRUE(fs::is_directory(chapters_folder(context)));
+  EXPECT_TRUE(fs::is_empty(chapters_folder(context))) << "neither the chapter nor its staging folder stays";
 
-  site.serve("/read/img/3.JPG", "three", "image/jpeg");
+  site.serve("/read/img/1.png", "one", "image/png");
   auto retried = import(page_url());
   ASSERT_TRUE(retried) << retried.error();
-  EXPECT_EQ(retried->page_count, 3u);
+  EXPECT_EQ(retried->page_count, 2u);
+}
+
+TEST_F(WebImportTest, AnImportKilledOutrightNeverBlocksTheNextOne) {
+  // What a killed import leaves: its staging folder with a half-downloaded page. Another one
+  // still running holds the lock on its own.
+  const fs::path killed = chapters_folder(context) / ".import-999999-0";
+  put_file(killed / "a1340c" / "page_001.download", "half");
+  const fs::path running = chapters_folder(context) / ".import-999999-1";
+  ASSERT_TRUE(create_dirs(running));
+  const int lock = ::open(running.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  auto imported = import(page_url());
+  ::close(lock);
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(folder("web_blue_harbor_chapter_1") / "chapter.json"));
 }
 
 }  // namespace

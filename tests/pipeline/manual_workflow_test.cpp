@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/agent_prompt.hpp"
+#include "settings/memory_credential_store.hpp"
+#include "support/temp_dir.hpp"
 #include "records/translation_payload.hpp"
 #include "core/files.hpp"
 #include "library/image_data_url.hpp"
@@ -17,6 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using test_pages::PageKind;
+using namespace std::chrono_literals;
 
 // A three-page chapter: an English page whose drawn lines stand as its OCR result, a tiny
 // page, and a dark panel; the last two are recognised by the preparation.
@@ -129,6 +132,21 @@ TEST_F(ManualWorkflowTest, RenderAllCountsRenderedSkippedAndMissingPages) {
   EXPECT_EQ(all->page_index, 2u);
 }
 
+TEST_F(ManualWorkflowTest, AFailingPageKeepsThePagesRenderedBeforeIt) {
+  prepare();
+  std::string compact;
+  for (std::size_t i = 0; i < english.lines.size(); ++i) compact += test_pages::line_id(i) + ": แปล\n";
+  write_compact(0, compact);
+  write_compact(1, "no separator here\n");
+  auto result = render_manual_translations(context, "m");
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.error(), HasSubstr("line 1 must use `id: translated text`"));
+  const ChapterMeta saved = saved_chapter("m");
+  EXPECT_EQ(saved.pages[0].status, PageStatus::Rendered);
+  EXPECT_EQ(saved.current_page, 0u);
+  EXPECT_EQ(saved.status, "manual_rendered");
+}
+
 TEST_F(ManualWorkflowTest, RenderOnePage) {
   prepare();
   write_compact(1, "b001: สวัสดี\nb999: เกิน\n");
@@ -158,7 +176,7 @@ TEST_F(ManualWorkflowTest, RenderOnePage) {
               ::testing::StartsWith("Manual translation page 2 JSON parse failed: invalid type: integer `3`"));
   ASSERT_TRUE(write_translation_payload(translation_full_write_path(dir, 1),
                                         {.translations = {{.id = "b001", .source_text = "", .translated_text = "ดี"}}}));
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   auto rendered = render_manual_page(context, "m", 1);
   ASSERT_TRUE(rendered) << rendered.error();
@@ -170,6 +188,120 @@ TEST_F(ManualWorkflowTest, RenderOnePage) {
   EXPECT_EQ(rendered->chapter.current_page, 1u);
   EXPECT_EQ(saved_chapter("m").pages[1].status, PageStatus::Rendered);
   EXPECT_THAT(recorder.events(), IsEmpty());
+}
+
+// The agent prompt command on a chapter saved in a temporary data folder.
+class AgentPromptCommandTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    dirs.app_data_dir = root / "app";
+    chapter_folder = root / "app" / "data" / "chapters" / "ch-1";
+    ChapterMeta chapter{.chapter_id = "ch-1",
+                        .source_url = "https://example.org/chapter/1",
+                        .title = "Chapter 1",
+                        .page_count = 3,
+                        .status = "completed",
+                        .created_at = "2024-01-01T00:00:00+00:00",
+                        .updated_at = "2024-01-01T00:00:00+00:00"};
+    ASSERT_TRUE(save_chapter(chapter_folder, chapter).has_value());
+  }
+
+  void write_settings(const AppSettings& settings) {
+    ASSERT_TRUE(write_settings_file(*settings_path(dirs), settings).has_value());
+  }
+
+  Result<AgentPromptResult> create(std::string_view id = "ch-1", std::string_view target = "thai") {
+    return create_agent_prompt({dirs, {}, store}, id, target, [this] { return now; });
+  }
+
+  AppDirs dirs;
+  MemoryCredentialStore store;
+  fs::path chapter_folder;
+  SystemTime now = SystemTime(std::chrono::sys_days(std::chrono::year(2025) / 3 / 4)) + 5h + 250ms;
+};
+
+TEST_F(AgentPromptCommandTest, WritesThePromptAndMarksTheChapter) {
+  AppSettings settings;
+  settings.source_language = "Japanese";
+  write_settings(settings);
+
+  auto result = create();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  const AgentPromptFolders folders{.chapter = path_text(chapter_folder),
+                                   .compact_ocr = path_text(chapter_folder / kCompactOcrDir),
+                                   .compact_translation = path_text(chapter_folder / kCompactTranslationDir),
+                                   .translated_images = path_text(chapter_folder / kRenderedImageDir)};
+  EXPECT_EQ(result->prompt,
+            agent_prompt_text(result->chapter, read_settings({dirs, {}, store}).value(), folders, "thai"));
+  const fs::path prompt_path = chapter_folder / "manual" / "agent_prompt.txt";
+  EXPECT_EQ(result->prompt_path, path_text(prompt_path));
+  EXPECT_EQ(read_file_bytes(prompt_path).value_or(""), result->prompt);
+  EXPECT_EQ(result->message, "Agent prompt created.");
+  const std::string reply = json::to_compact(*result);
+  EXPECT_TRUE(reply.starts_with(R"({"chapter":{"chapter_id":"ch-1",)")) << reply;
+  EXPECT_TRUE(reply.ends_with(R"(,"message":"Agent prompt created."})")) << reply;
+  EXPECT_TRUE(fs::is_directory(chapter_folder / kCompactOcrDir));
+  EXPECT_TRUE(fs::is_directory(chapter_folder / kCompactTranslationDir));
+  EXPECT_FALSE(fs::exists(chapter_folder / kRenderedImageDir));
+
+  EXPECT_EQ(result->chapter.status, "manual_prompt_ready");
+  EXPECT_EQ(result->chapter.target_language, "thai");
+  EXPECT_EQ(result->chapter.updated_at, "2025-03-04T05:00:00.250+00:00");
+  const auto saved = read_chapter(chapter_folder);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->status, "manual_prompt_ready");
+  EXPECT_EQ(saved->target_language, "thai");
+  EXPECT_EQ(saved->updated_at, result->chapter.updated_at);
+}
+
+TEST_F(AgentPromptCommandTest, RepeatingGivesTheSamePromptAndALaterTime) {
+  auto first = create();
+  now += 1s;
+  auto second = create();
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_EQ(first->prompt, second->prompt);
+  EXPECT_GT(second->chapter.updated_at, first->chapter.updated_at);
+}
+
+TEST_F(AgentPromptCommandTest, RefusedIdsAndMissingChaptersChangeNothing) {
+  auto bad = create("../ch-1");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().starts_with("Invalid chapter id")) << bad.error();
+  auto missing = create("nope");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(chapter_folder / "manual"));
+  EXPECT_FALSE(fs::exists(chapter_folder.parent_path() / "nope"));
+}
+
+TEST_F(AgentPromptCommandTest, UnreadableSettingsFailBeforeAnyChange) {
+  ASSERT_TRUE(write_file(*settings_path(dirs), "{\"model\": null}").has_value());
+  auto result = create();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().starts_with("invalid type: null")) << result.error();
+  EXPECT_FALSE(fs::exists(chapter_folder / "manual"));
+  EXPECT_EQ(read_chapter(chapter_folder)->status, "completed");
+}
+
+TEST_F(AgentPromptCommandTest, FailedPromptWriteKeepsTheSavedStatus) {
+  ASSERT_TRUE(create_dirs(chapter_folder / "manual" / "agent_prompt.txt").has_value());
+  auto result = create();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_chapter(chapter_folder)->status, "manual_prompt_ready");
+}
+
+TEST_F(AgentPromptCommandTest, ThePromptReplacesALinkInsteadOfWritingThroughIt) {
+  const fs::path elsewhere = root / "elsewhere.txt";
+  ASSERT_TRUE(write_file(elsewhere, "keep me"));
+  ASSERT_TRUE(create_dirs(chapter_folder / "manual"));
+  fs::create_symlink(elsewhere, chapter_folder / "manual" / "agent_prompt.txt");
+  auto result = create();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(read_text_file(elsewhere).value(), "keep me");
+  EXPECT_FALSE(fs::is_symlink(chapter_folder / "manual" / "agent_prompt.txt"));
+  EXPECT_EQ(read_text_file(chapter_folder / "manual" / "agent_prompt.txt").value(), result->prompt);
 }
 
 }  // namespace

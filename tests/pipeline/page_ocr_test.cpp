@@ -31,26 +31,26 @@ class PageOcrTest : public testing::TempDirTest {
   fs::path folder;
 };
 
-TEST_F(PageOcrTest, ClearingRemovesOnlyTheLaterOutputs) {
-  EXPECT_TRUE(clear_page_outputs(folder, 0)) << "nothing to remove is fine";
-  const std::vector<fs::path> later{translation_full_write_path(folder, 0), quality_path(folder, 0),
-                                    bbox_debug_path(folder, 0), translated_image_path(folder, 0)};
+TEST_F(PageOcrTest, RemovingTakesOnlyTheRenderedImages) {
+  EXPECT_TRUE(remove_rendered_outputs(folder, 0)) << "nothing to remove is fine";
+  const std::vector<fs::path> later{bbox_debug_path(folder, 0), translated_image_path(folder, 0)};
   const std::vector<fs::path> kept{page_file(folder / kOcrDir, 0, ".json"), compact_ocr_path(folder, 0),
+                                   translation_full_write_path(folder, 0), quality_path(folder, 0),
                                    compact_translation_path(folder, 0), vision_fix_backup_path(folder, 0),
                                    page_file(source_image_dir(folder), 0, ".png"),
                                    page_file(folder / kLegacyTranslationDir, 0, ".json"),
                                    translated_image_path(folder, 1)};
   for (const auto& path : later) put(path, "x");
   for (const auto& path : kept) put(path, "x");
-  ASSERT_TRUE(clear_page_outputs(folder, 0));
+  ASSERT_TRUE(remove_rendered_outputs(folder, 0));
   for (const auto& path : later) EXPECT_FALSE(path_exists(path)) << path;
   for (const auto& path : kept) EXPECT_TRUE(path_exists(path)) << path;
 }
 
-TEST_F(PageOcrTest, ClearingStopsAtTheFirstFailedRemoval) {
-  put(quality_path(folder, 0) / "inside", "a folder in the report's place cannot be removed as a file");
+TEST_F(PageOcrTest, RemovingStopsAtTheFirstFailedRemoval) {
+  put(bbox_debug_path(folder, 0) / "inside", "a folder in the overlay's place cannot be removed as a file");
   put(translated_image_path(folder, 0), "x");
-  EXPECT_FALSE(clear_page_outputs(folder, 0));
+  EXPECT_FALSE(remove_rendered_outputs(folder, 0));
   EXPECT_TRUE(path_exists(translated_image_path(folder, 0)));
 }
 

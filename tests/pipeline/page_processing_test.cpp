@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "library/image_data_url.hpp"
 #include "pipeline_world.hpp"
 #include "records/ocr_records.hpp"
@@ -12,6 +14,17 @@ namespace {
 
 using fakes::GeminiReply;
 using test_pages::PageKind;
+
+// A key store that counts how often the key is read.
+class CountingStore final : public CredentialStore {
+ public:
+  std::optional<std::string> read_api_key() override {
+    ++reads;
+    return "test-api-key-0123456789";
+  }
+  Status save_api_key(std::string_view) override { return ok(); }
+  std::atomic<int> reads{0};
+};
 
 class PageProcessingTest : public testing::PipelineWorld {
  protected:
@@ -36,8 +49,11 @@ class PageProcessingTest : public testing::PipelineWorld {
 TEST_F(PageProcessingTest, TheWholeRoadOfTwoPages) {
   make_chapter("ch", {generated_page(PageKind::English), generated_page(PageKind::Tiny)});
   const fs::path folder = chapter_folder("ch");
+  const auto keys = std::make_shared<CountingStore>();
+  context.credentials = keys;
 
   const ProcessPageResult first = processed(0);
+  EXPECT_EQ(keys->reads, 1) << "the settings and the key are read once for all stages";
   EXPECT_EQ(first.message, "Rendered page 1");
   EXPECT_EQ(first.page_index, 0u);
   EXPECT_EQ(first.image_data_url, image_data_url(translated_image_path(folder, 0)).value());
@@ -117,16 +133,16 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
   };
   const Case cases[] = {
       {"OCR helper missing",
-       [&] { context.dirs.working_dir = root / "empty"; },
+       [&] { context.helper_dir = root / "empty"; },
        {"ocr", "error"},
        "OCR failed on page 1.",
        "Could not run OCR helper: No such file or directory"},
-      {"Gemini 500",
-       [&] { gemini.push(GeminiReply::error(500, "Backend exploded", "INTERNAL")); },
+      {"Gemini 403",
+       [&] { gemini.push(GeminiReply::error(403, "Backend refused", "PERMISSION_DENIED")); },
        {"ocr", "translate", "error"},
        "Translation failed on page 1.",
-       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 500 (INTERNAL): Backend "
-       "exploded"},
+       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 403 (PERMISSION_DENIED): "
+       "Backend refused"},
       {"a blocked prompt",
        [&] { gemini.push(GeminiReply::blocked("PROHIBITED_CONTENT")); },
        {"ocr", "translate", "error"},
@@ -138,6 +154,11 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
        "Translation failed on page 1.",
        "Built-in model gemini-3.1-flash-lite failed: Google Gemini native compact response returned unknown block "
        "ids not present in OCR: b042"},
+      {"unreadable settings",
+       [&] { ASSERT_TRUE(write_file(settings_path(context.dirs).value(), "{not json")); },
+       {"ocr", "error"},
+       "OCR failed on page 1.",
+       "key must be a string at line 1 column 2"},
       {"missing after retries",
        [&] { gemini.set_default(GeminiReply::text("\n# nothing\n")); },
        {"ocr", "translate", "error"},
@@ -146,12 +167,13 @@ TEST_F(PageProcessingTest, StepFailuresMarkThePageAndStillReply) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto working_dir = context.dirs.working_dir;
+    const auto helper_dir = context.helper_dir;
     recorder.clear();
     gemini.set_default(GeminiReply::echo());
     c.arrange();
     const ProcessPageResult result = processed(0);
-    context.dirs.working_dir = working_dir;
+    context.helper_dir = helper_dir;
+    save_settings_file();
 
     EXPECT_EQ(recorder.stages(), c.stages);
     EXPECT_EQ(recorder.events().back().payload["message"], c.event_message);
@@ -179,7 +201,7 @@ TEST_F(PageProcessingTest, TheHelpersLineBecomesThePageError) {
 
 TEST_F(PageProcessingTest, ALaterSuccessClearsTheFailure) {
   make_chapter("ch", {generated_page(PageKind::Tiny)});
-  gemini.push(GeminiReply::error(503, "Busy", "UNAVAILABLE"));
+  gemini.push(GeminiReply::error(401, "API key not valid", "UNAUTHENTICATED"));
   EXPECT_EQ(processed(0).chapter.pages[0].status, PageStatus::Failed);
   const ProcessPageResult again = processed(0);
   EXPECT_EQ(again.chapter.pages[0].status, PageStatus::Rendered);
@@ -209,18 +231,17 @@ TEST_F(PageProcessingTest, CallsThatAreRejected) {
 }
 
 TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
-  ChapterMeta chapter = make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
+  make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
   const fs::path folder = chapter_folder("ch");
   ASSERT_TRUE(processed(0).chapter.pages[0].bbox_debug_path);
-  chapter = saved_chapter("ch");
   fs::remove(quality_path(folder, 0));
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   recorder.clear();
 
   const fs::path ocr = folder / kOcrDir / "page_001.json";
   const fs::path translation = translation_full_write_path(folder, 0);
-  auto result = render_existing_translation(context, chapter, folder, 0, ocr, translation, "Re-rendered");
+  auto result = render_existing_translation(PageRun::open(context, "ch", 0).value(), ocr, translation, "Re-rendered");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->message, "Re-rendered");
   EXPECT_EQ(recorder.stages(), (std::vector<std::string>{"render", "done"}));
@@ -233,15 +254,12 @@ TEST_F(PageProcessingTest, RenderingAnExistingTranslation) {
   EXPECT_EQ(result->chapter.status, "processing");
 
   recorder.clear();
-  auto failed = render_existing_translation(context, chapter, folder, 1, ocr, folder / "missing.json", "x");
+  auto failed = render_existing_translation(PageRun::open(context, "ch", 1).value(), ocr, folder / "missing.json", "x");
   ASSERT_TRUE(failed) << failed.error();
   EXPECT_EQ(recorder.stages(), (std::vector<std::string>{"render", "error"}));
   EXPECT_EQ(recorder.events().back().payload["message"], "Render failed on page 2.");
   EXPECT_EQ(failed->chapter.pages[1].status, PageStatus::Failed);
   EXPECT_TRUE(failed->message.starts_with("Page 2 failed: ")) << failed->message;
-
-  EXPECT_EQ(render_existing_translation(context, chapter, folder, 2, ocr, translation, "x").error(),
-            "Page index out of range");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_context.hpp"
 #include "core/files.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
@@ -127,17 +128,15 @@ TEST_F(PageQualityFileTest, ConfigFromSettingsNeedsNoKey) {
   ASSERT_TRUE(write_file(root / "settings.json",
                          R"({"source_language": "ko", "model": "gemini-x", "base_system_prompt": null,
                              "temperature": 0.7, "custom_system_prompt": " keep "})"));
-  const auto config = quality_config_from_settings(context);
-  ASSERT_TRUE(config) << config.error();
+  const auto settings = read_settings(context.settings());
+  ASSERT_TRUE(settings) << settings.error();
+  const std::optional<AiConfig> config = ai_config_from(*settings);
   EXPECT_EQ(config->api_key, "");
   EXPECT_EQ(config->source_language, "Korean");
   EXPECT_EQ(config->model, "gemini-x");
   EXPECT_EQ(config->system_prompt, DEFAULT_BASE_SYSTEM_PROMPT);
   EXPECT_EQ(config->custom_system_prompt, " keep ");
   EXPECT_EQ(config->temperature, 0.7);
-
-  ASSERT_TRUE(write_file(root / "settings.json", "[oops"));
-  EXPECT_FALSE(quality_config_from_settings(context));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::vector<std::string> ids_of(const std::vector<OcrBlock>& blocks) {
 // The generated pages are read whole by the whole-page pass, so two of its lines are taken out
 // of the page's OCR JSON to stand for text it missed.
 TEST_F(PageRepairTest, AddsMissedTextWithContinuedIdsThenFindsNothingNew) {
-  settings.debug_bbox_overlay = false;
+  settings.render.debug_bbox_overlay = false;
   save_settings_file();
   make_chapter("c1", {generated_page(PageKind::TileCut)});
   process_first_page("c1");
@@ -102,6 +102,37 @@ TEST_F(PageRepairTest, AFolderWhoseNameIsNotUtf8) {
   auto repaired = repair_page(context, "c1", 0, "Thai", std::nullopt, std::nullopt);
   ASSERT_TRUE(repaired) << repaired.error();
   EXPECT_EQ(repaired->message, "Repair found no new OCR blocks on page 1");
+  EXPECT_EQ(repaired->image_data_url, image_data_url(translated_image_path(chapter_folder("c1"), 0)).value())
+      << "the rendered page, found by its real path";
+}
+
+TEST_F(PageRepairTest, AFailedTranslationKeepsThePageAsItWas) {
+  make_chapter("c1", {generated_page(PageKind::TileCut)});
+  process_first_page("c1");
+  const fs::path folder = chapter_folder("c1");
+  OcrPayload whole = read_ocr_payload(ocr_file("c1")).value();
+  ASSERT_TRUE(write_ocr_payload(ocr_file("c1"), {whole.width, whole.height, {whole.blocks[0]}}));
+  const std::vector<fs::path> outputs{ocr_file("c1"), translation_full_write_path(folder, 0), quality_path(folder, 0),
+                                      translated_image_path(folder, 0), bbox_debug_path(folder, 0)};
+  std::vector<std::string> before;
+  for (const fs::path& file : outputs) before.push_back(read_file_bytes(file).value());
+  store.set_reachable(false);
+
+  auto repaired = repair_page(context, "c1", 0, "Thai", std::nullopt, std::nullopt);
+  ASSERT_FALSE(repaired);
+  EXPECT_EQ(repaired.error(), "Google Gemini API key is missing. Open Settings and save your API key first.");
+  EXPECT_THAT(recorder.stages(), ElementsAre("ocr", "translate", "error"));
+  EXPECT_EQ(event_message(2), "Translation failed on page 1.");
+  for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(read_file_bytes(outputs[i]).value(), before[i]) << outputs[i];
+  EXPECT_EQ(saved_chapter("c1").pages[0].status, PageStatus::Rendered);
+  EXPECT_THAT(temp_files(), IsEmpty());
+}
+
+TEST(RepairTileFileName, ShortAndUniqueWhateverTheChapter) {
+  const std::string first = repair_tile_file_name(4);
+  EXPECT_THAT(first, ::testing::MatchesRegex("manga_repair_page_005_[0-9]+_[0-9]+\\.json"));
+  EXPECT_NE(repair_tile_file_name(4), first);
+  EXPECT_LT(first.size(), 64u);
 }
 
 TEST_F(PageRepairTest, RestoresAMissingPageSize) {
@@ -170,7 +201,7 @@ TEST_F(PageRepairTest, AnUnreadableOcrFileRejectsAndKeepsTheTileFile) {
   auto reply = repair_page(context, "c1", 0, "Thai", std::nullopt, std::nullopt);
   ASSERT_FALSE(reply);
   EXPECT_THAT(reply.error(), HasSubstr("invalid type: integer `7`"));
-  EXPECT_THAT(temp_files(), ElementsAre(::testing::MatchesRegex("manga_repair_c1_page_001_[0-9]+\\.json")));
+  EXPECT_THAT(temp_files(), ElementsAre(::testing::MatchesRegex("manga_repair_page_001_[0-9]+_[0-9]+\\.json")));
 }
 
 TEST_F(PageRepairTest, RejectionsBeforeAnyWork) {

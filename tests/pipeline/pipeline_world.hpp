@@ -25,7 +25,6 @@ namespace pw::testing {
 namespace fs = std::filesystem;
 
 // The build tree's folder that holds scripts/bin with the helpers.
-inline fs::path build_tree() { return fs::path(PANELWRIGHT_HELPER_DIR).parent_path().parent_path(); }
 
 struct RecordedEvent {
   std::string name;
@@ -67,7 +66,7 @@ class PipelineWorld : public TempDirTest {
     TempDirTest::SetUp();
     context.dirs.app_data_dir = root / "app";
     context.dirs.resource_dir = root / "resources";
-    context.dirs.working_dir = build_tree();
+    context.helper_dir = fs::path(PANELWRIGHT_HELPER_DIR);
     context.credentials = credentials;
     context.clock = [] { return SystemTime{std::chrono::sys_days{std::chrono::year{2026} / 1 / 2}}; };
     context.events = recorder.sink();

@@ -30,7 +30,8 @@ class TranslationStepTest : public testing::PipelineWorld {
   fs::path report() const { return quality_path(folder, 0); }
 
   Result<std::optional<AiTokenUsage>> translate(std::optional<AiRuntimeOverrides> overrides = std::nullopt) {
-    return translate_page(context, ocr_path(), compact(), full(), report(), "French", 0, overrides);
+    const PageRun run(context, ChapterPage{{.chapter_dir = folder}});
+    return translate_page(run, ocr_path(), "French", overrides);
   }
   std::string error_of(const Result<std::optional<AiTokenUsage>>& result) {
     return result ? "<ok>" : result.error();
@@ -89,6 +90,18 @@ TEST_F(TranslationStepTest, APageWithoutBlocksNeedsNoRequestAndNoKey) {
   EXPECT_TRUE(quality["token_usage"].is_null());
 }
 
+TEST_F(TranslationStepTest, BlocksThatAreAllBlankSucceedWithoutARequest) {
+  std::vector<OcrBlock> blocks = blocks_b001_to(2);
+  for (OcrBlock& block : blocks) block.text = " \n";
+  ocr_file(blocks);
+  auto usage = translate();
+  ASSERT_TRUE(usage) << usage.error();
+  EXPECT_FALSE(*usage);
+  EXPECT_EQ(gemini.request_count(), 0u);
+  EXPECT_TRUE(read_translation_payload(full()).value().translations.empty());
+  EXPECT_EQ(json::Json::parse(read_text_file(report()).value())["complete"], true);
+}
+
 TEST_F(TranslationStepTest, WithoutAKeyAPageWithBlocksFails) {
   store.set_reachable(false);
   ocr_file(blocks_b001_to(1));
@@ -128,7 +141,7 @@ TEST_F(TranslationStepTest, OneRequestWhenTheFirstAnswerCoversEveryBlock) {
 TEST_F(TranslationStepTest, RetriesAskOnlyForTheMissingBlocks) {
   ocr_file(blocks_b001_to(8));
   gemini.push(answer("b001: un\nb002: deux\nb004: quatre\nb005: cinq\nb006: six\nb008: huit\n", 900));
-  gemini.push(GeminiReply::text("b003: trois\n", {{"promptTokenCount", 200}}));
+  gemini.push(GeminiReply::text("b003: trois\nb001: un encore\n", {{"promptTokenCount", 200}}));
   gemini.push(answer("b007: sept\n", 50));
   auto usage = translate();
   ASSERT_TRUE(usage) << usage.error();
@@ -149,6 +162,7 @@ TEST_F(TranslationStepTest, RetriesAskOnlyForTheMissingBlocks) {
   EXPECT_EQ((*usage)->total_tokens, 952u) << "a count only some replies report is summed where present";
   const TranslationPayload payload = read_translation_payload(full()).value();
   ASSERT_EQ(payload.translations.size(), 8u);
+  EXPECT_EQ(payload.translations[0].translated_text, "un encore") << "a retry's answer to an id replaces it";
   EXPECT_EQ(payload.translations[2].translated_text, "trois");
   EXPECT_EQ(payload.translations[6].translated_text, "sept");
 }
@@ -167,9 +181,9 @@ TEST_F(TranslationStepTest, StillMissingAfterTwoRetriesWritesNothing) {
 TEST_F(TranslationStepTest, FailuresOfTheRequestEndTheStep) {
   ocr_file(blocks_b001_to(2));
   const std::pair<GeminiReply, std::string> cases[] = {
-      {GeminiReply::error(500, "Internal error", "INTERNAL"),
-       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 500 (INTERNAL): "
-       "Internal error"},
+      {GeminiReply::error(403, "Permission denied", "PERMISSION_DENIED"),
+       "Built-in model gemini-3.1-flash-lite failed: Google Gemini native returned HTTP 403 (PERMISSION_DENIED): "
+       "Permission denied"},
       {GeminiReply::text("b001: un\nb002: deux\nb999: extra\n"),
        "Built-in model gemini-3.1-flash-lite failed: Google Gemini native compact response returned unknown block "
        "ids not present in OCR: b999"},

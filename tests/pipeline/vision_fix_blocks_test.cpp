@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/vision_fix_prompt.hpp"
+#include "support/fixture_text.hpp"
 
 namespace pw {
 namespace {
@@ -85,26 +86,8 @@ TEST(VisionFixPrompt, TextsWordForWord) {
   const TranslationPrompt prompt =
       vision_fix_prompt_parts(config, "Thai", selected, {{" b002 ", "  สวัสดี\nโลก "}, {"b002", "not this"}});
 
-  // The guardrail's own words are checked with the translation prompt that shares it.
-  EXPECT_EQ(prompt.system,
-            "BASE PROMPT\n\n" + std::string(PROGRAM_GUARDRAIL) +
-                "\n\nYou are correcting selected manga translations using the cropped page image. Return only the "
-                "corrected target-language meaning for the selected OCR ids.");
-  EXPECT_EQ(prompt.user,
-            "Target language: Thai\n"
-            "Source language setting: Japanese\n"
-            "Task: Look at the cropped manga image and correct the selected translations. Use the visible image "
-            "context more than noisy OCR when needed.\n"
-            "Rules:\n"
-            "- Return plain text only.\n"
-            "- Format exactly `id: translation`, one line per selected id.\n"
-            "- Include every selected id exactly once.\n"
-            "- Do not invent ids, do not return JSON, Markdown, bullets, notes, or explanations.\n"
-            "- Translate dialogue meaning naturally. If a line is SFX, use a short natural sound in Thai.\n"
-            "- If unsure, choose a conservative translation that fits the image.\n"
-            "Selected OCR/current translations:\n"
-            "b002: source=`Hello, world` current=`  สวัสดี โลก `\n"
-            "b005: source=`Bang` current=``");
+  EXPECT_EQ(prompt.system, testing::fixture_text("prompts/vision_fix_system.txt"));
+  EXPECT_EQ(prompt.user, testing::fixture_text("prompts/vision_fix_user.txt"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "records/translation_payload.hpp"
 #include "core/files.hpp"
-#include "crop_rectangle.hpp"
+#include "common/crop_rectangle.hpp"
 #include "pipeline/page_quality.hpp"
 #include "temp_folder_world.hpp"
 
@@ -94,10 +94,8 @@ class VisionFixTest : public TempFolderWorld {
   std::string report_before;
 };
 
-TEST(VisionCropArguments, NumbersInTheirShortestFormAndTheFixedRatio) {
-  EXPECT_THAT(crop_arguments("/p/page_001.png", "/t/crop.png", {14, 0.5, 1234.5625, 1e21}),
-              ElementsAre("/p/page_001.png", "/t/crop.png", "14", "0.5", "1234.5625", "1000000000000000000000", "0.22"));
-  EXPECT_THAT(vision_crop_file_name("abc", 4), ::testing::MatchesRegex("manga_vision_fix_abc_page_005_[0-9]+\\.png"));
+TEST(VisionCropFileName, NamesThePageAndTheProcess) {
+  EXPECT_THAT(vision_crop_file_name(4), ::testing::MatchesRegex("manga_vision_fix_page_005_[0-9]+_[0-9]+\\.png"));
 }
 
 TEST_F(VisionFixTest, FixesTheSelectedBlocksAndRendersThePage) {
@@ -125,7 +123,7 @@ TEST_F(VisionFixTest, FixesTheSelectedBlocksAndRendersThePage) {
   const auto crop = helpers::clip_to_image(helpers::crop_rectangle(s.x, s.y, s.w, s.h, 0.22, 1000, 1500), 1000, 1500);
   ASSERT_TRUE(crop);
   EXPECT_EQ(png_size(base64_decoded(parts[1]["inlineData"]["data"])),
-            std::make_pair(static_cast<uint32_t>(crop->width), static_cast<uint32_t>(crop->height)));
+            std::make_pair(static_cast<uint32_t>(crop->w), static_cast<uint32_t>(crop->h)));
   EXPECT_THAT(temp_files(), IsEmpty());
 
   // The fixed blocks, the untouched ones, the backup and the merged usage.
@@ -233,6 +231,8 @@ TEST_F(VisionFixTest, ChecksComeInOrderBeforeAnyFileChanges) {
        "Selected OCR ids are not present on this page: b0, b010 "},
       {"no full translation", request(), [&] { fs::rename(translation, root / "aside.json"); },
        "This page has no full translation JSON yet. Translate or Repair Page first."},
+      {"no key", request(), [&] { store.set_reachable(false); },
+       "Google Gemini API key is missing. Open Settings and save your API key first."},
       {"unanswered ids", request(), [&] { gemini.push(GeminiReply::text("b001: only one")); },
        "Vision Fix did not return all selected OCR ids: b002"},
       {"a selected id without a translation block", request(),
@@ -252,6 +252,7 @@ TEST_F(VisionFixTest, ChecksComeInOrderBeforeAnyFileChanges) {
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error(), c.error);
     if (path_exists(root / "aside.json")) fs::rename(root / "aside.json", translation);
+    store.set_reachable(true);
     expect_translation_files_unchanged();
     EXPECT_THAT(temp_files(), IsEmpty());
   }

@@ -147,7 +147,7 @@ TEST(InkpressCommandLine, SettingsReachInkpressUnchanged) {
   };
 
   AppSettings settings;
-  const std::vector<std::string> args = inkpress_arguments(render_settings(settings), paths);
+  const std::vector<std::string> args = inkpress_arguments(settings.render, paths);
   ASSERT_EQ(args.size(), 16u);
   EXPECT_EQ(std::vector<std::string>(args.begin() + kMinFontSizeArg, args.begin() + kTextWeightArg),
             (std::vector<std::string>{"14", "34", "0.86", "0.92"}));
@@ -169,17 +169,17 @@ TEST(InkpressCommandLine, SettingsReachInkpressUnchanged) {
             std::tuple(defaults.weight, defaults.group_blocks, defaults.grouping, defaults.fit, defaults.cleanup,
                        defaults.outline_colour));
 
-  settings.min_font_size = 12.5;
-  settings.max_font_size = 1e-7 + 40;
-  settings.text_weight = "semibold";
-  settings.group_text_blocks = false;
-  settings.grouping_aggressiveness = "aggressive";
-  settings.debug_bbox_overlay = false;
-  settings.text_fit_mode = "strict";
-  settings.render_cleanup_mode = "bubble_clean";
-  settings.text_outline_width = 0;
-  settings.text_outline_color = "#1a2b3c";
-  const std::vector<std::string> changed = inkpress_arguments(render_settings(settings), paths);
+  settings.render.min_font_size = 12.5;
+  settings.render.max_font_size = 1e-7 + 40;
+  settings.render.text_weight = "semibold";
+  settings.render.group_text_blocks = false;
+  settings.render.grouping_aggressiveness = "aggressive";
+  settings.render.debug_bbox_overlay = false;
+  settings.render.text_fit_mode = "strict";
+  settings.render.render_cleanup_mode = "bubble_clean";
+  settings.render.text_outline_width = 0;
+  settings.render.text_outline_color = "#1a2b3c";
+  const std::vector<std::string> changed = inkpress_arguments(settings.render, paths);
   ASSERT_EQ(changed.size(), 16u);
   EXPECT_EQ(changed[kOverlayImageArg], "") << "no overlay: the argument stays, empty";
   const auto changed_job = parse(changed);

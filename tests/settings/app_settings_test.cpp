@@ -101,11 +101,11 @@ TEST_F(AppSettingsFile, ReadsPartialFilesAndIgnoresUnknownKeys) {
                     "custom_system_prompt": "  keep me  ", "text_weight": " Heavy "})");
   const auto s = read_settings({dirs, {}, store});
   ASSERT_TRUE(s) << s.error();
-  EXPECT_EQ(s->min_font_size, 14.0);
+  EXPECT_EQ(s->render.min_font_size, 14.0);
   EXPECT_EQ(s->temperature, 1.0);
   EXPECT_EQ(s->ocr_text_note, std::nullopt);
   EXPECT_EQ(s->custom_system_prompt, "  keep me  ");
-  EXPECT_EQ(s->text_weight, " Heavy ");
+  EXPECT_EQ(s->render.text_weight, " Heavy ");
 
   write_settings("{}");
   EXPECT_EQ(json::to_compact(*read_settings({dirs, {}, store})), json::to_compact(AppSettings{}));

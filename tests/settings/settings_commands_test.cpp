@@ -81,7 +81,7 @@ TEST(SettingsInputRecord, DecodingRulesAndErrors) {
   auto from_array = json::read<SettingsInput>(array);
   ASSERT_TRUE(from_array) << from_array.error();
   EXPECT_EQ(from_array->model, "m");
-  EXPECT_EQ(from_array->text_outline_color, "#ffffff");
+  EXPECT_EQ(from_array->render.text_outline_color, "#ffffff");
 }
 
 TEST_F(SettingsCommands, SaveWritesTheMergedRecordAndAnswers) {
@@ -104,7 +104,7 @@ TEST_F(SettingsCommands, SaveWritesTheMergedRecordAndAnswers) {
   EXPECT_EQ(response.custom_system_prompt, std::nullopt);
   EXPECT_EQ(response.source_language, "English");
   EXPECT_EQ(response.target_language, "Japanese");
-  EXPECT_EQ(response.render_cleanup_mode, "bubble_clean");
+  EXPECT_EQ(response.render.render_cleanup_mode, "bubble_clean");
   EXPECT_EQ(response.settings_path, path_text(file()));
   EXPECT_EQ(response.effective_output_dir, path_text(dirs.app_data_dir / "data"));
   EXPECT_TRUE(fs::is_directory(dirs.app_data_dir / "data" / "chapters"));
@@ -206,11 +206,11 @@ TEST_F(SettingsCommands, SaveTimeClamps) {
     base.insert(base.size() - 1, ", " + members);
     auto response = save_settings({dirs, environment, store}, json::read<SettingsInput>(base).value());
     ASSERT_TRUE(response) << response.error();
-    EXPECT_EQ(response->min_font_size, c.min_font) << members;
-    EXPECT_EQ(response->max_font_size, c.max_font) << members;
-    EXPECT_EQ(response->font_scale, c.scale) << members;
-    EXPECT_EQ(response->line_spacing, c.spacing) << members;
-    EXPECT_EQ(response->text_outline_width, c.outline) << members;
+    EXPECT_EQ(response->render.min_font_size, c.min_font) << members;
+    EXPECT_EQ(response->render.max_font_size, c.max_font) << members;
+    EXPECT_EQ(response->render.font_scale, c.scale) << members;
+    EXPECT_EQ(response->render.line_spacing, c.spacing) << members;
+    EXPECT_EQ(response->render.text_outline_width, c.outline) << members;
   }
 }
 
@@ -220,8 +220,8 @@ TEST(SettingsMerge, TextsAndVisionFallbacks) {
   stored.api_key = "old";
   SettingsInput input = input_from(R"("ocr_text_note": " note ", "custom_system_prompt": " extra ")");
   input.base_system_prompt = "   ";
-  input.text_weight = " SemiBold ";
-  input.text_outline_color = "ABCDEF";
+  input.render.text_weight = " SemiBold ";
+  input.render.text_outline_color = "ABCDEF";
   input.thinking_level = "MEDIUM";
   input.vision_thinking_level = "off";
   input.temperature = 0.25;
@@ -233,16 +233,16 @@ TEST(SettingsMerge, TextsAndVisionFallbacks) {
   EXPECT_EQ(merged.base_system_prompt, DEFAULT_BASE_SYSTEM_PROMPT);
   EXPECT_EQ(merged.custom_system_prompt, "extra");
   EXPECT_EQ(merged.ocr_text_note, "note");
-  EXPECT_EQ(merged.text_weight, "semibold");
-  EXPECT_EQ(merged.text_outline_color, "#abcdef");
+  EXPECT_EQ(merged.render.text_weight, "semibold");
+  EXPECT_EQ(merged.render.text_outline_color, "#abcdef");
   EXPECT_EQ(merged.thinking_level, "medium");
   EXPECT_EQ(merged.vision_thinking_level, "low");
   EXPECT_EQ(merged.temperature, 0.3);
   EXPECT_EQ(merged.vision_temperature, 2.0);
 
   for (const auto& [weight, expected] : {std::pair{"Regular", "regular"}, {"light", "bold"}, {"", "bold"}}) {
-    input.text_weight = weight;
-    EXPECT_EQ(merged_settings(stored, input).text_weight, expected);
+    input.render.text_weight = weight;
+    EXPECT_EQ(merged_settings(stored, input).render.text_weight, expected);
   }
   input.vision_model = "MiniMax-M3";
   input.api_key = " new ";

@@ -149,34 +149,34 @@ TEST(SettingsNormalizers, LoadTimeRenderRepairs) {
   };
   for (const auto& f : fonts) {
     AppSettings s;
-    s.min_font_size = f.min;
-    s.max_font_size = f.max;
+    s.render.min_font_size = f.min;
+    s.render.max_font_size = f.max;
     const AppSettings n = normalized_settings(s);
-    EXPECT_EQ(n.min_font_size, f.want_min) << f.min << ".." << f.max;
-    EXPECT_EQ(n.max_font_size, f.want_max) << f.min << ".." << f.max;
+    EXPECT_EQ(n.render.min_font_size, f.want_min) << f.min << ".." << f.max;
+    EXPECT_EQ(n.render.max_font_size, f.want_max) << f.min << ".." << f.max;
   }
   AppSettings s;
-  s.font_scale = 0;
-  s.line_spacing = -1;
-  s.text_weight = "";
-  s.text_outline_width = -3;
-  s.text_outline_color = "#ABC";
+  s.render.font_scale = 0;
+  s.render.line_spacing = -1;
+  s.render.text_weight = "";
+  s.render.text_outline_width = -3;
+  s.render.text_outline_color = "#ABC";
   AppSettings n = normalized_settings(s);
-  EXPECT_EQ(n.font_scale, 0.86);
-  EXPECT_EQ(n.line_spacing, 0.92);
-  EXPECT_EQ(n.text_weight, "bold");
-  EXPECT_EQ(n.text_outline_width, 0);
-  EXPECT_EQ(n.text_outline_color, "#ffffff");
+  EXPECT_EQ(n.render.font_scale, 0.86);
+  EXPECT_EQ(n.render.line_spacing, 0.92);
+  EXPECT_EQ(n.render.text_weight, "bold");
+  EXPECT_EQ(n.render.text_outline_width, 0);
+  EXPECT_EQ(n.render.text_outline_color, "#ffffff");
 
-  s.font_scale = 9;
-  s.line_spacing = 5;
-  s.text_weight = " Heavy ";
-  s.text_outline_width = 55;
+  s.render.font_scale = 9;
+  s.render.line_spacing = 5;
+  s.render.text_weight = " Heavy ";
+  s.render.text_outline_width = 55;
   n = normalized_settings(s);
-  EXPECT_EQ(n.font_scale, 9);
-  EXPECT_EQ(n.line_spacing, 5);
-  EXPECT_EQ(n.text_weight, " Heavy ");
-  EXPECT_EQ(n.text_outline_width, 40);
+  EXPECT_EQ(n.render.font_scale, 9);
+  EXPECT_EQ(n.render.line_spacing, 5);
+  EXPECT_EQ(n.render.text_weight, " Heavy ");
+  EXPECT_EQ(n.render.text_outline_width, 40);
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ TEST(EventScript, CallsTheDispatcherWithTheNameAndPayload) {
             "window.__panelwrightEvent?.(\"e\\\"\\n\", {\"m\":\"\\u2028ไทย\\u2029\"});");
 }
 
+TEST(LateReply, TheAcknowledgementNamesTheCallAndTheResultFollowsAsAScript) {
+  EXPECT_EQ(pending_reply_json(7), R"({"__panelwrightPending":7})");
+  EXPECT_NE(kPageBridgeScript.find(kPendingReplyKey), std::string_view::npos) << "the page script reads the same key";
+  EXPECT_EQ(reply_script(7, std::string("{\"a\":\"\xE2\x80\xA8\"}")),
+            "window.__panelwrightReply?.(7, true, {\"a\":\"\\u2028\"});");
+  EXPECT_EQ(reply_script(8, std::string("null")), "window.__panelwrightReply?.(8, true, null);");
+  EXPECT_EQ(reply_script(9, fail("Chapter \"x\" not found\n")),
+            R"(window.__panelwrightReply?.(9, false, "Chapter \"x\" not found\n");)");
+}
+
 TEST(Automation, TakesALoopbackChapterSourceOnlyInAutomationMode) {
   const std::string standard = "https://api.mangadex.org";
   struct Case {

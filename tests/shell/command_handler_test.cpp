@@ -24,11 +24,11 @@ TEST(CommandTable, NamesTheTwentyTwoCommandsWithHowEachRuns) {
   const auto S = Runs::Synchronously;
   const auto A = Runs::Asynchronously;
   EXPECT_EQ(table, (std::vector<std::pair<std::string, Runs>>{
-                       {"list_chapters", S}, {"load_chapter", S}, {"delete_chapter", S}, {"get_page_image", S},
+                       {"list_chapters", A}, {"load_chapter", A}, {"delete_chapter", A}, {"get_page_image", A},
                        {"open_chapter_folder", S}, {"open_original_folder", S}, {"open_translated_folder", S},
                        {"open_external_url", S}, {"choose_upload_files", A}, {"upload_files", A},
                        {"import_web_chapter", A}, {"download_chapter", A}, {"get_settings", S},
-                       {"save_settings", S}, {"create_agent_prompt", S}, {"get_page_ocr_blocks", S},
+                       {"save_settings", S}, {"create_agent_prompt", S}, {"get_page_ocr_blocks", A},
                        {"process_page", A}, {"repair_page", A}, {"vision_fix_page", A},
                        {"prepare_manual_chapter", A}, {"render_manual_page", A},
                        {"render_manual_translations", A}}));
@@ -188,7 +188,7 @@ TEST(CommandArgs, SelectionBboxAndSettingsInputInObjectAndArrayForm) {
   const auto settings = args.get<SettingsInput>("settings");
   ASSERT_TRUE(settings.has_value()) << settings.error();
   EXPECT_EQ(settings->model, "m");
-  EXPECT_EQ(settings->text_outline_color, "#ffffff");
+  EXPECT_EQ(settings->render.text_outline_color, "#ffffff");
   const auto object = CommandArgs("x", args_of(R"({"settings":{"model":"m"}})")).get<SettingsInput>("settings");
   EXPECT_FALSE(object.has_value());
 }
@@ -230,7 +230,7 @@ TEST_F(CommandHandlerTest, AsynchronousCommandsOverlapWhileASynchronousOneAnswer
   ASSERT_TRUE(handler.handle({"choose_upload_files", args_of("{}"), second.channel()}));
   ASSERT_TRUE(chooser->wait_for_waiters(2)) << "the two tasks did not run side by side";
 
-  ASSERT_TRUE(handler.handle({"list_chapters", args_of("{}"), listed.channel()}));
+  ASSERT_TRUE(handler.handle({"get_settings", args_of("{}"), listed.channel()}));
   EXPECT_TRUE(listed.has_reply()) << "a synchronous command replies before the handler returns";
   EXPECT_FALSE(first.has_reply());
   EXPECT_FALSE(second.has_reply());

@@ -1,5 +1,6 @@
-// The shell's window in this process, under the test session's display: events sent from
-// worker threads reach the page's dispatcher in the order they were sent.
+// The shell's window in this process, under the test session's display: it carries the
+// application's icon, its page runs only the app's own scripts, and events sent from worker threads reach the page's dispatcher in the
+// order they were sent.
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/command_handler.hpp"
 #include "shell/web_shell.hpp"
 #include "shell_test_support.hpp"
 
@@ -56,19 +58,38 @@ class WebShellTest : public pw::testing::TempDirTest {
     TempDirTest::SetUp();
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display (run inside scripts/test-session)";
   }
+
+  // The window on the fixture front end, once its page has run its script.
+  WebKitWebView* open_shell() {
+    ShellOptions options;
+    options.assets = asset_table();
+    options.webview_dir = root / "webview";
+    auto opened = open_web_shell(options, pw::testing::context_in(root));
+    if (!opened) ADD_FAILURE() << opened.error();
+    if (!opened) return nullptr;
+    shell = std::move(*opened);
+    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(shell->window())));
+    const bool ready =
+        spin_until([&] { return evaluate(view, "document.getElementById('app')?.dataset.ready") == "\"true\""; });
+    if (!ready) ADD_FAILURE() << "the page never became ready";
+    return ready ? view : nullptr;
+  }
+
+  std::unique_ptr<WebShell> shell;
 };
 
 TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
-  ShellOptions options;
-  options.assets = asset_table();
-  options.webview_dir = root / "webview";
-  auto shell = open_web_shell(options, pw::testing::context_in(root));
-  ASSERT_TRUE(shell.has_value()) << shell.error();
-  auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN((*shell)->window())));
-  EXPECT_STREQ(gtk_window_get_title((*shell)->window()), "Panelwright");
-  ASSERT_TRUE(spin_until([&] { return evaluate(view, "document.getElementById('app')?.dataset.ready") == "\"true\""; }));
+  auto* view = open_shell();
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(shell->window()), "Panelwright");
+  GdkPixbuf* icon = gtk_window_get_icon(shell->window());
+  ASSERT_NE(icon, nullptr) << "the window shows the application's icon";
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 256);
+  // The app's own script ran; script made from text in the page is refused.
+  EXPECT_EQ(evaluate(view, "(() => { try { return String(eval('1 + 1')); } catch (e) { return e.name; } })()"),
+            "\"EvalError\"");
 
-  const EventSink events = (*shell)->events();
+  const EventSink events = shell->events();
   std::thread worker([&] {
     for (int n = 1; n <= 20; ++n) {
       events("task-progress", json::Json{{"n", n}, {"message", "หน้า \"" + std::to_string(n) + "\"\n\u2028"}});
@@ -85,6 +106,43 @@ TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
   }
   ASSERT_TRUE(received.has_value());
   EXPECT_EQ(pw::testing::outcome(json::read<std::string>(*received)), "ok: " + expected);
+}
+
+// Commands answered at once and commands answered from a worker reach the page alike: the
+// value itself, or an Error with the command's text.
+TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
+  auto* view = open_shell();
+  ASSERT_NE(view, nullptr);
+
+  evaluate(view, R"(
+    window.__replies = {};
+    const ipc = window.webkit.messageHandlers.ipc;
+    const note = (name, message) => ipc.postMessage(message).then(
+      (value) => (window.__replies[name] = 'value ' + JSON.stringify(value)),
+      (error) => (window.__replies[name] = (error instanceof Error ? 'Error ' : 'not an Error ') + error.message));
+    note('at once', { cmd: 'get_settings' });
+    note('later', { cmd: 'list_chapters' });
+    note('later, refused', { cmd: 'load_chapter', args: { chapterId: 'missing' } });
+    note('unknown', { cmd: 'nope' });
+    true)");
+  ASSERT_TRUE(spin_until([&] { return evaluate(view, "Object.keys(window.__replies).length") == "4"; }));
+
+  pw::testing::ReplySlot refused;
+  CommandHandler(std::make_shared<const CommandContext>(pw::testing::context_in(root)), [](auto task) {
+    task();
+    return ok();
+  }).handle({"load_chapter", pw::testing::args_of(R"({"chapterId":"missing"})"), refused.channel()});
+  const auto expected_refusal = refused.wait().value_or(fail("no reply"));
+  ASSERT_FALSE(expected_refusal.has_value());
+
+  const auto replies = evaluate(view, "JSON.stringify(window.__replies)");
+  ASSERT_TRUE(replies.has_value());
+  const auto table = json::parse(pw::testing::outcome(json::read<std::string>(*replies)).substr(4));
+  ASSERT_TRUE(table.has_value()) << table.error();
+  EXPECT_TRUE(table->find("at once")->string().starts_with("value {")) << table->find("at once")->string();
+  EXPECT_EQ(table->find("later")->string(), "value []");
+  EXPECT_EQ(table->find("later, refused")->string(), "Error " + expected_refusal.error());
+  EXPECT_EQ(table->find("unknown")->string(), "Error Command nope not found");
 }
 
 }  // namespace

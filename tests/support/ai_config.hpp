@@ -4,10 +4,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "core/unique_fd.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "settings/ai_config.hpp"
 
@@ -29,14 +29,13 @@ inline AiConfig gemini_test_config(const std::string& base_url, const std::strin
 
 // A loopback port with nothing listening on it.
 inline int refused_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
+  ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
   return ntohs(address.sin_port);
 }
 

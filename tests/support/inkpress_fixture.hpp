@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "fixtures/test_pages.hpp"
+#include "inkpress/ground_groups.hpp"
 #include "inkpress/page_renderer.hpp"
 #include "inkpress/page_text.hpp"
 #include "inkpress/text_mask.hpp"
@@ -61,6 +62,7 @@ struct Rendered {
 inline Rendered render(const Sample& sample, const Translations& translations, const RenderOptions& options = {}) {
   PageText text = page_text(sample.ocr, translation_payload(translations), options, sample.image.width(),
                             sample.image.height());
+  split_by_ground(text, sample.image.pixels());
   RenderedPage page = render_page(sample.image, text, options, shared_typesetter());
   return {std::move(text), std::move(page)};
 }

@@ -3,6 +3,7 @@
 import { invoke } from "../bridge";
 import { appState } from "./state";
 import { setState } from "./app";
+import { partChangedInPlace } from "./page_parts";
 
 export const LOG_LIMIT = 8;
 
@@ -33,5 +34,7 @@ export function addLog(text: string): void {
 export function setStatusText(text: string): void {
   appState.status = text;
   const element = document.querySelector(".progress-message");
-  if (element) element.textContent = text;
+  if (!element) return;
+  element.textContent = text;
+  partChangedInPlace(element);
 }

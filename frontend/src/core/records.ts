@@ -1,6 +1,8 @@
 // Records exchanged with the backend (snake_case keys as the commands send them; the
 // progress event's keys are camelCase).
 
+import type { RenderReply } from "./render_settings";
+
 export interface AiTokenUsage {
   provider: string;
   model: string;
@@ -93,7 +95,7 @@ export interface OcrOverlayResult {
   blocks: OcrOverlayBlock[];
 }
 
-export interface SettingsResponse {
+export interface SettingsResponse extends RenderReply {
   has_api_key: boolean;
   masked_api_key?: string | null;
   api_key_source: string;
@@ -110,16 +112,4 @@ export interface SettingsResponse {
   thinking_level?: string | null;
   vision_temperature?: number | null;
   vision_thinking_level?: string | null;
-  min_font_size?: number | null;
-  max_font_size?: number | null;
-  font_scale?: number | null;
-  line_spacing?: number | null;
-  text_weight?: string | null;
-  group_text_blocks?: boolean | null;
-  debug_bbox_overlay?: boolean | null;
-  grouping_aggressiveness?: string | null;
-  text_fit_mode?: string | null;
-  render_cleanup_mode?: string | null;
-  text_outline_width?: number | null;
-  text_outline_color?: string | null;
 }

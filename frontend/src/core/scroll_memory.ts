@@ -20,6 +20,13 @@ const SIDEBAR = ".sidebar";
 
 export const scrollMemory = new Map<string, ScrollOffsets>();
 
+/** Offsets a container is given by this render over the ones it had (the page strip following its page). */
+const scrollsOfRender = new Map<string, ScrollOffsets>();
+
+export function scrollAtRender(selector: string, offsets: ScrollOffsets): void {
+  scrollsOfRender.set(selector, offsets);
+}
+
 export function captureScroll(): ScrollCapture {
   const capture: ScrollCapture = new Map();
   for (const selector of SCROLL_CONTAINERS) {
@@ -51,6 +58,11 @@ export function restoreScroll(capture: ScrollCapture): void {
     if (selector === SIDEBAR && scrollMemory.has(SIDEBAR)) continue;
     offsets.set(selector, value);
   }
+  for (const [selector, value] of scrollsOfRender) {
+    offsets.set(selector, value);
+    scrollMemory.set(selector, value);
+  }
+  scrollsOfRender.clear();
   applyOffsets(offsets);
   requestAnimationFrame(() => {
     applyOffsets(offsets);
@@ -59,10 +71,10 @@ export function restoreScroll(capture: ScrollCapture): void {
   setTimeout(() => applyOffsets(offsets), 0);
 }
 
-/** Passive listeners that record each present container's offsets on every scroll. */
-export function trackScroll(root: ParentNode): void {
+/** Passive listeners that record the offsets of each container in `root` (or being it) on every scroll. */
+export function trackScroll(root: Element): void {
   for (const selector of SCROLL_CONTAINERS) {
-    const element = root.querySelector(selector);
+    const element = root.matches(selector) ? root : root.querySelector(selector);
     if (!element) continue;
     element.addEventListener(
       "scroll",

@@ -18,6 +18,7 @@ import {
 } from "./dialog_state";
 import type { JobRun } from "./job_run";
 import { storedLocale, type UiLocale } from "../i18n/locale";
+import { renderDraftDefaults, type RenderDraft } from "./render_settings";
 
 export type ViewName = "reader" | "library" | "manual" | "settings";
 export type FitMode = "height" | "width";
@@ -36,7 +37,7 @@ export interface Rect {
 }
 
 /** Editable copy of the settings; number fields hold the text of their control. */
-export interface SettingsDraft {
+export interface SettingsDraft extends RenderDraft {
   api_key: string;
   model: string;
   vision_model: string;
@@ -51,18 +52,6 @@ export interface SettingsDraft {
   thinking_level: string;
   vision_temperature: string;
   vision_thinking_level: string;
-  min_font_size: string;
-  max_font_size: string;
-  font_scale: string;
-  line_spacing: string;
-  text_weight: string;
-  group_text_blocks: boolean;
-  debug_bbox_overlay: boolean;
-  grouping_aggressiveness: string;
-  text_fit_mode: string;
-  render_cleanup_mode: string;
-  text_outline_width: string;
-  text_outline_color: string;
 }
 
 export interface AppState {
@@ -113,18 +102,7 @@ export function initialSettingsDraft(): SettingsDraft {
     thinking_level: "off",
     vision_temperature: "0.5",
     vision_thinking_level: "low",
-    min_font_size: "14",
-    max_font_size: "34",
-    font_scale: "0.86",
-    line_spacing: "0.92",
-    text_weight: "bold",
-    group_text_blocks: true,
-    debug_bbox_overlay: true,
-    grouping_aggressiveness: "balanced",
-    text_fit_mode: "balanced",
-    render_cleanup_mode: "text_inpaint",
-    text_outline_width: "20",
-    text_outline_color: "#ffffff",
+    ...renderDraftDefaults(),
   };
 }
 

@@ -2,15 +2,16 @@
 
 import "./library.css";
 import { addLog, callCommand } from "../core/commands";
-import { setState, uiText } from "../core/app";
+import { renderApp, setState, uiText } from "../core/app";
 import { appState } from "../core/state";
-import { escapeHtml } from "../core/html";
+import { escapeHtml, isolate } from "../core/html";
 import type { ChapterListItem, ChapterMeta } from "../core/records";
-import type { ViewModule } from "../core/ui_module";
+import { partChangedInPlace } from "../core/page_parts";
+import type { ActionContext, ViewModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
 import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
-import { libraryGroups, type LibraryGroup } from "./library_titles";
+import { groupNameOf, libraryGroups, type LibraryGroup } from "./library_titles";
 import { jobRunsOn } from "../core/job_run";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
@@ -23,7 +24,7 @@ export async function openChapter(chapterId: string): Promise<void> {
     view: "reader",
     url: chapter.source_url === "uploaded" ? "" : chapter.source_url,
     taskProgress: null,
-    status: `Opened ${chapter.title}`,
+    status: `Opened ${isolate(chapter.title)}`,
   });
   await loadPageImage(chapter.chapter_id, pageIndex, true);
 }
@@ -39,14 +40,17 @@ export async function deleteChapter(chapterId: string): Promise<void> {
     return;
   }
   if (appState.pendingDeleteChapterId !== chapterId) {
-    setState({ pendingDeleteChapterId: chapterId, status: `Press Confirm delete to remove ${deleteLabel(chapterId)}.` });
+    setState({ pendingDeleteChapterId: chapterId, status: `Press Confirm delete to remove ${isolate(deleteLabel(chapterId))}.` });
     return;
   }
   setState({ pendingDeleteChapterId: null, status: `Deleting ${chapterId}...` });
   await callCommand("delete_chapter", { chapterId });
   addLog(`Deleted ${chapterId}.`);
-  if (appState.currentChapter?.chapter_id === chapterId) {
-    setState({ ...chapterClosedPatch(), isRunning: false, stopRequested: false });
+  const open = appState.currentChapter;
+  if (open?.chapter_id === chapterId) {
+    // Closed as Clear closes it: with its address left in the box, Start would fetch it again.
+    const url = appState.url.trim() === open.source_url ? "" : appState.url;
+    setState({ ...chapterClosedPatch(), url, taskProgress: null, isRunning: false, stopRequested: false });
   }
   await refreshLibrary();
   setState({ status: `Deleted ${chapterId}.` });
@@ -93,8 +97,36 @@ function groupSection(group: LibraryGroup): string {
     </section>`;
 }
 
+/**
+ * Opens or closes one group in place: with thousands of rows a full redraw per click would make
+ * opening every group cost the square of the library's size.
+ */
+function toggleGroup({ group, element }: ActionContext): void {
+  if (group === undefined) return;
+  const expanded = appState.expandedLibraryGroups;
+  appState.expandedLibraryGroups = { ...expanded, [group]: !expanded[group] };
+  const section = element.closest(".library-group");
+  const [shown] = libraryGroups(appState.library.filter((row) => groupNameOf(row) === group));
+  if (!section?.parentElement || !shown) {
+    renderApp();
+    return;
+  }
+  partChangedInPlace(section);
+  section.outerHTML = groupSection(shown);
+}
+
+/** The list's markup and the state it was drawn from; most redraws (progress events) change none of it. */
+let drawnList: { from: readonly unknown[]; markup: string } | null = null;
+
+function listMarkup(): string {
+  const from = [appState.library, appState.expandedLibraryGroups, appState.pendingDeleteChapterId];
+  if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
+  const markup = libraryGroups(appState.library).map(groupSection).join("") || `<p class="library-empty">No local Manga files yet.</p>`;
+  drawnList = { from, markup };
+  return markup;
+}
+
 function render(): string {
-  const groups = libraryGroups(appState.library);
   return `
     <main class="workspace library-workspace">
       <section class="reader-header">
@@ -102,7 +134,7 @@ function render(): string {
         <button class="secondary" data-action="refresh-library">${uiText("common.refresh")}</button>
       </section>
       <section class="library-list">
-        ${groups.map(groupSection).join("") || `<p class="library-empty">No local Manga files yet.</p>`}
+        ${listMarkup()}
       </section>
     </main>`;
 }
@@ -111,11 +143,7 @@ export const libraryView: ViewModule = {
   render,
   actions: {
     "refresh-library": refreshLibrary,
-    "toggle-library-group": ({ group }) => {
-      if (group === undefined) return;
-      const expanded = appState.expandedLibraryGroups;
-      setState({ expandedLibraryGroups: { ...expanded, [group]: !expanded[group] } });
-    },
+    "toggle-library-group": toggleGroup,
     "open-chapter": ({ id }) => (id ? openChapter(id) : undefined),
     "delete-chapter": ({ id }) => (id ? deleteChapter(id) : undefined),
   },

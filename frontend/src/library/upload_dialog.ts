@@ -7,7 +7,7 @@ import { setState, uiText } from "../core/app";
 import { closedUploadDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
 import { appState } from "../core/state";
-import { disabledAttr, escapeHtml } from "../core/html";
+import { disabledAttr, escapeHtml, isolate } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
@@ -73,7 +73,7 @@ export async function confirmUpload(): Promise<void> {
   const chapter = await shownInDialog(
     callCommand<ChapterMeta>("upload_files", { mangaTitle, chapterTitle, filePaths, targetLanguage: jobTargetLanguage(appState) }),
   );
-  await showImportedChapter(chapter, { upload: closedUploadDialog() }, `Uploaded ${chapter.title}. Press Start to translate.`);
+  await showImportedChapter(chapter, { upload: closedUploadDialog() }, `Uploaded ${isolate(chapter.title)}. Press Start to translate.`);
   await refreshLibrary();
 }
 

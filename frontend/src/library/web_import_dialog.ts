@@ -6,8 +6,9 @@ import { addLog, callCommand, failureText } from "../core/commands";
 import { setState, uiText } from "../core/app";
 import { closedWebImportDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
+import { partChangedInPlace } from "../core/page_parts";
 import { appState } from "../core/state";
-import { disabledAttr, escapeHtml } from "../core/html";
+import { disabledAttr, escapeHtml, isolate } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
@@ -61,7 +62,7 @@ export async function confirmWebImport(): Promise<void> {
     return;
   }
   const url = appState.webImport.url;
-  addLog(`Importing web chapter: ${url}`);
+  addLog(`Importing web chapter: ${isolate(url)}`);
   setState({ webImport: { ...appState.webImport, isProcessing: true, error: "" } });
   beginJob(uiText("webImport.importing"), null);
   let chapter: ChapterMeta;
@@ -92,6 +93,7 @@ function updateChecks(root: HTMLElement): void {
   const next = root.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]');
   showDialogError(root, errorText());
   if (next) next.disabled = nextDisabled();
+  partChangedInPlace(root);
 }
 
 function render(): string {

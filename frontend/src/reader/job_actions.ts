@@ -23,8 +23,14 @@ export function requireApiKey(): boolean {
   return false;
 }
 
-export async function startJob(): Promise<void> {
+/** The address to fetch a new chapter from: none when the box holds the open chapter's own source, which Start continues. */
+function newChapterAddress(): string {
   const text = appState.url.trim();
+  return text === appState.currentChapter?.source_url ? "" : text;
+}
+
+export async function startJob(): Promise<void> {
+  const text = newChapterAddress();
   if (!text && !appState.currentChapter) {
     setState({ status: uiText("reader.emptyInputGuard") });
     return;

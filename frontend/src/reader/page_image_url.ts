@@ -1,6 +1,7 @@
 // The page image is shown through a short blob: URL made once per image. Its data URL runs to
 // megabytes; placed in the markup it would be escaped, copied and parsed again at every render,
-// which costs far more than the rest of the page. Where blob: URLs cannot be made or loaded,
+// which costs far more than the rest of the page. Only the image shown holds a blob: the one
+// before is released when another is shown or none. Where blob: URLs cannot be made or loaded,
 // the data URL itself is used.
 
 let current: { dataUrl: string; objectUrl: string } | null = null;
@@ -20,15 +21,24 @@ function blobOf(dataUrl: string): Blob | null {
   }
 }
 
-/** The URL to draw a page image data URL with. */
-export function pageImageUrl(dataUrl: string): string {
+function release(): void {
+  if (current) URL.revokeObjectURL(current.objectUrl);
+  current = null;
+}
+
+/** The URL to draw a page image data URL with; null when no image is shown, which frees the last. */
+export function pageImageUrl(dataUrl: string | null): string {
+  if (dataUrl === null) {
+    release();
+    return "";
+  }
   if (!blobUrlsWork) return dataUrl;
   if (current?.dataUrl === dataUrl) return current.objectUrl;
   const blob = blobOf(dataUrl);
   if (!blob) return dataUrl;
   try {
     const objectUrl = URL.createObjectURL(blob);
-    if (current) URL.revokeObjectURL(current.objectUrl);
+    release();
     current = { dataUrl, objectUrl };
     return objectUrl;
   } catch {
@@ -40,6 +50,5 @@ export function pageImageUrl(dataUrl: string): string {
 /** A blob: URL that did not load: use data URLs from now on. */
 export function pageImageUrlFailed(): void {
   blobUrlsWork = false;
-  if (current) URL.revokeObjectURL(current.objectUrl);
-  current = null;
+  release();
 }

@@ -40,10 +40,13 @@ function replyImage(reply: ProcessPageResult): string {
   return failed && shown && appState.currentImage ? appState.currentImage : reply.image_data_url;
 }
 
-/** A single-page command's reply: its page and image are shown. */
+/**
+ * A page command's reply: its page and image are shown. Vision mode ends even on the same page:
+ * the boxes were read before the command, whose repair may have renumbered them.
+ */
 export function replyShownPatch(reply: ProcessPageResult): ShownPagePatch {
   return {
-    ...visionEndPatch(reply.chapter.chapter_id, reply.page_index),
+    ...VISION_OFF,
     currentChapter: reply.chapter,
     currentImage: replyImage(reply),
     selectedPage: reply.page_index,

@@ -5,6 +5,7 @@ import { uiText } from "../core/app";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta, MangaPage } from "../core/records";
+import { scrollAtRender, scrollMemory } from "../core/scroll_memory";
 import type { ViewModule } from "../core/ui_module";
 import { progressView } from "./progress_view";
 import { loadPageImage, stepPage, stepTarget } from "./page_navigation";
@@ -41,6 +42,23 @@ function watchPageImage(root: HTMLElement): void {
   else image.addEventListener("load", record, { once: true });
 }
 
+/** The page the strip last scrolled to, so that a redraw on the same page leaves the user's scroll alone. */
+let followedPage: string | null = null;
+
+/** Scrolls the page strip so that the current page's chip is in view, once per page shown. */
+function followCurrentPage(root: HTMLElement): void {
+  const strip = root.querySelector<HTMLElement>(".page-strip");
+  const chip = strip?.querySelector<HTMLElement>(".page-chip.active");
+  const page = `${appState.currentChapter?.chapter_id}:${appState.selectedPage}`;
+  if (!strip || !chip || page === followedPage) return;
+  followedPage = page;
+  const start = chip.getBoundingClientRect().left - strip.getBoundingClientRect().left;
+  const end = start + chip.offsetWidth;
+  const left = scrollMemory.get(".page-strip")?.left ?? 0;
+  if (start >= left && end <= left + strip.clientWidth) return;
+  scrollAtRender(".page-strip", { top: 0, left: Math.max(0, start - (strip.clientWidth - chip.offsetWidth) / 2) });
+}
+
 function chipTitle(page: MangaPage): string {
   const base = page.manual_translation_missing ? MANUAL_MISSING_TIP : String(page.status);
   return page.error ? `${base}: ${page.error}` : base;
@@ -62,8 +80,8 @@ function pageStrip(chapter: ChapterMeta): string {
 }
 
 function pageContent(): string {
-  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
   const source = escapeHtml(pageImageUrl(appState.currentImage));
+  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
   return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${source}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
 }
 
@@ -86,7 +104,10 @@ export const readerView: ViewModule = {
       ${chapter ? pageStrip(chapter) : ""}
     </main>`;
   },
-  bindControls: watchPageImage,
+  bindControls: (root) => {
+    watchPageImage(root);
+    followCurrentPage(root);
+  },
   actions: {
     "prev-page": () => stepPage(-1),
     "next-page": () => stepPage(1),

@@ -4,7 +4,7 @@ import "./model_manager.css";
 import { setState, uiText } from "../core/app";
 import { closedModelManager } from "../core/dialog_state";
 import { appState, type ModelListTarget } from "../core/state";
-import { escapeHtml } from "../core/html";
+import { escapeHtml, isolate } from "../core/html";
 import type { DialogModule } from "../core/ui_module";
 import { saveSettingsSerialized } from "./save_settings";
 import { MODEL_LISTS, customModels, withModelAdded, withModelRemoved } from "./model_lists";
@@ -59,15 +59,15 @@ function addModel(): void {
     return;
   }
   const settingsDraft = withModelAdded(appState.settingsDraft, openTarget(), name);
-  setState({ settingsDraft, status: `Added ${name}.`, modelManager: { ...appState.modelManager, input: "" } });
-  void saveSettingsSerialized(`Added model ${name}.`);
+  setState({ settingsDraft, status: `Added ${isolate(name)}.`, modelManager: { ...appState.modelManager, input: "" } });
+  void saveSettingsSerialized(`Added model ${isolate(name)}.`);
 }
 
 function removeModel(name: string | undefined): void {
   if (name === undefined) return;
   const settingsDraft = withModelRemoved(appState.settingsDraft, openTarget(), name);
-  setState({ settingsDraft, status: `Removed ${name}.` });
-  void saveSettingsSerialized(`Removed model ${name}.`);
+  setState({ settingsDraft, status: `Removed ${isolate(name)}.` });
+  void saveSettingsSerialized(`Removed model ${isolate(name)}.`);
 }
 
 function bindInput(root: HTMLElement): void {

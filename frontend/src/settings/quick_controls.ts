@@ -4,7 +4,7 @@
 import { uiText } from "../core/app";
 import { setStatusText } from "../core/commands";
 import { appState, type ModelListTarget } from "../core/state";
-import { escapeHtml } from "../core/html";
+import { escapeHtml, isolate } from "../core/html";
 import type { UiModule } from "../core/ui_module";
 import { modelChoices } from "./model_lists";
 import type { DraftTextField } from "./settings_draft";
@@ -65,10 +65,10 @@ interface QuickControl {
 }
 
 const QUICK_CONTROLS: QuickControl[] = [
-  { id: "builtin-model", field: "model", status: (m) => `Built-in model: ${m}`, message: (m) => `Built-in model: ${m}` },
+  { id: "builtin-model", field: "model", status: (m) => `Built-in model: ${isolate(m)}`, message: (m) => `Built-in model: ${isolate(m)}` },
   { id: "builtin-temperature", field: "temperature", message: () => "Built-in runtime saved." },
   { id: "builtin-thinking-level", field: "thinking_level", status: (l) => `Built-in thinking: ${l}`, message: () => "Built-in runtime saved." },
-  { id: "vision-model", field: "vision_model", status: (m) => `Vision model: ${m}`, message: (m) => `Vision model: ${m}` },
+  { id: "vision-model", field: "vision_model", status: (m) => `Vision model: ${isolate(m)}`, message: (m) => `Vision model: ${isolate(m)}` },
   { id: "vision-temperature", field: "vision_temperature", message: () => "Vision runtime saved." },
   { id: "vision-thinking-level", field: "vision_thinking_level", status: (l) => `Vision thinking: ${l}`, message: () => "Vision runtime saved." },
 ];

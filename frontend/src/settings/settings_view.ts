@@ -14,6 +14,7 @@ import { saveSettingsSerialized } from "./save_settings";
 import { sourceLanguageRule, type DraftTextField } from "./settings_draft";
 import { optionsMarkup } from "./quick_controls";
 import { bindChange, bindSaveOnLeave } from "./field_binding";
+import { CLEANUP_MODES, GROUPING_STRENGTHS, TEXT_FIT_MODES, TEXT_WEIGHTS } from "../core/render_settings";
 
 const OFF = "off";
 
@@ -55,14 +56,23 @@ function numberControl(id: string, key: string, field: DraftTextField, min: numb
     </label>`;
 }
 
-function selectControl(id: string, key: string, options: [string, string][], selected: string): string {
-  const markup = options
-    .map(([value, text]) => `<option value="${value}"${value === selected ? " selected" : ""}>${escapeHtml(text)}</option>`)
-    .join("");
+function selectControl(
+  id: string,
+  key: string,
+  names: readonly string[],
+  selected: string,
+  label: (name: string) => string = (name) => name,
+): string {
   return `
     <label class="render-control" for="${id}"><span>${uiText(key)}</span>
-      <select id="${id}">${markup}</select>
+      <select id="${id}">${optionsMarkup(names, selected, label)}</select>
     </label>`;
+}
+
+/** A vocabulary name's text: `prefix` and the name in capitalised words ("white_fill" → "WhiteFill"). */
+function optionText(prefix: string): (name: string) => string {
+  const words = (name: string) => name.split("_").map((word) => word.charAt(0).toUpperCase() + word.slice(1)).join("");
+  return (name) => uiText(`${prefix}${words(name)}`);
 }
 
 function groupingValue(draft: SettingsDraft): string {
@@ -92,30 +102,10 @@ function renderingSection(): string {
         ${numberControl("settings-max-font", "settings.maxFont", "max_font_size", 8, 96, 1)}
         ${numberControl("settings-font-scale", "settings.fontScale", "font_scale", 0.5, 2, 0.05)}
         ${numberControl("settings-line-spacing", "settings.lineSpacing", "line_spacing", 0.8, 2, 0.05)}
-        ${selectControl("settings-text-weight", "settings.textWeight", [["regular", "regular"], ["semibold", "semibold"], ["bold", "bold"]], d.text_weight)}
-        ${selectControl(
-          "settings-text-fit-mode",
-          "settings.textFit",
-          [["readable", uiText("settings.optionReadable")], ["balanced", uiText("settings.optionBalanced")], ["strict", uiText("settings.optionStrict")]],
-          d.text_fit_mode,
-        )}
-        ${selectControl(
-          "settings-ocr-grouping",
-          "settings.ocrGrouping",
-          [
-            [OFF, uiText("settings.optionOff")],
-            ["conservative", uiText("settings.optionConservative")],
-            ["balanced", uiText("settings.optionBalanced")],
-            ["aggressive", uiText("settings.optionAggressive")],
-          ],
-          groupingValue(d),
-        )}
-        ${selectControl(
-          "settings-cleanup-mode",
-          "settings.cleanupMode",
-          [["white_fill", uiText("settings.cleanupWhiteFill")], ["text_inpaint", uiText("settings.cleanupTextInpaint")], ["bubble_clean", uiText("settings.cleanupBubbleClean")]],
-          d.render_cleanup_mode,
-        )}
+        ${selectControl("settings-text-weight", "settings.textWeight", TEXT_WEIGHTS, d.text_weight)}
+        ${selectControl("settings-text-fit-mode", "settings.textFit", TEXT_FIT_MODES, d.text_fit_mode, optionText("settings.option"))}
+        ${selectControl("settings-ocr-grouping", "settings.ocrGrouping", [OFF, ...GROUPING_STRENGTHS], groupingValue(d), optionText("settings.option"))}
+        ${selectControl("settings-cleanup-mode", "settings.cleanupMode", CLEANUP_MODES, d.render_cleanup_mode, optionText("settings.cleanup"))}
         ${numberControl("settings-text-outline-width", "settings.outlineSize", "text_outline_width", 0, 40, 1)}
         <label class="render-control" for="settings-text-outline-color"><span>${uiText("settings.outlineColor")}</span>
           <input id="settings-text-outline-color" type="color" value="${escapeHtml(d.text_outline_color)}">

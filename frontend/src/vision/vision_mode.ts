@@ -65,7 +65,6 @@ export async function applyVisionFix(): Promise<void> {
     addLog(reply.message);
     setState({
       ...replyShownPatch(reply),
-      ...VISION_OFF,
       ...jobFinishedPatch(reply.chapter),
       status: reply.message,
     });

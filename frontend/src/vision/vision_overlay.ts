@@ -4,6 +4,7 @@
 
 import "./vision_overlay.css";
 import { renderApp } from "../core/app";
+import { partChangedInPlace } from "../core/page_parts";
 import { appState, type Rect } from "../core/state";
 import { escapeHtml, finiteOr } from "../core/html";
 import { blocksInSelection, overlayPoint, selectionRect } from "./selection_geometry";
@@ -34,6 +35,7 @@ export function visionOverlayMarkup(): string {
 
 /** Updates the selection rectangle and the boxes' selected marks in place. */
 export function drawVisionSelection(overlay: Element, rect: Rect | null, ids: readonly string[]): void {
+  partChangedInPlace(overlay);
   const selection = overlay.querySelector('[data-role="vision-selection"]');
   if (selection) {
     if (rect) {

@@ -160,6 +160,36 @@ describe("reader layout", () => {
     await page.close();
   });
 
+  it("scrolls the page strip to the current page, and leaves a strip the user scrolled alone", async () => {
+    const chapter = { ...chapterFixture(300), current_page: 250 };
+    const page = await openApp(chromium(), { width: 960, height: 640 }, { ...fixtures(300), chapter, library: libraryFixture(1) });
+    const chipInView = (index: number) =>
+      page.evaluate((n) => {
+        const strip = document.querySelector(".page-strip")!.getBoundingClientRect();
+        const chip = document.querySelectorAll(".page-chip")[n].getBoundingClientRect();
+        return chip.left >= strip.left && chip.right <= strip.right;
+      }, index);
+    await page.click('[data-action="view-library"]');
+    await page.click('[data-action="toggle-library-group"]');
+    await page.click('[data-action="open-chapter"]');
+    await page.waitForSelector(".page-image");
+    await settle(page);
+    expect(await chipInView(250)).toBe(true);
+    for (let i = 0; i < 12; i++) await page.keyboard.press("ArrowRight");
+    await page.waitForFunction(() => document.querySelector(".page-chip.active")?.textContent === "263");
+    await settle(page);
+    expect(await chipInView(262)).toBe(true);
+
+    await page.evaluate(() => {
+      document.querySelector(".page-strip")!.scrollLeft = 0;
+    });
+    await settle(page);
+    await emitProgress(page, "Reading text with OCR.");
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".page-strip")!.scrollLeft)).toBe(0);
+    await page.close();
+  });
+
   it("keeps scroll positions across re-renders and view switches", async () => {
     const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(300));
     await openChapterByStart(page);

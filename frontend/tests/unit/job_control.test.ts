@@ -94,6 +94,17 @@ describe("Start routing", () => {
     expect(commandsAfterStartUp().at(-1)).toBe("list_chapters");
   });
 
+  it.each(["https://example.com/lantern-harbor-chapter-44.html", UUID_URL])("continues the open chapter whose source is %j", async (source) => {
+    const open = { ...chapterOf(["rendered", "pending"], "web"), source_url: source };
+    openChapter(open);
+    typeUrl(` ${source} `);
+    await clickAction("start");
+    expect(app.state.webImport.open).toBe(false);
+    await answerPages(open, [1]);
+    expect(app.state.status).toBe("Completed");
+    expect(commandsAfterStartUp().filter((cmd) => cmd !== "list_chapters")).toEqual(["process_page"]);
+  });
+
   it("leaves input and open chapter as they were when the download fails", async () => {
     const open = chapterOf(["rendered"], "open");
     openChapter(open);

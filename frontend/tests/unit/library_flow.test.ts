@@ -57,6 +57,24 @@ describe("library view", () => {
     expect(texts(".library-row-text span")).toEqual(["3/12 rendered · processing", "3/12 rendered · unfinished"]);
   });
 
+  it("a redraw keeps the unchanged view's elements, and a toggle replaces only its own group", async () => {
+    await clickAction("view-library");
+    const list = document.querySelector(".library-list")!;
+    const [copper, lantern] = document.querySelectorAll(".library-group");
+    app.setState({ status: "Processing page 3 / 9" });
+    expect(document.querySelector(".progress-message")!.textContent).toBe("Processing page 3 / 9");
+    expect(document.querySelector(".library-list")).toBe(list);
+    click('[data-group="Lantern Harbor"]');
+    await flush();
+    expect(document.querySelector(".library-group")).toBe(copper);
+    expect(lantern.isConnected).toBe(false);
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ status: "Ready" });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    app.setState({ library: LIBRARY.slice(0, 2) });
+    expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
   it("opens a chapter at its current page with the rendered image preferred", async () => {
     const chapter = { ...chapterOf(["rendered", "rendered", "pending"], "lh-3", "Chapter 3"), current_page: 2 };
     bridge.auto.set("load_chapter", () => chapter);
@@ -66,8 +84,22 @@ describe("library view", () => {
     expect(bridge.callsOf("get_page_image")[0].args).toEqual({ chapterId: "lh-3", pageIndex: 2, preferTranslated: true });
     expect(app.state.view).toBe("reader");
     expect(app.state.url).toBe("");
-    expect(app.state.status).toBe("Opened Chapter 3");
+    expect(app.state.status).toBe("Opened \u2068Chapter 3\u2069");
     expect(app.state.selectedPage).toBe(2);
+  });
+
+  it("isolates a title in the messages it appears in, so its override cannot reverse what follows", async () => {
+    const title = "\u202Eevil";
+    bridge.auto.set("load_chapter", () => chapterOf(["rendered"], "lh-3", title));
+    library = [{ ...LIBRARY[0], manga_title: title }];
+    app.setState({ view: "library", expandedLibraryGroups: { [title]: true } });
+    await clickAction("refresh-library");
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(document.querySelector(".progress-message")!.textContent).toBe("Press Confirm delete to remove \u2068\u202Eevil\u2069.");
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.status).toBe("Opened \u2068\u202Eevil\u2069");
   });
 
   it("opening a chapter whose image cannot be read shows no image of the chapter before", async () => {
@@ -88,7 +120,7 @@ describe("library view", () => {
     app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true }, ...openOf("lh-1") });
     click('[data-action="delete-chapter"][data-id="lh-3"]');
     await flush();
-    expect(app.state.status).toBe("Press Confirm delete to remove Lantern Harbor.");
+    expect(app.state.status).toBe("Press Confirm delete to remove \u2068Lantern Harbor\u2069.");
     expect(texts('[data-action="delete-chapter"]')).toEqual(["Confirm delete", "Delete"]);
     click('[data-action="delete-chapter"][data-id="lh-1"]');
     await flush();
@@ -118,6 +150,27 @@ describe("library view", () => {
     expect(app.state.currentImage).toBeNull();
     expect(app.state.log[0]).toMatch(/Deleted lh-1\.$/);
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
+  it("closes the open chapter it deletes, so Start has nothing to fetch again", async () => {
+    const source = "https://example.com/lantern-harbor-chapter-3.html";
+    bridge.auto.set("load_chapter", () => ({ ...chapterOf(["rendered"], "lh-3", "Chapter 3"), source_url: source }));
+    bridge.auto.set("delete_chapter", () => null);
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
+    click('[data-action="open-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state.url).toBe(source);
+    await clickAction("view-library");
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    click('[data-action="delete-chapter"][data-id="lh-3"]');
+    await flush();
+    expect(app.state).toMatchObject({ currentChapter: null, currentImage: null, url: "" });
+    await clickAction("view-reader");
+    await clickAction("start");
+    expect(app.state.status).toBe("Enter a URL or open/upload a chapter first.");
+    expect(app.state.webImport.open).toBe(false);
+    expect(bridge.commands().filter((cmd) => ["download_chapter", "process_page"].includes(cmd))).toEqual([]);
   });
 
   it("a rejected delete clears the mark and keeps the row", async () => {
@@ -206,7 +259,7 @@ describe("upload dialog", () => {
     expect(app.state.upload.open).toBe(false);
     expect(app.state.upload.mangaTitle).toBe("");
     expect(app.state.view).toBe("reader");
-    expect(app.state.status).toBe("Uploaded Chapter 1. Press Start to translate.");
+    expect(app.state.status).toBe("Uploaded \u2068Chapter 1\u2069. Press Start to translate.");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-1", pageIndex: 0, preferTranslated: false });
     expect(bridge.callsOf("process_page")).toHaveLength(0);
   });

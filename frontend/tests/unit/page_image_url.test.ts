@@ -20,6 +20,14 @@ describe("pageImageUrl", () => {
     expect(await blob.text()).toBe("second page bytes");
   });
 
+  it("frees the blob when no image is shown", () => {
+    const revoke = vi.spyOn(URL, "revokeObjectURL");
+    const shown = pageImageUrl(PNG_A);
+    expect(pageImageUrl(null)).toBe("");
+    expect(revoke).toHaveBeenCalledWith(shown);
+    expect(pageImageUrl(PNG_A)).not.toBe(shown);
+  });
+
   it.each(["data:image/png,not-base64", "data:image/png;base64,@@@", "https://example.com/page.png", ""])(
     "keeps %j as it is",
     (url) => {

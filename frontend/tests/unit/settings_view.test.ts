@@ -167,9 +167,9 @@ describe("sidebar quick controls", () => {
     expect(app.state.log[0]).toMatch(/Vision runtime saved\.$/);
 
     choose("vision-model", "gemini-3.1-flash-lite");
-    expect(app.state.status).toBe("Vision model: gemini-3.1-flash-lite");
+    expect(app.state.status).toBe("Vision model: \u2068gemini-3.1-flash-lite\u2069");
     await answerSave();
-    expect(app.state.log[0]).toMatch(/Vision model: gemini-3\.1-flash-lite$/);
+    expect(app.state.log[0]).toMatch(/Vision model: \u2068gemini-3\.1-flash-lite\u2069$/);
   });
 });
 
@@ -195,11 +195,11 @@ describe("model manager", () => {
 
     typeModel("  my-model  ").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
     await flush();
-    expect(app.state.status).toBe("Added my-model.");
+    expect(app.state.status).toBe("Added \u2068my-model\u2069.");
     expect(control<HTMLInputElement>("model-manager-input").value).toBe("");
     const added = await answerSave();
     expect(added.args.settings).toMatchObject({ vision_model: "my-model", custom_vision_models: ["my-model"], custom_builtin_models: [] });
-    expect(app.state.log[0]).toMatch(/Added model my-model\.$/);
+    expect(app.state.log[0]).toMatch(/Added model \u2068my-model\u2069\.$/);
     expect(rows()).toEqual(["gemini-3.1-flash-lite Default", "my-model Remove"]);
     expect(document.querySelectorAll('[data-action="remove-managed-model"]')).toHaveLength(1);
     expect(selectedOption("vision-model")).toBe("my-model");
@@ -214,10 +214,10 @@ describe("model manager", () => {
 
     click('[data-action="remove-managed-model"][data-model="second"]');
     await flush();
-    expect(app.state.status).toBe("Removed second.");
+    expect(app.state.status).toBe("Removed \u2068second\u2069.");
     const removed = await answerSave();
     expect(removed.args.settings).toMatchObject({ vision_model: "gemini-3.1-flash-lite", custom_vision_models: [] });
-    expect(app.state.log[0]).toMatch(/Removed model second\.$/);
+    expect(app.state.log[0]).toMatch(/Removed model \u2068second\u2069\.$/);
     expect(app.state.modelManager.open).toBe(true);
 
     await clickAction("close-model-manager");

@@ -183,6 +183,21 @@ describe("vision-fix mode", () => {
     expect(app.state.status).toBe("Vision Fix cancelled.");
   });
 
+  it.each(["repair-page", "retry-page", "retry-all"])("ends when %s's reply renews the page in vision mode", async (action) => {
+    await enterMode();
+    drag([50, 50], [120, 100]);
+    const chapter = app.state.currentChapter!;
+    bridge.auto.set("repair_page", ({ pageIndex }) => pageReply(chapter, pageIndex));
+    bridge.auto.set("process_page", ({ pageIndex }) => pageReply(chapter, pageIndex));
+    await clickAction(action);
+    await flush();
+    expect(app.state.selectedPage).toBe(4);
+    expect(app.state.isRunning).toBe(false);
+    expect(app.state.visionMode).toBe(false);
+    expect(app.state.selectedVisionIds).toEqual([]);
+    expect(document.querySelector(".vision-overlay")).toBeNull();
+  });
+
   it("drops boxes that arrive after the page changed", async () => {
     await clickAction("vision-fix");
     const call = await bridge.pending("get_page_ocr_blocks");

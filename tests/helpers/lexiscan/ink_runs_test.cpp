@@ -1,0 +1,44 @@
+#include "lexiscan/ink_runs.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pw::helpers {
+namespace {
+
+TEST(InkRuns, GapsNarrowerThanTheLeastAreBridged) {
+  const std::vector<int> profile{0, 3, 4, 0, 5, 0, 0, 0, 2, 2, 0};
+  EXPECT_EQ(ink_runs(profile, 1), (std::vector<Span>{{1, 3}, {4, 5}, {8, 10}}));
+  EXPECT_EQ(ink_runs(profile, 2), (std::vector<Span>{{1, 5}, {8, 10}}));
+  EXPECT_EQ(ink_runs(profile, 4), (std::vector<Span>{{1, 10}}));
+  EXPECT_TRUE(ink_runs({0, 0, 0}, 2).empty());
+  EXPECT_EQ(ink_runs({1, 1}, 3), (std::vector<Span>{{0, 2}}));
+}
+
+TEST(ColumnRuns, AMarkBesideAColumnJoinsTheNearerColumn) {
+  // Three columns 20 wide; a 4-wide mark (ruby, a stray dot) 3 right of the middle one.
+  std::vector<int> profile(100, 0);
+  for (auto [begin, end] : {std::pair{0, 20}, {35, 55}, {58, 62}, {80, 100}}) {
+    for (int x = begin; x < end; ++x) profile[std::size_t(x)] = 5;
+  }
+  EXPECT_EQ(column_runs(profile, 2), (std::vector<Span>{{0, 20}, {35, 62}, {80, 100}}));
+  // Lone narrow runs stay when nothing wider is there.
+  EXPECT_EQ(column_runs({1, 0, 0, 1}, 2), (std::vector<Span>{{0, 1}, {3, 4}}));
+}
+
+TEST(SplitWideRuns, ARunWiderThanAColumnIsCutAtItsEmptiestMiddlePlace) {
+  // Two columns 10 wide joined by specks (counts of 1) between x = 10 and 14.
+  std::vector<int> profile(24, 1);
+  for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) profile[std::size_t(x)] = 6;
+  profile[12] = 0;
+  EXPECT_EQ(split_wide_runs({{0, 24}}, profile, 15), (std::vector<Span>{{0, 12}, {13, 24}}));
+  // Runs no wider than a column stay as they are; three joined columns come apart twice.
+  EXPECT_EQ(split_wide_runs({{0, 10}, {14, 24}}, profile, 15), (std::vector<Span>{{0, 10}, {14, 24}}));
+  std::vector<int> three(30, 5);
+  three[9] = three[19] = 1;
+  const auto parts = split_wide_runs({{0, 30}}, three, 12);
+  EXPECT_EQ(parts.size(), 3u);
+  for (const Span& part : parts) EXPECT_LE(part.length(), 12);
+}
+
+}  // namespace
+}  // namespace pw::helpers

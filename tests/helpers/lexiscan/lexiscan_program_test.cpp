@@ -1,0 +1,401 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/files.hpp"
+#include "support/helper_programs.hpp"
+#include "support/image_files.hpp"
+#include "records/ocr_records.hpp"
+#include "support/temp_dir.hpp"
+
+namespace pw::testing {
+namespace {
+
+using test_pages::PageKind;
+using ::testing::HasSubstr;
+
+constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]\n";
+
+OcrPayload read_ocr(const std::filesystem::path& path) {
+  auto payload = json::read<OcrPayload>(read_text_file(path).value_or(""));
+  EXPECT_TRUE(payload.has_value()) << (payload ? "" : payload.error());
+  return payload.value_or(OcrPayload{});
+}
+
+// The block whose box matches the drawn line's box within `pixels` on every edge.
+const OcrBlock* block_at(const OcrPayload& payload, const BBox& drawn, double pixels) {
+  for (const OcrBlock& block : payload.blocks) {
+    const BBox& b = block.bbox;
+    if (std::abs(b.x - drawn.x) <= pixels && std::abs(b.y - drawn.y) <= pixels &&
+        std::abs(b.x + b.w - drawn.x - drawn.w) <= pixels && std::abs(b.y + b.h - drawn.y - drawn.h) <= pixels) {
+      return &block;
+    }
+  }
+  return nullptr;
+}
+
+class Lexiscan : public TempDirTest {
+ protected:
+  ProcessOutput run(const std::vector<std::string>& args) { return run_built_helper("lexiscan", args); }
+  std::string out() const { return (root / "out.json").string(); }
+};
+
+TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{out()}}) {
+    const ProcessOutput result = run(args);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.stderr_bytes, kUsage);
+    EXPECT_EQ(result.stdout_bytes, "");
+  }
+}
+
+TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
+  ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
+  ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
+  ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // a header alone, no pixels
+  ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // likewise
+  ASSERT_TRUE(create_dirs(root / "folder.png"));
+  std::vector<std::string> paths{"/dev/zero"};  // endless: refused, not read into memory
+  for (const char* name : {"missing.png", "notes.png", "cut.png", "huge.png", "tall.png", "folder.png"}) {
+    paths.push_back((root / name).string());
+  }
+  for (const std::string& path : paths) {
+    const ProcessOutput result = run({path, out(), "default", "en-US"});
+    EXPECT_EQ(result.exit_code, 1) << path;
+    EXPECT_EQ(result.stderr_bytes, "Could not open image: " + path + "\n");
+    EXPECT_EQ(result.stdout_bytes, "");
+    EXPECT_FALSE(path_exists(out())) << path;
+  }
+}
+
+TEST_F(Lexiscan, TwoArgumentsReadTheWholeImageWithTheDefaultLanguages) {
+  const auto& page = generated_page(PageKind::Tiny);
+  const ProcessOutput result = run({page.image.string(), out()});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 1 mode: default languages: en-US,ja-JP\n");
+  EXPECT_EQ(result.stderr_bytes, "");
+  const OcrPayload payload = read_ocr(out());
+  EXPECT_EQ(payload.width, 100);
+  EXPECT_EQ(payload.height, 90);
+  ASSERT_EQ(payload.blocks.size(), 1u);
+  EXPECT_EQ(payload.blocks[0].id, "b001");
+  EXPECT_EQ(payload.blocks[0].text, "HELLO");
+  EXPECT_GT(payload.blocks[0].confidence, 0.5);
+  EXPECT_LE(payload.blocks[0].confidence, 1.0);
+  EXPECT_TRUE(block_at(payload, page.truth.lines[0].box, 3));
+}
+
+TEST_F(Lexiscan, TransparencyIsLaidOverWhite) {
+  Pix* page = pixRead(generated_page(PageKind::Tiny).image.c_str());
+  Pix* transparent = transparent_over_black(page);
+  ASSERT_TRUE(write_pix(transparent, root / "alpha.png", IFF_PNG));
+  pixDestroy(&page);
+  pixDestroy(&transparent);
+  for (const char* mode : {"default", "tile_2x3_up5"}) {
+    const ProcessOutput result = run({(root / "alpha.png").string(), out(), mode, "en-US"});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    const OcrPayload payload = read_ocr(out());
+    ASSERT_FALSE(payload.blocks.empty()) << mode;
+    EXPECT_EQ(payload.blocks[0].text, "HELLO") << mode;
+  }
+}
+
+TEST_F(Lexiscan, ModeIsExactAndProfileIsParsed) {
+  const std::string image = generated_page(PageKind::Tiny).image.string();
+  const struct {
+    std::vector<std::string> extra;
+    const char* summary;
+  } cases[] = {
+      {{"TILE_2X3_UP5"}, "OCR blocks: 1 mode: TILE_2X3_UP5 languages: en-US,ja-JP\n"},
+      {{"whatever", " ja-JP ,en-US,,ja-JP"}, "OCR blocks: 1 mode: whatever languages: ja-JP,en-US\n"},
+      {{"default", ", ,,", "ignored"}, "OCR blocks: 1 mode: default languages: en-US,ja-JP\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{image, out()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProcessOutput result = run(args);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    EXPECT_EQ(result.stdout_bytes, c.summary);
+  }
+}
+
+TEST_F(Lexiscan, TiledModeOnASmallImageReadsEveryLineSixTimes) {
+  const auto& page = generated_page(PageKind::Tiny);
+  const ProcessOutput result = run({page.image.string(), out(), "tile_2x3_up5", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 6 mode: tile_2x3_up5 languages: en-US\n");
+  const OcrPayload payload = read_ocr(out());
+  ASSERT_EQ(payload.blocks.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(payload.blocks[i].id, "b00" + std::to_string(i + 1));
+    EXPECT_EQ(payload.blocks[i].text, "HELLO");
+    // Boxes are mapped back from the five-times enlargement into page pixels.
+    EXPECT_TRUE(block_at(OcrPayload{100.0, 90.0, {payload.blocks[i]}}, page.truth.lines[0].box, 3));
+  }
+}
+
+TEST_F(Lexiscan, TiledModeFindsLinesLyingAcrossTheCuts) {
+  const auto& page = generated_page(PageKind::TileCut);
+  const ProcessOutput result = run({page.image.string(), out(), "tile_2x3_up5", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out());
+  EXPECT_EQ(payload.width, 1000);
+  // Lines lower than the overlap lie whole in one tile of each pair around a horizontal cut.
+  for (const char* text : {"Guards at the gate", "Bring the lantern", "Nobody followed us"}) {
+    const auto drawn = std::ranges::find(page.truth.lines, std::string(text), &test_pages::DrawnLine::text);
+    ASSERT_NE(drawn, page.truth.lines.end());
+    const OcrBlock* block = block_at(payload, drawn->box, 4);
+    ASSERT_TRUE(block) << text;
+    EXPECT_EQ(block->text, text);
+  }
+  std::string all;
+  for (const OcrBlock& block : payload.blocks) all += block.text + "\n";
+  for (const char* word : {"river", "closed", "Meet", "noon"}) EXPECT_THAT(all, HasSubstr(word));
+}
+
+// Tiles are read five times enlarged, where tone dots, hatching and speed lines reach the size of
+// letters: the tiled mode keeps only what lies on the page's lettering. A part of a heavily drawn
+// page around a bubble keeps the test short.
+TEST_F(Lexiscan, TiledModeReadsNoTextureAsText) {
+  const auto& page = generated_page(PageKind::MangaHeavy, "png", 2);
+  const auto bubble = std::ranges::find(page.truth.lines, std::string("bubble"), &test_pages::DrawnLine::role);
+  ASSERT_NE(bubble, page.truth.lines.end());
+  const int side = 300;
+  const int left = std::clamp(int(bubble->box.x + bubble->box.w / 2) - side / 2, 0, page.truth.width - side);
+  const int top = std::clamp(int(bubble->box.y + bubble->box.h / 2) - side / 2, 0, page.truth.height - side);
+  Pix* whole = pixRead(page.image.c_str());
+  Box* box = boxCreate(left, top, side, side);
+  Pix* part = pixClipRectangle(whole, box, nullptr);
+  const auto image = root / "part.png";
+  ASSERT_EQ(pixWrite(image.c_str(), part, IFF_PNG), 0);
+  pixDestroy(&part), boxDestroy(&box), pixDestroy(&whole);
+
+  const ProcessOutput result = run({image.string(), out(), "tile_2x3_up5", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out());
+  std::vector<std::string> off_lettering;
+  for (const OcrBlock& block : payload.blocks) {
+    const BBox on_page{block.bbox.x + left, block.bbox.y + top, block.bbox.w, block.bbox.h};
+    const bool on_lettering = std::ranges::any_of(page.truth.lines, [&](const test_pages::DrawnLine& line) {
+      return test_pages::overlap_area(on_page, line.box) > 0;
+    });
+    if (!on_lettering) off_lettering.push_back(block.text);
+  }
+  EXPECT_THAT(off_lettering, ::testing::IsEmpty());
+  EXPECT_FALSE(payload.blocks.empty());
+}
+
+TEST_F(Lexiscan, APageWithoutTextGivesAnEmptyBlockList) {
+  const ProcessOutput result = run({generated_page(PageKind::Blank).image.string(), out(), "default", "en-US"});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stdout_bytes, "OCR blocks: 0 mode: default languages: en-US\n");
+  EXPECT_EQ(read_text_file(out()).value(), R"({"width":1000.0,"height":1500.0,"blocks":[]})");
+}
+
+TEST_F(Lexiscan, CreatesMissingFoldersAndReplacesAnEarlierFile) {
+  const std::string image = generated_page(PageKind::Blank).image.string();
+  const auto nested = root / "a" / "b" / "page.json";
+  ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
+  ASSERT_TRUE(write_file(nested, std::string(500, 'x')));
+  ASSERT_EQ(run({image, nested.string(), "default", "en-US"}).exit_code, 0);
+  EXPECT_EQ(read_text_file(nested).value(), R"({"width":1000.0,"height":1500.0,"blocks":[]})");
+}
+
+TEST_F(Lexiscan, OutputUnderAFileFailsWithOneLine) {
+  ASSERT_TRUE(write_file(root / "file", "x"));
+  const ProcessOutput result =
+      run({generated_page(PageKind::Blank).image.string(), (root / "file" / "out.json").string(), "default", "en-US"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_THAT(result.stderr_bytes, ::testing::MatchesRegex("Could not write OCR JSON: [^\n]+\n"));
+  EXPECT_EQ(result.stdout_bytes, "");
+}
+
+TEST_F(Lexiscan, LanguagesWithoutAModelFailTheRun) {
+  const std::string image = generated_page(PageKind::Tiny).image.string();
+  ProcessOutput result = run({image, out(), "default", "en-US,xx-YY"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.stderr_bytes, "Unsupported recognition language: xx-YY\n");
+  EXPECT_FALSE(path_exists(out()));
+
+  // A model that is not installed is named with its package, on one line and nothing else.
+  ASSERT_TRUE(create_dirs(root / "tessdata"));
+  std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", root / "tessdata/eng.traineddata");
+  for (const char* profile : {"en-US,ja-JP", "ja-JP,en-US"}) {
+    auto env = run_process("/usr/bin/env", {"TESSDATA_PREFIX=" + (root / "tessdata").string(),
+                                            built_helper("lexiscan").string(), image, out(), "default", profile});
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->exit_code, 1);
+    EXPECT_EQ(env->stderr_bytes,
+              "Tesseract language data not installed: jpn, jpn_vert (install tesseract-ocr-jpn "
+              "tesseract-ocr-jpn-vert)\n");
+    EXPECT_FALSE(path_exists(out()));
+  }
+}
+
+// Recognition of the generated pages: the drawn text is found at its place, loosely.
+struct PageCase {
+  PageKind kind;
+  const char* extension;
+  double max_error_rate;
+  double box_pixels = 5;  // Thai marks stacked two high may fall outside the recognizer's box
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << test_pages::kind_name(c.kind) << "." << c.extension;
+}
+
+// The output goes next to the shared generated page: a parameterised suite's name holds a "/",
+// which does not suit a per-test folder.
+class LexiscanPages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(LexiscanPages, FindsTheDrawnLinesWhereTheyWereDrawn) {
+  const auto& [kind, extension, max_error_rate, box_pixels] = GetParam();
+  const auto& page = generated_page(kind, extension);
+  const std::string out = page.image.string() + ".ocr.json";
+  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  EXPECT_EQ(result.stderr_bytes, "");
+  const OcrPayload payload = read_ocr(out);
+  EXPECT_EQ(payload.width, page.truth.width);
+  EXPECT_EQ(payload.height, page.truth.height);
+  EXPECT_LE(test_pages::character_error_rate(page.truth, test_pages::scored_lines(payload)), max_error_rate);
+  for (const auto& line : page.truth.lines) EXPECT_TRUE(block_at(payload, line.box, box_pixels)) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, LexiscanPages,
+    ::testing::Values(PageCase{PageKind::English, "png", 0.03}, PageCase{PageKind::English, "jpg", 0.05},
+                      PageCase{PageKind::English, "webp", 0.05}, PageCase{PageKind::VerticalJapanese, "png", 0.1},
+                      PageCase{PageKind::VerticalJapanese, "webp", 0.15}, PageCase{PageKind::Thai, "png", 0.1, 8},
+                      PageCase{PageKind::Thai, "jpg", 0.15, 8}, PageCase{PageKind::DarkPanel, "png", 0.05}),
+    [](const auto& info) { return std::string(test_pages::kind_name(info.param.kind)) + "_" + info.param.extension; });
+
+// Pages shrunk for the web (720 px wide, JPEG of quality 60, turned a little) are read enlarged to
+// print size, and their blocks come back in the page's own pixels.
+TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
+  test_pages::TextScore page_text, lettering;
+  for (int seed : {3, 6}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    const std::string out = page.image.string() + ".ocr.json";
+    const ProcessOutput result =
+        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    const OcrPayload payload = read_ocr(out);
+    EXPECT_EQ(payload.width, 720);
+    for (const OcrBlock& block : payload.blocks) {
+      EXPECT_TRUE(block.bbox.x >= 0 && block.bbox.y >= 0 && block.bbox.x + block.bbox.w <= 720.5 &&
+                  block.bbox.y + block.bbox.h <= 1080.5)
+          << block.text;
+    }
+    const auto read = test_pages::scored_lines(payload);
+    page_text.add(test_pages::score_text(page.truth, read));
+    for (const char* role : {"bubble", "caption", "dark_box"}) lettering.add(test_pages::score_text(page.truth, read, role));
+  }
+  EXPECT_LT(page_text.error_rate(), 0.3);
+  EXPECT_GT(lettering.recall(), 0.85);
+}
+
+// Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
+// to four columns, an English caption on the Japanese page, white text in a black box.
+class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
+
+TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
+  const auto& page = generated_page(GetParam(), "jpg", 7);
+  const std::string out = page.image.string() + ".ocr.json";
+  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  const OcrPayload payload = read_ocr(out);
+  const auto read = test_pages::scored_lines(payload);
+  EXPECT_LT(test_pages::score_text(page.truth, read, "bubble").error_rate(), 0.15);
+  EXPECT_GT(test_pages::score_text(page.truth, read, "bubble").recall(), 0.85);
+  // Latin captions and white-on-black lines are read with the Latin model.
+  for (const char* role : {"caption", "dark_box"}) {
+    EXPECT_LT(test_pages::score_text(page.truth, read, role).error_rate(), 0.1) << role;
+  }
+  // Each column of a bubble is one block, and a bubble's columns come from right to left.
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i + 1 < page.truth.lines.size(); ++i) {
+    const auto& right = page.truth.lines[i];
+    const auto& left = page.truth.lines[i + 1];
+    // Neighbouring columns of one bubble start at one height (the generator sets them so).
+    const bool same_bubble = std::abs(left.box.y - right.box.y) < 0.3 * right.box.w && left.box.x < right.box.x &&
+                             right.box.x - left.box.x < 2 * right.box.w;
+    if (right.role != "bubble" || left.role != "bubble" || !same_bubble) continue;
+    const OcrBlock* first = block_at(payload, right.box, 8);
+    const OcrBlock* second = block_at(payload, left.box, 8);
+    if (!first || !second) continue;
+    ++columns;
+    EXPECT_LT(first->id, second->id) << right.text << " / " << left.text;
+  }
+  EXPECT_GE(columns, 3u);
+}
+
+// Narration lettered with a white halo straight on screentone or hatching, over the three kinds
+// of art together: read like a bubble once the texture around the halo is set aside.
+TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
+  test_pages::TextScore halo;
+  for (PageKind kind : {PageKind::MangaLight, PageKind::MangaMedium, PageKind::MangaHeavy}) {
+    const auto& page = generated_page(kind, "jpg", 7);
+    const std::string out = page.image.string() + ".ocr.json";
+    const ProcessOutput result =
+        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_ocr(out)), "halo"));
+  }
+  ASSERT_GT(halo.lines, 0u);
+  EXPECT_LT(halo.error_rate(), 0.6);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
+// Short English lines drawn by the render helper, black in a white outline, over a page's
+// hatching, screentone and narrow bubbles: each word is read, neither glued to bits of texture
+// nor cut into columns.
+TEST(LexiscanTranslation, ReadsEnglishDrawnOverTexture) {
+  constexpr const char* kWords[] = {"river", "lamp", "green", "sugar", "window", "quick", "paper", "stone",
+                                    "music", "seven", "garden", "silver", "plan", "cloud", "table", "orange"};
+  TempDir temp{"lexiscan-translation"};
+  std::size_t drawn = 0, found = 0, stray = 0;
+  for (int seed : {3, 5}) {
+    const auto& page = generated_page(PageKind::MangaMedium, "png", seed);
+    const auto truth = temp.path() / "truth.json", translation = temp.path() / "translation.json";
+    const auto rendered = temp.path() / "rendered.png", out = temp.path() / "rendered.json";
+    ASSERT_TRUE(write_file(truth, test_pages::truth_json(page.truth)));
+    std::string entries;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
+      const std::string text = std::string(kWords[i % 16]) + " " + kWords[(i * 5 + 3) % 16] + " " + kWords[(i * 7 + 9) % 16];
+      for (const char* word : {kWords[i % 16], kWords[(i * 5 + 3) % 16], kWords[(i * 7 + 9) % 16]}) expected.push_back(word);
+      entries += std::string(entries.empty() ? "" : ",") + R"({"id":")" + test_pages::line_id(i) +
+                 R"(","source_text":"","translated_text":")" + text + R"(","confidence":1.0})";
+    }
+    ASSERT_TRUE(write_file(translation, R"({"translations":[)" + entries + "]}"));
+    const ProcessOutput drawing = run_built_helper(
+        "inkpress", {page.image.string(), truth.string(), translation.string(), rendered.string(), "14", "34", "0.86",
+                     "0.92", "bold", "true", "balanced", "", "balanced", "text_inpaint", "20", "#ffffff"});
+    ASSERT_EQ(drawing.exit_code, 0) << drawing.stderr_bytes;
+    const ProcessOutput reading = run_built_helper("lexiscan", {rendered.string(), out.string(), "default", page.truth.language_profile});
+    ASSERT_EQ(reading.exit_code, 0) << reading.stderr_bytes;
+    std::vector<std::string> read;
+    for (const OcrBlock& block : read_ocr(out).blocks) {
+      std::istringstream words(block.text);
+      for (std::string word; words >> word;) read.push_back(word);
+    }
+    drawn += expected.size();
+    for (const std::string& word : expected) {
+      if (auto at = std::ranges::find(read, word); at != read.end()) ++found, read.erase(at);
+    }
+    stray += read.size();
+  }
+  EXPECT_GE(double(found), 0.95 * double(drawn));
+  EXPECT_LE(double(stray), 0.18 * double(drawn));
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, LexiscanManga, ::testing::Values(PageKind::MangaMedium, PageKind::MangaHeavy),
+                         [](const auto& info) { return std::string(test_pages::kind_name(info.param)); });
+
+}  // namespace
+}  // namespace pw::testing
