@@ -22,6 +22,18 @@ async function shoot(name) {
   fs.writeFileSync(path.join(out, `${name}-${width}x${height}.png`), png, "base64");
 }
 
+// Uploads the pages as a chapter, opens it from the library and runs Start until every page has the status.
+async function translateChapter(chapterTitle, status) {
+  const chapter = await app.invoke("upload_files", { mangaTitle: "Lantern Harbor", chapterTitle, filePaths: pages, targetLanguage: "Thai" });
+  await click(app, '[data-action="view-library"]');
+  await click(app, '[data-action="refresh-library"]');
+  const collapsed = await app.driver.executeScript("return document.querySelector('.library-group:not(.expanded)') !== null");
+  if (collapsed) await click(app, '.library-group:not(.expanded) [data-action="toggle-library-group"]');
+  await click(app, `[data-action="open-chapter"][data-id="${chapter.chapter_id}"]`);
+  await click(app, '[data-action="start"]');
+  await waitUntil(`every page ${status}`, async () => (await chipStatuses(app)).every((s) => s === status), 300000, 250);
+}
+
 const views = {
   "reader-empty": async () => click(app, '[data-action="view-reader"]'),
   settings: async () => click(app, '[data-action="view-settings"]'),
@@ -30,6 +42,7 @@ const views = {
     await click(app, '[data-action="view-reader"]');
     await click(app, '[data-action="open-upload-modal"]');
   },
+  "upload-dialog-error": async () => click(app, '[data-action="confirm-upload"]'),
 };
 
 try {
@@ -41,13 +54,7 @@ try {
     }
     await click(app, '.modal-head [data-action="close-upload-modal"]');
   }
-  const chapter = await app.invoke("upload_files", { mangaTitle: "Lantern Harbor", chapterTitle: "Chapter 1", filePaths: pages, targetLanguage: "Thai" });
-  await click(app, '[data-action="view-library"]');
-  await click(app, '[data-action="refresh-library"]');
-  await click(app, '[data-action="toggle-library-group"]');
-  await click(app, `[data-action="open-chapter"][data-id="${chapter.chapter_id}"]`);
-  await click(app, '[data-action="start"]');
-  await waitUntil("every page rendered", async () => (await chipStatuses(app)).every((s) => s === "rendered"), 300000, 250);
+  await translateChapter("Chapter 1", "rendered");
   for (const [width, height] of [[1366, 768], [960, 640]]) {
     await app.driver.manage().window().setRect({ width, height });
     await click(app, '[data-action="view-reader"]');
@@ -61,8 +68,18 @@ try {
     await typeInto(app, "#url-input", "https://example.invalid/read/lantern-harbor-chapter-2");
     await click(app, '[data-action="start"]');
     await shoot("web-import-dialog");
+    await click(app, '[data-action="confirm-web-import"]');
+    await waitUntil("the import's error", () => app.driver.executeScript("return !document.querySelector('.dialog-error').hidden"), 60000);
+    await shoot("web-import-error");
     await click(app, '.modal-head [data-action="close-web-import-modal"]');
     await typeInto(app, "#url-input", "");
+  }
+  // A chapter whose every page fails at Gemini: the run ends shown as failed.
+  gemini.answer = () => gemini.error(500, "Internal error encountered.", "INTERNAL");
+  await translateChapter("Chapter 3", "failed");
+  for (const [width, height] of [[1366, 768], [960, 640]]) {
+    await app.driver.manage().window().setRect({ width, height });
+    await shoot("reader-failed-run");
   }
 } finally {
   await app.quit();

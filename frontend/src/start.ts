@@ -7,6 +7,8 @@ import { refreshLibrary } from "./core/library_refresh";
 import { listenTaskProgress } from "./core/progress_events";
 import type { UiRegistry } from "./core/ui_module";
 import { handleArrowKey } from "./reader/keyboard";
+import { handleDialogKey } from "./core/dialog_keys";
+import { handleVisionEscape } from "./vision/vision_keys";
 import { loadSettings } from "./settings/load_settings";
 
 /** Returns a function that detaches the document and window listeners (for tests). */
@@ -15,7 +17,9 @@ export function startApp(ui: UiRegistry): () => void {
   if (!root) throw new Error("App root missing");
   installUi(ui);
   const stopActions = listenForActions(root);
-  document.addEventListener("keydown", handleArrowKey);
+  // The dialog's keys first: Escape closes the dialog before it could end vision mode.
+  const keyHandlers = [handleDialogKey, handleVisionEscape, handleArrowKey];
+  for (const handler of keyHandlers) document.addEventListener("keydown", handler);
   window.addEventListener("resize", updateFitHeight);
   renderApp();
   let unlisten = () => {};
@@ -29,7 +33,7 @@ export function startApp(ui: UiRegistry): () => void {
   return () => {
     unlisten();
     stopActions();
-    document.removeEventListener("keydown", handleArrowKey);
+    for (const handler of keyHandlers) document.removeEventListener("keydown", handler);
     window.removeEventListener("resize", updateFitHeight);
   };
 }

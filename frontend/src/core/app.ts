@@ -4,6 +4,8 @@
 import { appState, type AppState, type ViewName } from "./state";
 import { captureScroll, restoreScroll, trackScroll } from "./scroll_memory";
 import { updateFitHeight } from "./fit_height";
+import { captureFocus } from "./focus_memory";
+import { placeFocus } from "./dialog_focus";
 import type { UiModule, UiRegistry } from "./ui_module";
 import { drawParts, type PartMarkup } from "./page_parts";
 import { localeText } from "../i18n/locale";
@@ -56,12 +58,17 @@ export function renderApp(): void {
   const root = document.getElementById("app");
   if (!root || !registry) return;
   const capture = captureScroll();
+  const focus = captureFocus(root);
   const [shell, dialogs] = frame(root);
-  const fresh = [...drawParts(shell, shellParts(registry)), ...drawParts(dialogs, dialogParts(registry))];
+  const openDialogs = dialogParts(registry);
+  const fresh = [...drawParts(shell, shellParts(registry)), ...drawParts(dialogs, openDialogs)];
   for (const part of fresh) {
     for (const module of uiModules()) module.bindControls?.(part as HTMLElement);
     trackScroll(part);
   }
+  // Behind an open dialog nothing takes focus, clicks or keys.
+  shell.toggleAttribute("inert", openDialogs.length > 0);
+  placeFocus(root, focus);
   restoreScroll(capture);
   updateFitHeight();
 }

@@ -17,7 +17,9 @@ export async function callCommand<T>(name: string, args?: Record<string, unknown
   } catch (failure) {
     const message = failureText(failure);
     addLog(message);
-    setState({ status: message, isRunning: false });
+    // The running state is the job's own to end (job_lifecycle): a failed page image or
+    // upload during a queue must not drop its Stop button.
+    setState({ status: message });
     throw failure;
   }
 }

@@ -9,6 +9,8 @@ export interface UploadDialogState {
   chapterTitle: string;
   selectedFilePaths: string[];
   isProcessing: boolean;
+  /** The dialog's error line: a refused check or a failed command. */
+  error: string;
 }
 
 export interface WebImportDialogState {
@@ -28,7 +30,7 @@ export interface ModelManagerState {
 }
 
 export function closedUploadDialog(): UploadDialogState {
-  return { open: false, mangaTitle: "", chapterTitle: "", selectedFilePaths: [], isProcessing: false };
+  return { open: false, mangaTitle: "", chapterTitle: "", selectedFilePaths: [], isProcessing: false, error: "" };
 }
 
 export function closedWebImportDialog(): WebImportDialogState {

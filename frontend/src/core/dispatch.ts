@@ -20,6 +20,11 @@ function contextOf(element: HTMLElement): ActionContext {
 export async function dispatchAction(element: HTMLElement, event: Event): Promise<void> {
   // A click inside a dialog reaches its backdrop; only a click on the backdrop itself closes it.
   if (element.classList.contains("modal-backdrop") && event.target !== element) return;
+  await runAction(element);
+}
+
+/** Runs the action an element carries, as a click on it does. */
+export async function runAction(element: HTMLElement): Promise<void> {
   if (element.matches(":disabled")) return;
   const handler = findHandler(element.dataset.action ?? "");
   if (!handler) return;

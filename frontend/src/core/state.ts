@@ -16,6 +16,7 @@ import {
   type UploadDialogState,
   type WebImportDialogState,
 } from "./dialog_state";
+import type { JobRun } from "./job_run";
 import { storedLocale, type UiLocale } from "../i18n/locale";
 import { renderDraftDefaults, type RenderDraft } from "./render_settings";
 
@@ -60,6 +61,8 @@ export interface AppState {
   fitMode: FitMode;
   isRunning: boolean;
   stopRequested: boolean;
+  /** The running job, or the last one and how it ended; null before the first. */
+  job: JobRun | null;
   status: string;
   currentChapter: ChapterMeta | null;
   currentImage: string | null;
@@ -111,6 +114,7 @@ export function initialAppState(): AppState {
     fitMode: "height",
     isRunning: false,
     stopRequested: false,
+    job: null,
     status: "Ready",
     currentChapter: null,
     currentImage: null,

@@ -134,6 +134,25 @@ export const TEXT_EN = {
   "settings.resetBasePrompt": "Reset Base Prompt",
 
   "status.languageSaved": "Interface language updated.",
+
+  // Messages, progress and library labels translated in every interface language.
+  "reader.emptyInputGuard": "Enter a URL or open/upload a chapter first.",
+  "reader.visionEnterGuard": "Open a chapter and stop the running task before using Vision Fix.",
+  "reader.visionApplyGuard": "Select bboxes before pressing Apply Vision Fix.",
+  "reader.visionModeOn": "Vision Fix: drag over the bubble or the text you want to fix.",
+  "upload.noMangaTitle": "Enter a manga title before uploading.",
+  "upload.noChapterTitle": "Enter a chapter title before uploading.",
+  "upload.noImageFiles": "Choose PNG/JPG/WebP image files before uploading.",
+  "webImport.noMangaTitle": "Enter a manga title before importing.",
+  "webImport.noChapterTitle": "Enter a chapter title before importing.",
+  "modelManager.placeholder": "e.g. gemini-3.1-flash-lite",
+  "modelManager.blankName": "Type a Gemini model name before adding.",
+  "sidebar.failed": "failed",
+  "progress.completed": "Completed",
+  "progress.completedWithFailures": "Completed with failures",
+  "progress.stopped": "Stopped",
+  "progress.interrupted": "Interrupted",
+  "library.unfinished": "unfinished",
 } as const;
 
 export type UiTextKey = keyof typeof TEXT_EN;

@@ -12,6 +12,7 @@ import { refreshLibrary } from "../core/library_refresh";
 import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { groupNameOf, libraryGroups, type LibraryGroup } from "./library_titles";
+import { jobRunsOn } from "../core/job_run";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -59,6 +60,12 @@ function plural(n: number): string {
   return `${n} chapter${n === 1 ? "" : "s"}`;
 }
 
+/** "processing" is stored while a chapter is worked on; with no job on it, it is left unfinished. */
+export function shownChapterStatus(row: ChapterListItem): string {
+  if (row.status !== "processing" || jobRunsOn(appState.job, row.chapter_id)) return row.status;
+  return uiText("library.unfinished");
+}
+
 function chapterRow(row: ChapterListItem): string {
   const id = escapeHtml(row.chapter_id);
   const confirming = appState.pendingDeleteChapterId === row.chapter_id;
@@ -66,7 +73,7 @@ function chapterRow(row: ChapterListItem): string {
     <div class="library-row">
       <div class="library-row-text">
         <strong>${escapeHtml(row.title)}</strong>
-        <span>${escapeHtml(row.rendered_count)}/${escapeHtml(row.page_count)} rendered · ${escapeHtml(row.status)}</span>
+        <span>${escapeHtml(row.rendered_count)}/${escapeHtml(row.page_count)} rendered · ${escapeHtml(shownChapterStatus(row))}</span>
         <small>${id}</small>
       </div>
       <div class="library-row-actions">

@@ -2,7 +2,7 @@
 // chapter is opened in the reader unprocessed.
 
 import "./library.css";
-import { addLog, callCommand } from "../core/commands";
+import { addLog, callCommand, failureText } from "../core/commands";
 import { setState, uiText } from "../core/app";
 import { closedUploadDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
@@ -15,10 +15,7 @@ import { jobTargetLanguage } from "../settings/target_language";
 import { showImportedChapter } from "./imported_chapter";
 import { libraryChapterTitles } from "./library_titles";
 import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
-
-export const NO_MANGA_TITLE = "ใส่ชื่อเรื่องก่อนอัปโหลดค่ะ";
-export const NO_CHAPTER_TITLE = "ใส่ชื่อตอนก่อนอัปโหลดค่ะ";
-export const NO_FILES = "เลือกไฟล์รูป PNG/JPG/WebP ก่อนอัปโหลดค่ะ";
+import { dialogFooterMarkup, showDialogError } from "./dialog_error";
 
 /** The text after the last slash or backslash. */
 export function baseName(path: string): string {
@@ -28,26 +25,36 @@ export function baseName(path: string): string {
 async function openUploadDialog(): Promise<void> {
   await refreshLibrary();
   const chapterTitle = appState.upload.chapterTitle || "Chapter 1";
-  updateDialog("upload", { open: true, chapterTitle, selectedFilePaths: [], isProcessing: false }, "Choose manga image files.");
+  updateDialog("upload", { open: true, chapterTitle, selectedFilePaths: [], isProcessing: false, error: "" }, "Choose manga image files.");
 }
 
 function closeUploadDialog(): void {
   if (!appState.upload.isProcessing) setState({ upload: closedUploadDialog() });
 }
 
+/** A failed command: the error stays in the open dialog, and the failure goes on. */
+async function shownInDialog<T>(command: Promise<T>): Promise<T> {
+  try {
+    return await command;
+  } catch (failure) {
+    updateDialog("upload", { isProcessing: false, error: failureText(failure) });
+    throw failure;
+  }
+}
+
 async function chooseFiles(): Promise<void> {
-  const paths = await callCommand<string[]>("choose_upload_files");
+  const paths = await shownInDialog(callCommand<string[]>("choose_upload_files"));
   if (!paths || paths.length === 0) {
     setState({ status: "No upload files selected." });
     return;
   }
-  updateDialog("upload", { selectedFilePaths: paths }, `${paths.length} upload files selected.`);
+  updateDialog("upload", { selectedFilePaths: paths, error: "" }, `${paths.length} upload files selected.`);
 }
 
 function validationFailure(manga: string, chapter: string): string | null {
-  if (!manga) return NO_MANGA_TITLE;
-  if (!chapter) return NO_CHAPTER_TITLE;
-  if (appState.upload.selectedFilePaths.length === 0) return NO_FILES;
+  if (!manga) return uiText("upload.noMangaTitle");
+  if (!chapter) return uiText("upload.noChapterTitle");
+  if (appState.upload.selectedFilePaths.length === 0) return uiText("upload.noImageFiles");
   return null;
 }
 
@@ -57,24 +64,15 @@ export async function confirmUpload(): Promise<void> {
   const chapterTitle = appState.upload.chapterTitle.trim();
   const failure = validationFailure(mangaTitle, chapterTitle);
   if (failure) {
-    setState({ status: failure });
+    updateDialog("upload", { error: failure }, failure);
     return;
   }
   const filePaths = [...appState.upload.selectedFilePaths];
   addLog(`Uploading ${filePaths.length} files.`);
-  updateDialog("upload", { isProcessing: true }, "Uploading files...");
-  let chapter: ChapterMeta;
-  try {
-    chapter = await callCommand<ChapterMeta>("upload_files", {
-      mangaTitle,
-      chapterTitle,
-      filePaths,
-      targetLanguage: jobTargetLanguage(appState),
-    });
-  } catch (error) {
-    updateDialog("upload", { isProcessing: false });
-    throw error;
-  }
+  updateDialog("upload", { isProcessing: true, error: "" }, "Uploading files...");
+  const chapter = await shownInDialog(
+    callCommand<ChapterMeta>("upload_files", { mangaTitle, chapterTitle, filePaths, targetLanguage: jobTargetLanguage(appState) }),
+  );
   await showImportedChapter(chapter, { upload: closedUploadDialog() }, `Uploaded ${isolate(chapter.title)}. Press Start to translate.`);
   await refreshLibrary();
 }
@@ -106,10 +104,11 @@ function render(): string {
           </div>
           ${fileList()}
         </div>
-        <div class="modal-actions">
-          <button class="secondary" data-action="close-upload-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
-          <button class="primary" data-action="confirm-upload">${uiText(busy ? "upload.uploading" : "upload.upload")}</button>
-        </div>
+        ${dialogFooterMarkup(
+          appState.upload.error,
+          `<button class="secondary" data-action="close-upload-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
+          <button class="primary" data-action="confirm-upload">${uiText(busy ? "upload.uploading" : "upload.upload")}</button>`,
+        )}
       </section>
     </div>`;
 }
@@ -118,14 +117,16 @@ function bindFields(root: HTMLElement): void {
   bindTitleFields(root, "upload", {
     mangaChosen: (value) => {
       const first = libraryChapterTitles(appState.library, value)[0];
-      updateDialog("upload", { mangaTitle: value, chapterTitle: first ?? appState.upload.chapterTitle });
+      updateDialog("upload", { mangaTitle: value, chapterTitle: first ?? appState.upload.chapterTitle, error: "" });
     },
     mangaTyped: (value) => {
-      appState.upload.mangaTitle = value;
+      Object.assign(appState.upload, { mangaTitle: value, error: "" });
+      showDialogError(root, "");
     },
-    chapterChosen: (value) => updateDialog("upload", { chapterTitle: value }),
+    chapterChosen: (value) => updateDialog("upload", { chapterTitle: value, error: "" }),
     chapterTyped: (value) => {
-      appState.upload.chapterTitle = value;
+      Object.assign(appState.upload, { chapterTitle: value, error: "" });
+      showDialogError(root, "");
     },
   });
 }

@@ -2,7 +2,7 @@
 // from its address; the chapter is processed at once.
 
 import "./library.css";
-import { addLog, callCommand } from "../core/commands";
+import { addLog, callCommand, failureText } from "../core/commands";
 import { setState, uiText } from "../core/app";
 import { closedWebImportDialog } from "../core/dialog_state";
 import { updateDialog } from "../core/dialog_update";
@@ -13,14 +13,13 @@ import type { ChapterMeta } from "../core/records";
 import type { DialogModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
 import { runPageQueue } from "../reader/page_queue";
+import { beginJob, guardJob } from "../reader/job_lifecycle";
 import { jobTargetLanguage } from "../settings/target_language";
 import { showImportedChapter } from "./imported_chapter";
 import { guessImportTitles } from "./import_titles";
 import { isDuplicateImport, libraryMangaTitles } from "./library_titles";
 import { bindTitleFields, titleFieldsMarkup } from "./title_fields";
-
-export const NO_MANGA_TITLE = "ใส่ชื่อเรื่องก่อนนำเข้าค่ะ";
-export const NO_CHAPTER_TITLE = "ใส่ชื่อตอนก่อนนำเข้าค่ะ";
+import { dialogFooterMarkup, showDialogError } from "./dialog_error";
 
 function isDuplicate(): boolean {
   return isDuplicateImport(appState.library, appState.webImport.mangaTitle, appState.webImport.chapterTitle);
@@ -47,8 +46,8 @@ function closeWebImportDialog(): void {
 }
 
 function validationFailure(manga: string, chapter: string): string | null {
-  if (!manga) return NO_MANGA_TITLE;
-  if (!chapter) return NO_CHAPTER_TITLE;
+  if (!manga) return uiText("webImport.noMangaTitle");
+  if (!chapter) return uiText("webImport.noChapterTitle");
   if (isDuplicate()) return uiText("webImport.duplicateChapter");
   return null;
 }
@@ -64,21 +63,20 @@ export async function confirmWebImport(): Promise<void> {
   }
   const url = appState.webImport.url;
   addLog(`Importing web chapter: ${isolate(url)}`);
-  setState({
-    webImport: { ...appState.webImport, isProcessing: true, error: "" },
-    isRunning: true,
-    stopRequested: false,
-    taskProgress: null,
-    status: uiText("webImport.importing"),
-  });
+  setState({ webImport: { ...appState.webImport, isProcessing: true, error: "" } });
+  beginJob(uiText("webImport.importing"), null);
   let chapter: ChapterMeta;
   try {
-    chapter = await callCommand<ChapterMeta>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) });
-  } catch (error) {
-    setState({ webImport: { ...appState.webImport, isProcessing: false }, isRunning: false });
-    throw error;
+    chapter = await guardJob(() =>
+      callCommand<ChapterMeta>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) }),
+    );
+  } catch (failure) {
+    // The dialog stays open with the error where the user is looking.
+    updateDialog("webImport", { isProcessing: false, error: failureText(failure) });
+    throw failure;
   }
-  await showImportedChapter(chapter, { webImport: closedWebImportDialog() }, "Imported. Processing pages...");
+  // The pages are translated even when the first image cannot be shown; its error is in the log.
+  await showImportedChapter(chapter, { webImport: closedWebImportDialog() }, "Imported. Processing pages...").catch(() => {});
   await runPageQueue(chapter, "all");
 }
 
@@ -92,13 +90,8 @@ function nextDisabled(): boolean {
 
 /** After typing (which does not re-render): the error line and Next follow the titles in place. */
 function updateChecks(root: HTMLElement): void {
-  const error = root.querySelector<HTMLElement>(".dialog-error");
   const next = root.querySelector<HTMLButtonElement>('[data-action="confirm-web-import"]');
-  const text = errorText();
-  if (error) {
-    error.textContent = text;
-    error.hidden = !text;
-  }
+  showDialogError(root, errorText());
   if (next) next.disabled = nextDisabled();
   partChangedInPlace(root);
 }
@@ -115,13 +108,13 @@ function render(): string {
         <p class="field-help">${uiText("webImport.help")}</p>
         ${titleFieldsMarkup("web-import", mangaTitle, chapterTitle, matchHint)}
         <div class="field"><label>URL</label><p class="plain-value">${escapeHtml(url)}</p></div>
-        <p class="dialog-error"${errorText() ? "" : " hidden"}>${escapeHtml(errorText())}</p>
-        <div class="modal-actions">
-          <button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
+        ${dialogFooterMarkup(
+          errorText(),
+          `<button class="secondary" data-action="close-web-import-modal"${disabledAttr(busy)}>${uiText("common.cancel")}</button>
           <button class="primary" data-action="confirm-web-import"${disabledAttr(nextDisabled())}>${uiText(
             busy ? "webImport.importing" : "common.next",
-          )}</button>
-        </div>
+          )}</button>`,
+        )}
       </section>
     </div>`;
 }

@@ -1,7 +1,7 @@
 // Start, Stop, Clear and the single-page and whole-chapter reruns.
 
 import { addLog, callCommand } from "../core/commands";
-import { setState } from "../core/app";
+import { setState, uiText } from "../core/app";
 import { appState, INITIAL_LOG_LINE } from "../core/state";
 import type { ChapterMeta, ProcessPageResult } from "../core/records";
 import type { UiModule } from "../core/ui_module";
@@ -12,8 +12,8 @@ import { pageCommandArgs, runPageQueue, type QueueMode } from "./page_queue";
 import { refreshLibrary } from "../core/library_refresh";
 import { chapterClosedPatch, chapterOpenedPatch, replyShownPatch } from "./reader_state";
 import { openWebImportDialog } from "../library/web_import_dialog";
+import { beginJob, guardJob, jobFinishedPatch } from "./job_lifecycle";
 
-export const EMPTY_INPUT_GUARD = "ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ";
 export const MISSING_KEY_STATUS = "AI API key is missing. Save it in Settings first.";
 
 /** Passes when the loaded settings report a key; otherwise sends the user to Settings. */
@@ -21,10 +21,6 @@ export function requireApiKey(): boolean {
   if (appState.settings?.has_api_key === true) return true;
   setState({ view: "settings", status: MISSING_KEY_STATUS });
   return false;
-}
-
-function beginJob(status: string): void {
-  setState({ isRunning: true, stopRequested: false, taskProgress: null, status });
 }
 
 /** The address to fetch a new chapter from: none when the box holds the open chapter's own source, which Start continues. */
@@ -36,7 +32,7 @@ function newChapterAddress(): string {
 export async function startJob(): Promise<void> {
   const text = newChapterAddress();
   if (!text && !appState.currentChapter) {
-    setState({ status: EMPTY_INPUT_GUARD });
+    setState({ status: uiText("reader.emptyInputGuard") });
     return;
   }
   if (!requireApiKey()) return;
@@ -44,35 +40,43 @@ export async function startJob(): Promise<void> {
     await openWebImportDialog(text);
     return;
   }
-  let chapter: ChapterMeta;
   if (text) {
     addLog("Downloading chapter images.");
-    beginJob("Downloading chapter...");
-    chapter = await callCommand<ChapterMeta>("download_chapter", { url: text, targetLanguage: jobTargetLanguage(appState) });
-    setState({
-      ...chapterOpenedPatch(chapter, 0),
-      status: "Downloaded. Processing pages...",
-    });
-    await loadPageImage(chapter.chapter_id, 0, false);
-  } else {
-    addLog("Processing uploaded chapter images.");
-    beginJob("Processing uploaded chapter...");
-    chapter = appState.currentChapter as ChapterMeta;
+    beginJob("Downloading chapter...", null);
+    await guardJob(() => downloadAndProcess(text));
+    return;
   }
+  addLog("Processing uploaded chapter images.");
+  const chapter = appState.currentChapter as ChapterMeta;
+  beginJob("Processing uploaded chapter...", chapter.chapter_id);
+  await runPageQueue(chapter, "all");
+}
+
+async function downloadAndProcess(url: string): Promise<void> {
+  const chapter = await callCommand<ChapterMeta>("download_chapter", { url, targetLanguage: jobTargetLanguage(appState) });
+  setState({
+    ...chapterOpenedPatch(chapter, 0),
+    status: "Downloaded. Processing pages...",
+  });
+  // The pages are translated even when the first image cannot be shown; its error is in the log.
+  await loadPageImage(chapter.chapter_id, 0, false).catch(() => {});
   await runPageQueue(chapter, "all");
 }
 
 async function runSinglePage(command: "process_page" | "repair_page", status: string, logLine?: string) {
   const chapter = appState.currentChapter;
   if (!chapter || !requireApiKey()) return;
-  beginJob(status);
+  const pageIndex = appState.selectedPage;
+  beginJob(status, chapter.chapter_id, [pageIndex]);
   if (logLine) addLog(logLine);
-  const reply = await callCommand<ProcessPageResult>(command, pageCommandArgs(chapter.chapter_id, appState.selectedPage));
-  if (command === "repair_page") addLog(reply.message);
-  setState({
-    ...replyShownPatch(reply),
-    status: reply.message,
-    isRunning: false,
+  await guardJob(async () => {
+    const reply = await callCommand<ProcessPageResult>(command, pageCommandArgs(chapter.chapter_id, pageIndex));
+    if (command === "repair_page") addLog(reply.message);
+    setState({
+      ...replyShownPatch(reply),
+      ...jobFinishedPatch(reply.chapter),
+      status: reply.message,
+    });
   });
   await refreshLibrary();
 }
@@ -81,20 +85,15 @@ export function retryPage(): Promise<void> {
   return runSinglePage("process_page", `Retrying page ${appState.selectedPage + 1}...`);
 }
 
-export async function repairPage(): Promise<void> {
+export function repairPage(): Promise<void> {
   const n = appState.selectedPage + 1;
-  try {
-    await runSinglePage("repair_page", `Repairing page ${n}...`, `Repairing page ${n}.`);
-  } catch (failure) {
-    setState({ isRunning: false });
-    throw failure;
-  }
+  return runSinglePage("repair_page", `Repairing page ${n}...`, `Repairing page ${n}.`);
 }
 
 async function rerunChapter(mode: QueueMode, status: string): Promise<void> {
   const chapter = appState.currentChapter;
   if (!chapter || !requireApiKey()) return;
-  beginJob(status);
+  beginJob(status, chapter.chapter_id);
   await runPageQueue(chapter, mode);
 }
 
@@ -111,6 +110,7 @@ export function clearReader(): void {
     url: "",
     stopRequested: false,
     taskProgress: null,
+    job: null,
     status: "Ready",
   });
 }

@@ -1,12 +1,14 @@
 // The job queue: a chapter's pages run through process_page one call at a time.
 
 import { addLog, callCommand } from "../core/commands";
-import { setState } from "../core/app";
+import { setState, uiText } from "../core/app";
 import { appState } from "../core/state";
 import type { ChapterMeta, ProcessPageResult, TaskProgressEvent } from "../core/records";
 import { finishedCounts } from "./progress_view";
 import { queueReplyPatch } from "./reader_state";
 import { refreshLibrary } from "../core/library_refresh";
+import { failedJobPages } from "../core/job_run";
+import { guardJob, jobEndedPatch, jobFinishedPatch, jobPagesPatch, pageAnsweredPatch } from "./job_lifecycle";
 import { jobTargetLanguage } from "../settings/target_language";
 import { temperatureOf } from "../settings/temperature";
 
@@ -45,25 +47,41 @@ function queuedProgress(chapter: ChapterMeta, pageIndex: number, message: string
   };
 }
 
-/** The caller has set isRunning, cleared stopRequested and taskProgress, and set its status. */
-export async function runPageQueue(chapter: ChapterMeta, mode: QueueMode): Promise<void> {
+/** The pages a queue of this mode visits: every page to retry all, else those not rendered. */
+export function queuedPages(chapter: ChapterMeta, mode: QueueMode): number[] {
+  return chapter.pages.filter((page) => mode === "retry_all" || page.status !== "rendered").map((page) => page.index);
+}
+
+function completionText(mode: QueueMode, failed: number): string {
+  return failed > 0 ? `${COMPLETION_TEXT[mode]} · ${failed} ${uiText("sidebar.failed")}` : COMPLETION_TEXT[mode];
+}
+
+/** The caller has begun the job (job_lifecycle); whatever fails here ends it. */
+export function runPageQueue(chapter: ChapterMeta, mode: QueueMode): Promise<void> {
+  return guardJob(() => processQueue(chapter, mode));
+}
+
+async function processQueue(chapter: ChapterMeta, mode: QueueMode): Promise<void> {
+  const visited = queuedPages(chapter, mode);
+  setState(jobPagesPatch(chapter.chapter_id, visited));
   let latest = chapter;
   for (const page of chapter.pages) {
     if (appState.stopRequested) {
       addLog("Stop requested. Queue paused.");
-      setState({ status: "Stopped after current page.", isRunning: false });
+      setState({ ...jobEndedPatch("stopped"), status: "Stopped after current page." });
       await refreshLibrary();
       return;
     }
-    if (mode !== "retry_all" && page.status === "rendered") continue;
+    if (!visited.includes(page.index)) continue;
     const message = `Processing page ${page.index + 1} / ${latest.page_count}`;
     addLog(`Processing page ${page.index + 1}.`);
     setState({ taskProgress: queuedProgress(latest, page.index, message), status: message });
     const reply = await callCommand<ProcessPageResult>("process_page", pageCommandArgs(latest.chapter_id, page.index));
     latest = reply.chapter;
-    setState({ ...queueReplyPatch(reply), status: reply.message });
+    setState({ ...queueReplyPatch(reply), ...pageAnsweredPatch(page.index), status: reply.message });
   }
-  addLog(COMPLETION_TEXT[mode]);
-  setState({ status: COMPLETION_TEXT[mode], isRunning: false });
+  const text = completionText(mode, appState.job ? failedJobPages(appState.job, latest) : 0);
+  addLog(text);
+  setState({ ...jobFinishedPatch(latest), status: text });
   await refreshLibrary();
 }

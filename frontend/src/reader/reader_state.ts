@@ -30,6 +30,17 @@ export function chapterClosedPatch(): ShownPagePatch {
 }
 
 /**
+ * The image to show for a page command's reply. A page that failed comes back with its source
+ * image; when that page is on screen, its last good render stays there, beside the error.
+ */
+function replyImage(reply: ProcessPageResult): string {
+  const failed = reply.chapter.pages[reply.page_index]?.status === "failed";
+  const shown =
+    reply.chapter.chapter_id === appState.currentChapter?.chapter_id && reply.page_index === appState.selectedPage;
+  return failed && shown && appState.currentImage ? appState.currentImage : reply.image_data_url;
+}
+
+/**
  * A page command's reply: its page and image are shown. Vision mode ends even on the same page:
  * the boxes were read before the command, whose repair may have renumbered them.
  */
@@ -37,7 +48,7 @@ export function replyShownPatch(reply: ProcessPageResult): ShownPagePatch {
   return {
     ...VISION_OFF,
     currentChapter: reply.chapter,
-    currentImage: reply.image_data_url,
+    currentImage: replyImage(reply),
     selectedPage: reply.page_index,
   };
 }

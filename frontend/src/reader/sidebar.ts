@@ -7,7 +7,7 @@ import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta } from "../core/records";
 import type { ViewModule } from "../core/ui_module";
-import { progressView } from "./progress_view";
+import { OUTCOME_LABEL_KEYS, progressView, type ProgressView } from "./progress_view";
 import { tokenLine } from "./token_line";
 import { translationControlsMarkup, visionControlsMarkup } from "../settings/quick_controls";
 import { visionCardMarkup } from "../vision/vision_card";
@@ -44,15 +44,29 @@ function tokenParagraph(line: string): string {
   return line ? `<p class="token-line">${escapeHtml(line)}</p>` : "";
 }
 
+function finishedLine(view: ProgressView): string {
+  const failed = view.failed > 0 ? ` · ${view.failed} ${uiText("sidebar.failed")}` : "";
+  return `${view.done}/${view.total} ${uiText("sidebar.finished")}${failed}`;
+}
+
+function stageText(view: ProgressView): string {
+  return view.outcome ? uiText(OUTCOME_LABEL_KEYS[view.outcome]) : escapeHtml(view.stageLabel);
+}
+
 function progressPanel(): string {
   const view = progressView(appState);
-  const classes = ["progress-panel", view.active ? "is-active" : "", view.indeterminate ? "is-indeterminate" : ""];
+  const classes = [
+    "progress-panel",
+    view.active ? "is-active" : "",
+    view.indeterminate ? "is-indeterminate" : "",
+    view.outcome ? `outcome-${view.outcome}` : "",
+  ];
   return `
     <section class="${classes.filter(Boolean).join(" ")}">
       <div class="progress-row progress-head"><strong>${escapeHtml(view.pageLabel)}</strong><span>${view.percent}%</span></div>
-      <div class="progress-row"><span class="stage-label"><i class="stage-dot"></i>${escapeHtml(view.stageLabel)}</span>
-        <span>${view.done}/${view.total} ${uiText("sidebar.finished")}</span></div>
-      <div class="progress-bar"><div class="progress-fill" style="width: ${drawnPercent ?? view.percent}%" data-percent="${view.percent}"></div></div>
+      <div class="progress-row"><span class="stage-label"><i class="stage-dot"></i>${stageText(view)}</span>
+        <span class="finished-count">${finishedLine(view)}</span></div>
+      <div class="progress-bar"><div class="progress-fill" style="width: ${drawnPercent ?? view.percent}%" data-percent="${view.percent}"></div><div class="progress-failed" style="width: ${view.failedPercent}%"></div></div>
       ${tokenParagraph(tokenLine(appState.currentChapter?.token_usage))}
       <p class="progress-message">${escapeHtml(view.message)}</p>
     </section>`;

@@ -1,24 +1,26 @@
 // Listeners shared by the settings controls: typing only updates the draft, leaving saves.
 
+import { appState } from "../core/state";
+import type { DraftTextField } from "./settings_draft";
+import { noteEdit, takeEdit } from "./unsaved_edits";
+
 /**
- * Typing calls `onInput` without a render; leaving the field after typing calls `onLeave`. A field
- * left untouched saves nothing, so a render that drops a focused field cannot start a save.
+ * Typing writes the draft's field without a render; leaving the field after typing calls
+ * `onLeave`. The edit is noted outside the element, so leaving the element a redraw put in its
+ * place still saves it, and a field left untouched saves nothing.
  */
 export function bindSaveOnLeave(
   element: HTMLInputElement | HTMLTextAreaElement | null,
-  onInput: (value: string) => void,
+  field: DraftTextField,
   onLeave: (value: string) => void,
 ): void {
   if (!element) return;
-  let typed = false;
   element.addEventListener("input", () => {
-    typed = true;
-    onInput(element.value);
+    appState.settingsDraft[field] = element.value;
+    noteEdit(field, element.value);
   });
   element.addEventListener("blur", () => {
-    if (!typed) return;
-    typed = false;
-    onLeave(element.value);
+    if (takeEdit(field)) onLeave(element.value);
   });
 }
 

@@ -1,7 +1,7 @@
 // Model manager dialog: the default and custom Gemini model names of one list, add and remove.
 
 import "./model_manager.css";
-import { setState } from "../core/app";
+import { setState, uiText } from "../core/app";
 import { closedModelManager } from "../core/dialog_state";
 import { appState, type ModelListTarget } from "../core/state";
 import { escapeHtml, isolate } from "../core/html";
@@ -43,7 +43,7 @@ function render(): string {
         <div class="field">
           <label for="model-manager-input">Add Custom Model</label>
           <div class="model-add-row">
-            <input id="model-manager-input" type="text" autocomplete="off" placeholder="เช่น gemini-3.1-flash-lite" value="${escapeHtml(appState.modelManager.input)}">
+            <input id="model-manager-input" type="text" autocomplete="off" placeholder="${escapeHtml(uiText("modelManager.placeholder"))}" value="${escapeHtml(appState.modelManager.input)}">
             <button class="primary square" data-action="add-managed-model">+</button>
           </div>
         </div>
@@ -55,7 +55,7 @@ function render(): string {
 function addModel(): void {
   const name = appState.modelManager.input.trim();
   if (!name) {
-    setState({ status: "พิมพ์ชื่อ Gemini model ก่อนเพิ่ม" });
+    setState({ status: uiText("modelManager.blankName") });
     return;
   }
   const settingsDraft = withModelAdded(appState.settingsDraft, openTarget(), name);

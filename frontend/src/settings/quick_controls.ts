@@ -84,11 +84,7 @@ function bindQuickControl(root: HTMLElement, control: QuickControl): void {
     });
     return;
   }
-  bindSaveOnLeave(
-    element,
-    (value) => (appState.settingsDraft[control.field] = value),
-    (value) => void saveSettingsSerialized(control.message(value), true),
-  );
+  bindSaveOnLeave(element, control.field, (value) => void saveSettingsSerialized(control.message(value), true));
 }
 
 export const quickControls: UiModule = {

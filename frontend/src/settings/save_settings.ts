@@ -8,6 +8,7 @@ import type { SettingsResponse } from "../core/records";
 import { captureScroll, restoreScroll, type ScrollCapture } from "../core/scroll_memory";
 import { refreshLibrary } from "../core/library_refresh";
 import { draftToInput, settingsToDraft } from "./settings_draft";
+import { withUnsavedEdits } from "./unsaved_edits";
 
 export const DEFAULT_SAVE_MESSAGE = "Settings auto-saved.";
 
@@ -19,7 +20,7 @@ async function saveOnce(message: string, keepScroll: boolean): Promise<void> {
   const reply = await callCommand<SettingsResponse>("save_settings", { settings: draftToInput(appState.settingsDraft) });
   addLog(message);
   // With a repeat pending the draft holds edits newer than this reply; the repeat's reply replaces it.
-  const settingsDraft = again ? appState.settingsDraft : settingsToDraft(reply);
+  const settingsDraft = again ? appState.settingsDraft : withUnsavedEdits(settingsToDraft(reply));
   setState({ settingsDraft, settings: reply, status: message });
   if (taken) restoreScroll(taken);
   await refreshLibrary();

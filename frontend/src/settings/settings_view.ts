@@ -198,7 +198,7 @@ function chooseGrouping(value: string): void {
 function bindControls(root: HTMLElement): void {
   const field = <T extends Element>(id: string) => root.querySelector<T>(`#${id}`);
   for (const [id, key] of SAVE_ON_LEAVE) {
-    bindSaveOnLeave(field<HTMLInputElement>(id), (value) => (appState.settingsDraft[key] = value), saveDefault);
+    bindSaveOnLeave(field<HTMLInputElement>(id), key, saveDefault);
   }
   for (const [id, key, rule] of SAVE_ON_CHANGE) {
     bindChange(field<HTMLSelectElement>(id), (select) => {

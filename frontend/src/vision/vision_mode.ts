@@ -1,7 +1,7 @@
 // Entering, cancelling and applying vision-fix mode.
 
 import { addLog, callCommand } from "../core/commands";
-import { setState } from "../core/app";
+import { setState, uiText } from "../core/app";
 import { appState } from "../core/state";
 import type { OcrOverlayResult, ProcessPageResult } from "../core/records";
 import { refreshLibrary } from "../core/library_refresh";
@@ -9,11 +9,9 @@ import { jobTargetLanguage } from "../settings/target_language";
 import { temperatureOf } from "../settings/temperature";
 import { visionThinkingLevelOf } from "../settings/settings_draft";
 import { replyShownPatch } from "../reader/reader_state";
+import { beginJob, guardJob, jobFinishedPatch } from "../reader/job_lifecycle";
 import { VISION_OFF } from "./vision_reset";
 
-export const ENTER_GUARD = "เปิด chapter และหยุดงานที่กำลังรันก่อนใช้ Vision Fix ค่ะ";
-export const APPLY_GUARD = "เลือก bbox ก่อนกด Apply Vision Fix ค่ะ";
-export const MODE_ON_STATUS = "Vision Fix: ลากคลุม bubble หรือช่วงข้อความที่ต้องการแก้";
 
 export function visionFixArgs(): Record<string, unknown> {
   const draft = appState.settingsDraft;
@@ -32,7 +30,7 @@ export function visionFixArgs(): Record<string, unknown> {
 export async function enterVisionMode(): Promise<void> {
   const chapter = appState.currentChapter;
   if (!chapter || appState.isRunning) {
-    setState({ status: ENTER_GUARD });
+    setState({ status: uiText("reader.visionEnterGuard") });
     return;
   }
   const pageIndex = appState.selectedPage;
@@ -45,7 +43,7 @@ export async function enterVisionMode(): Promise<void> {
   }
   // Boxes that arrive after the reader moved on belong to a page no longer shown.
   if (appState.currentChapter?.chapter_id !== chapter.chapter_id || appState.selectedPage !== pageIndex) return;
-  setState({ ...VISION_OFF, visionMode: true, visionOverlay: overlay, status: MODE_ON_STATUS });
+  setState({ ...VISION_OFF, visionMode: true, visionOverlay: overlay, status: uiText("reader.visionModeOn") });
 }
 
 export function cancelVisionMode(): void {
@@ -55,24 +53,21 @@ export function cancelVisionMode(): void {
 export async function applyVisionFix(): Promise<void> {
   const ids = appState.selectedVisionIds;
   if (!appState.currentChapter || !appState.visionSelection || ids.length === 0) {
-    setState({ status: APPLY_GUARD });
+    setState({ status: uiText("reader.visionApplyGuard") });
     return;
   }
   const args = visionFixArgs();
   addLog(`Vision Fix page ${appState.selectedPage + 1}: ${ids.join(", ")}.`);
-  setState({ isRunning: true, taskProgress: null, status: `Vision Fix selected ${ids.length} blocks...` });
-  let reply: ProcessPageResult;
-  try {
-    reply = await callCommand<ProcessPageResult>("vision_fix_page", args);
-  } catch (failure) {
-    setState({ isRunning: false });
-    throw failure;
-  }
-  addLog(reply.message);
-  setState({
-    ...replyShownPatch(reply),
-    isRunning: false,
-    status: reply.message,
+  beginJob(`Vision Fix selected ${ids.length} blocks...`, appState.currentChapter.chapter_id, [appState.selectedPage]);
+  // A rejected fix keeps the mode, the boxes and the selection, so Apply can be pressed again.
+  await guardJob(async () => {
+    const reply = await callCommand<ProcessPageResult>("vision_fix_page", args);
+    addLog(reply.message);
+    setState({
+      ...replyShownPatch(reply),
+      ...jobFinishedPatch(reply.chapter),
+      status: reply.message,
+    });
   });
   await refreshLibrary();
 }

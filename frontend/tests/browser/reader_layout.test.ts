@@ -144,14 +144,19 @@ describe("reader layout", () => {
   it("eases the progress bar from its last width to the new one", async () => {
     const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(24));
     await openChapterByStart(page);
-    await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 10 });
+    await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 0 });
     await settle(page);
     const easing = await page.evaluate((payload) => {
+      const before = document.querySelector<HTMLElement>(".progress-fill")!.style.width;
       window.__panelwrightEvent!("task-progress", payload);
       const fill = document.querySelector<HTMLElement>(".progress-fill")!;
-      return { width: fill.style.width, transitions: fill.getAnimations().map((a) => (a as CSSTransition).transitionProperty) };
-    }, { ...PROGRESS_EVENT, pageCount: 24, overallPercent: 60 });
-    expect(easing).toEqual({ width: "60%", transitions: ["width"] });
+      return {
+        moved: fill.style.width !== before,
+        reached: fill.style.width === `${fill.dataset.percent}%`,
+        transitions: fill.getAnimations().map((a) => (a as CSSTransition).transitionProperty),
+      };
+    }, { ...PROGRESS_EVENT, pageCount: 24, stage: "done", pageWeightPercent: 100 });
+    expect(easing).toEqual({ moved: true, reached: true, transitions: ["width"] });
     await page.close();
   });
 

@@ -43,7 +43,7 @@ describe("start-up", () => {
     expect(text(".notes-panel p:not(.panel-label)")).toBe("Ready to translate a chapter.");
   });
 
-  it("shows a rejected list_chapters in the status line and as the first log line", async () => {
+  it("shows a rejected list_chapters in the status line and as the first log line, and leaves a job running", async () => {
     bridge.auto.set("get_settings", () => SETTINGS_WITH_KEY);
     app = await startTestApp(bridge);
     app.state.isRunning = true;
@@ -51,7 +51,7 @@ describe("start-up", () => {
     await flush();
     expect(app.state.library).toEqual([]);
     expect(app.state.status).toBe("Could not read chapters folder: permission denied");
-    expect(app.state.isRunning).toBe(false);
+    expect(app.state.isRunning).toBe(true);
     expect(app.state.log[0]).toMatch(/ - Could not read chapters folder: permission denied$/);
     expect(text(".progress-message")).toBe("Could not read chapters folder: permission denied");
   });
@@ -141,6 +141,7 @@ describe("progress events", () => {
     expect(app.state.taskProgress).toBeNull();
     expect(text(".progress-message")).toBe("Ready");
 
+    app.setState({ isRunning: true });
     bridge.emit("task-progress", payload("open", ""));
     expect(app.state.taskProgress?.chapterId).toBe("open");
     expect(app.state.status).toBe("Ready");

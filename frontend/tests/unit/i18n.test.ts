@@ -48,21 +48,41 @@ const SHARED_TRANSLATED = [
   "settings.debugBBoxExample",
   "status.languageSaved",
 ];
+// Messages and labels every interface language words for itself.
+const IN_EVERY_LANGUAGE = [
+  "reader.emptyInputGuard",
+  "reader.visionEnterGuard",
+  "reader.visionApplyGuard",
+  "reader.visionModeOn",
+  "upload.noMangaTitle",
+  "upload.noChapterTitle",
+  "upload.noImageFiles",
+  "webImport.noMangaTitle",
+  "webImport.noChapterTitle",
+  "modelManager.placeholder",
+  "modelManager.blankName",
+  "sidebar.failed",
+  "progress.completed",
+  "progress.completedWithFailures",
+  "progress.stopped",
+  "progress.interrupted",
+  "library.unfinished",
+];
 const TRANSLATED: Record<string, string[]> = {
   en: [],
-  th: [...SHARED_TRANSLATED, "webImport.help", "webImport.matched", "webImport.duplicateChapter", "webImport.statusReady"],
+  th: [...SHARED_TRANSLATED, ...IN_EVERY_LANGUAGE, "webImport.help", "webImport.matched", "webImport.duplicateChapter", "webImport.statusReady"],
   ...Object.fromEntries(
     ASIAN_AND_VI.map((code) => [
       code,
-      [...SHARED_TRANSLATED, "common.close", "common.cancel", "common.refresh", "common.selected", "reader.blocksSelected"],
+      [...SHARED_TRANSLATED, ...IN_EVERY_LANGUAGE, "common.close", "common.cancel", "common.refresh", "common.selected", "reader.blocksSelected"],
     ]),
   ),
 };
 
 describe("interface dictionaries", () => {
-  it("hold 114 keys in English and Thai, and lack the eight web-import keys elsewhere", () => {
-    expect(Object.keys(TEXT_EN)).toHaveLength(114);
-    expect(Object.keys(UI_TEXT.th)).toHaveLength(114);
+  it("hold every key in English and Thai, and lack the eight web-import keys elsewhere", () => {
+    expect(Object.keys(TEXT_EN)).toHaveLength(114 + IN_EVERY_LANGUAGE.length);
+    expect(Object.keys(UI_TEXT.th).sort()).toEqual(Object.keys(TEXT_EN).sort());
     for (const code of ASIAN_AND_VI) {
       expect(Object.keys(UI_TEXT[code]).sort()).toEqual(
         Object.keys(TEXT_EN)
@@ -73,7 +93,8 @@ describe("interface dictionaries", () => {
   });
 
   it.each(UI_LOCALES.map((l) => l.code))("%s translates exactly its listed keys", (code) => {
-    expect(TRANSLATED[code].length).toBe(code === "en" ? 0 : code === "th" ? 37 : 38);
+    const own = code === "en" ? 0 : IN_EVERY_LANGUAGE.length;
+    expect(TRANSLATED[code].length).toBe(code === "en" ? 0 : code === "th" ? 37 + own : 38 + own);
     for (const [key, text] of Object.entries(UI_TEXT[code])) {
       const english = (TEXT_EN as Record<string, string>)[key];
       expect(text, key).not.toBe("");
@@ -90,6 +111,26 @@ describe("interface dictionaries", () => {
       "Đã cập nhật ngôn ngữ giao diện.",
     ]);
     expect(UI_TEXT.th["status.languageSaved"]).toBe("เปลี่ยนภาษา UI แล้ว");
+  });
+
+  it("keep the Thai wording of the checks and hints, and word them apart in every other language", () => {
+    expect(IN_EVERY_LANGUAGE.slice(0, 11).map((key) => localeText("th", key))).toEqual([
+      "ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ",
+      "เปิด chapter และหยุดงานที่กำลังรันก่อนใช้ Vision Fix ค่ะ",
+      "เลือก bbox ก่อนกด Apply Vision Fix ค่ะ",
+      "Vision Fix: ลากคลุม bubble หรือช่วงข้อความที่ต้องการแก้",
+      "ใส่ชื่อเรื่องก่อนอัปโหลดค่ะ",
+      "ใส่ชื่อตอนก่อนอัปโหลดค่ะ",
+      "เลือกไฟล์รูป PNG/JPG/WebP ก่อนอัปโหลดค่ะ",
+      "ใส่ชื่อเรื่องก่อนนำเข้าค่ะ",
+      "ใส่ชื่อตอนก่อนนำเข้าค่ะ",
+      "เช่น gemini-3.1-flash-lite",
+      "พิมพ์ชื่อ Gemini model ก่อนเพิ่ม",
+    ]);
+    for (const key of IN_EVERY_LANGUAGE) {
+      const texts = UI_LOCALES.map(({ code }) => localeText(code, key));
+      expect(new Set(texts).size, key).toBe(UI_LOCALES.length);
+    }
   });
 });
 

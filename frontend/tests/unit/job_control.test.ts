@@ -18,16 +18,23 @@ function openChapter(chapter: ChapterMeta, selectedPage = 0): void {
   app.setState({ currentChapter: chapter, currentImage: imageOf(chapter.chapter_id, selectedPage), selectedPage });
 }
 
+function shownText(selector: string): string | null {
+  return document.querySelector(selector)?.textContent?.replace(/\s+/g, " ").trim() ?? null;
+}
+
 function commandsAfterStartUp(): string[] {
   return bridge.commands().slice(2);
 }
 
 /** Answers every process_page the queue makes, in order, with `status` for each page. */
 async function answerPages(chapter: ChapterMeta, pages: number[], status = "rendered"): Promise<void> {
+  let latest = chapter;
   for (const index of pages) {
     const call = await bridge.pending("process_page");
     expect(call.args.pageIndex).toBe(index);
-    call.resolve(pageReply(chapter, index, status));
+    const reply = pageReply(latest, index, status);
+    latest = reply.chapter;
+    call.resolve(reply);
     await flush();
   }
 }
@@ -36,7 +43,10 @@ describe("Start routing", () => {
   it("asks for a reference when the input is empty and no chapter is open", async () => {
     typeUrl("   ");
     await clickAction("start");
-    expect(app.state.status).toBe("ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ");
+    expect(app.state.status).toBe("Enter a URL or open/upload a chapter first.");
+    app.setState({ uiLocale: "zh" });
+    await clickAction("start");
+    expect(app.state.status).toBe("请先输入 URL，或打开/上传章节。");
     expect(commandsAfterStartUp()).toEqual([]);
   });
 
@@ -224,7 +234,69 @@ describe("page queue", () => {
   });
 });
 
+describe("the job's running state and progress", () => {
+  const shown = shownText;
+
+  it("outlives a failed command that is not the job's own: Stop stays, Start and Retry stay disabled", async () => {
+    bridge.auto.delete("get_page_image");
+    const chapter = chapterOf(["pending", "pending"]);
+    openChapter(chapter);
+    await clickAction("start");
+    await bridge.pending("process_page");
+    await clickAction("next-page");
+    (await bridge.pending("get_page_image")).reject("Could not read page image");
+    await flush();
+    expect(app.state).toMatchObject({ isRunning: true, status: "Could not read page image" });
+    expect(document.querySelector('[data-action="stop"]')).not.toBeNull();
+    for (const action of ["start", "retry-page", "retry-all"]) {
+      expect(document.querySelector<HTMLButtonElement>(`[data-action="${action}"]`)!.disabled, action).toBe(true);
+    }
+    await answerPages(chapter, [0, 1]);
+    expect(app.state).toMatchObject({ isRunning: false, status: "Completed" });
+  });
+
+  it("counts rendered and failed pages apart, and shows a run whose pages all failed as failed", async () => {
+    const chapter = chapterOf(["rendered", "rendered", "rendered"]);
+    openChapter(chapter);
+    await clickAction("retry-all");
+    await answerPages(chapter, [0], "failed");
+    await bridge.pending("process_page");
+    // page 1 failed, pages 2 and 3 wait to be redone: none of them counts as rendered
+    expect(shown(".finished-count")).toBe("0/3 finished · 1 failed");
+    await answerPages(app.state.currentChapter!, [1, 2], "failed");
+    expect(app.state.status).toBe("Retry all completed · 3 failed");
+    expect(shown(".progress-head")).toBe("0/3 pages0%");
+    expect(shown(".stage-label")).toBe("Completed with failures");
+    expect(shown(".finished-count")).toBe("0/3 finished · 3 failed");
+    expect(document.querySelector<HTMLElement>(".progress-failed")!.style.width).toBe("100%");
+  });
+
+  it("shows a stopped run as stopped", async () => {
+    const chapter = chapterOf(["pending", "pending"]);
+    openChapter(chapter);
+    await clickAction("start");
+    await bridge.pending("process_page");
+    await clickAction("stop");
+    await answerPages(chapter, [0]);
+    expect(shown(".stage-label")).toBe("Stopped");
+    expect(shown(".progress-head")).toBe("1/2 pages50%");
+  });
+});
+
 describe("single-page commands", () => {
+  it("a failed retry keeps the page's last good render on screen, with the error beside it", async () => {
+    const chapter = chapterOf(["rendered", "rendered"]);
+    openChapter(chapter, 1);
+    await clickAction("retry-page");
+    const failed = pageReply(chapter, 1, "failed");
+    failed.chapter.pages[1].error = "Gemini returned HTTP 500";
+    (await bridge.pending("process_page")).resolve({ ...failed, image_data_url: "data:image/png;base64,source-1" });
+    await flush();
+    expect(app.state.currentImage).toBe(imageOf("ch-1", 1));
+    expect(shownText(".page-status .error-line")).toBe("Gemini returned HTTP 500");
+    expect(shownText(".stage-label")).toBe("Completed with failures");
+  });
+
   it("retry page reruns the page shown and takes its reply", async () => {
     const chapter = chapterOf(["rendered", "rendered"]);
     openChapter(chapter, 1);

@@ -3,6 +3,7 @@ import { click, clickAction, flush } from "./support/fake_bridge";
 import { useStartedApp } from "./support/started_app";
 import { chapterOf, imageOf } from "./support/records";
 import type { ChapterListItem } from "../../src/core/records";
+import { jobStarted } from "../../src/core/job_run";
 
 function item(chapter_id: string, manga_title: string, title: string, updated_at: string): ChapterListItem {
   return { chapter_id, manga_title, title, source_url: "uploaded", page_count: 12, rendered_count: 3, status: "processing", updated_at };
@@ -47,7 +48,13 @@ describe("library view", () => {
     await clickAction("refresh-library");
     expect(document.querySelector('[data-group="Lantern Harbor"]')!.getAttribute("aria-expanded")).toBe("true");
     expect(texts(".library-row strong")).toEqual(["Chapter 1", "Chapter 3", "Chapter 1", "Chapter 9"]);
-    expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · processing");
+    expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · unfinished");
+  });
+
+  it("shows a stored processing status only for the chapter a job runs on", async () => {
+    app.setState({ isRunning: true, job: jobStarted("lh-3", [0]), view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
+    await clickAction("refresh-library");
+    expect(texts(".library-row-text span")).toEqual(["3/12 rendered · processing", "3/12 rendered · unfinished"]);
   });
 
   it("a redraw keeps the unchanged view's elements, and a toggle replaces only its own group", async () => {
@@ -161,7 +168,7 @@ describe("library view", () => {
     expect(app.state).toMatchObject({ currentChapter: null, currentImage: null, url: "" });
     await clickAction("view-reader");
     await clickAction("start");
-    expect(app.state.status).toBe("ใส่ URL หรือเปิด/อัปโหลด chapter ก่อนค่ะ");
+    expect(app.state.status).toBe("Enter a URL or open/upload a chapter first.");
     expect(app.state.webImport.open).toBe(false);
     expect(bridge.commands().filter((cmd) => ["download_chapter", "process_page"].includes(cmd))).toEqual([]);
   });
@@ -213,13 +220,16 @@ describe("upload dialog", () => {
     setField("#upload-manga-title", "  ", "input");
     setField("#upload-chapter-title", "", "input");
     await clickAction("confirm-upload");
-    expect(app.state.status).toBe("ใส่ชื่อเรื่องก่อนอัปโหลดค่ะ");
+    expect(app.state.status).toBe("Enter a manga title before uploading.");
     setField("#upload-manga-title", "Glass Orchard", "input");
     await clickAction("confirm-upload");
-    expect(app.state.status).toBe("ใส่ชื่อตอนก่อนอัปโหลดค่ะ");
+    expect(app.state.status).toBe("Enter a chapter title before uploading.");
     setField("#upload-chapter-title", "Chapter 2", "input");
     await clickAction("confirm-upload");
-    expect(app.state.status).toBe("เลือกไฟล์รูป PNG/JPG/WebP ก่อนอัปโหลดค่ะ");
+    expect(app.state.status).toBe("Choose PNG/JPG/WebP image files before uploading.");
+    expect(texts(".modal .dialog-error")).toEqual(["Choose PNG/JPG/WebP image files before uploading."]);
+    setField("#upload-chapter-title", "Chapter 3", "input");
+    expect(document.querySelector<HTMLElement>(".modal .dialog-error")!.hidden).toBe(true);
     expect(bridge.callsOf("upload_files")).toHaveLength(0);
   });
 
@@ -240,6 +250,7 @@ describe("upload dialog", () => {
     expect(app.state.upload.open).toBe(true);
     expect(app.state.upload.isProcessing).toBe(false);
     expect(app.state.status).toBe("Chapter already exists: glass-orchard-chapter-1");
+    expect(texts(".modal .dialog-error")).toEqual(["Chapter already exists: glass-orchard-chapter-1"]);
     expect((document.querySelector("#upload-manga-title") as HTMLInputElement).value).toBe(" Glass Orchard ");
 
     await clickAction("confirm-upload");
@@ -283,8 +294,8 @@ describe("web-import dialog", () => {
     await startWith("https://example.com/glass_orchard_ep_7b");
     setField("#web-import-chapter-title", " ", "input");
     await clickAction("confirm-web-import");
-    expect(app.state.webImport.error).toBe("ใส่ชื่อตอนก่อนนำเข้าค่ะ");
-    expect(texts(".dialog-error")).toEqual(["ใส่ชื่อตอนก่อนนำเข้าค่ะ"]);
+    expect(app.state.webImport.error).toBe("Enter a chapter title before importing.");
+    expect(texts(".dialog-error")).toEqual(["Enter a chapter title before importing."]);
     setField("#web-import-manga-select", "Lantern Harbor", "change");
     setField("#web-import-chapter-select", "Chapter 3", "change");
     expect(texts(".dialog-error")).toEqual(["Chapter already exists. Change the chapter title."]);
@@ -303,7 +314,7 @@ describe("web-import dialog", () => {
     await flush();
     expect(app.state.webImport.open).toBe(true);
     expect(app.state.isRunning).toBe(false);
-    expect(app.state.webImport.error).toBe("");
+    expect(texts(".dialog-error")).toEqual(["Too few images on the page."]);
     expect(app.state.status).toBe("Too few images on the page.");
     expect((document.querySelector("#web-import-chapter-title") as HTMLInputElement).value).toBe("Chapter 7b");
   });

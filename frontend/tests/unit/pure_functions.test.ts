@@ -3,6 +3,7 @@ import { isDirectChapterReference } from "../../src/reader/chapter_reference";
 import { jobTargetLanguage, targetLanguageRule } from "../../src/settings/target_language";
 import { tokenLine } from "../../src/reader/token_line";
 import { progressView, finishedCounts } from "../../src/reader/progress_view";
+import { jobStarted, type JobOutcome } from "../../src/core/job_run";
 import { temperatureOf } from "../../src/settings/temperature";
 import { escapeHtml, finiteOr } from "../../src/core/html";
 import { taskProgressPatch } from "../../src/core/progress_events";
@@ -107,14 +108,20 @@ function progress(overrides: Partial<TaskProgressEvent> = {}): TaskProgressEvent
 
 describe("progressView", () => {
   const state = (overrides: Partial<AppState>) => ({ ...initialAppState(), ...overrides });
+  const running = (chapterId: string, pages: number[], pending: number[]) => ({
+    isRunning: true,
+    job: { ...jobStarted(chapterId, pages), pendingPages: pending },
+  });
 
   it.each([
-    [[], 0, { done: 0, total: 0, percent: 0 }],
-    [["rendered", "failed", "pending"], 3, { done: 2, total: 3, percent: 67 }],
-    [["rendered", "pending"], 0, { done: 1, total: 2, percent: 50 }],
-    [["rendered", "translated", "ocr_done", "pending", "downloaded", "pending", "pending", "pending"], 8, { done: 1, total: 8, percent: 13 }],
-  ])("finished counts of %j with page_count %s", (statuses, pageCount, expected) => {
-    expect(finishedCounts(chapter(statuses, pageCount))).toEqual(expected);
+    [[], 0, [], { done: 0, failed: 0, total: 0, percent: 0 }],
+    [["rendered", "failed", "pending"], 3, [], { done: 1, failed: 1, total: 3, percent: 33 }],
+    [["rendered", "pending"], 0, [], { done: 1, failed: 0, total: 2, percent: 50 }],
+    [["rendered", "translated", "ocr_done", "pending", "downloaded", "pending", "pending", "pending"], 8, [], { done: 1, failed: 0, total: 8, percent: 13 }],
+    // pages a running job has still to process count as neither rendered nor failed
+    [["rendered", "rendered", "failed"], 3, [1, 2], { done: 1, failed: 0, total: 3, percent: 33 }],
+  ])("finished counts of %j with page_count %s, pending %j", (statuses, pageCount, pending, expected) => {
+    expect(finishedCounts(chapter(statuses, pageCount), pending)).toEqual(expected);
   });
 
   it("without a chapter shows the status and the job state", () => {
@@ -126,19 +133,24 @@ describe("progressView", () => {
     expect(progressView(state({ currentChapter: chapter([], 0) })).pageLabel).toBe("No chapter");
   });
 
-  it("without a matching payload counts the record", () => {
-    const view = progressView(state({ currentChapter: chapter(["rendered", "pending"]), taskProgress: progress({ chapterId: "other" }) }));
-    expect(view).toMatchObject({ pageLabel: "1/2 pages", done: 1, total: 2, percent: 50, runningPage: null });
+  it("without a job shows the record's counts, whatever payload is left", () => {
+    const view = progressView(state({ currentChapter: chapter(["rendered", "pending"]), taskProgress: progress({ chapterId: "c1", pageIndex: 1 }) }));
+    expect(view).toMatchObject({ pageLabel: "1/2 pages", done: 1, total: 2, percent: 50, runningPage: null, outcome: null });
   });
 
-  it("with a matching payload follows it", () => {
-    const view = progressView(state({ currentChapter: chapter(["rendered", "pending", "pending"]), taskProgress: progress(), isRunning: true, status: "s" }));
+  it("while a job runs follows the payload, the page in work adding its stage's share", () => {
+    const view = progressView(
+      state({ currentChapter: chapter(["rendered", "pending", "pending", "pending"]), taskProgress: progress(), ...running("c1", [1, 2, 3], [1, 2, 3]), status: "s" }),
+    );
     expect(view).toEqual({
       done: 1,
+      failed: 0,
       total: 4,
-      percent: 40,
+      percent: 34,
+      failedPercent: 0,
       pageLabel: "Page 2/4",
       stageLabel: "Translating",
+      outcome: null,
       message: "Gemini is translating.",
       active: true,
       indeterminate: true,
@@ -147,24 +159,37 @@ describe("progressView", () => {
   });
 
   it.each([
-    [100.4, 100],
-    [-3, 0],
-    [59.5, 60],
-    [Number.NaN, 0],
-  ])("overallPercent %s shows %s%%", (overallPercent, percent) => {
-    const view = progressView(state({ currentChapter: chapter(["pending"]), taskProgress: progress({ overallPercent }) }));
+    ["a rerun of rendered pages counts from zero", ["rendered", "rendered", "rendered"], [1, 2], progress({ pageCount: 3 }), "1/3", 45],
+    ["a page that ended in an error adds nothing", ["failed", "pending"], [1], progress({ pageCount: 2, stage: "error", pageWeightPercent: 100 }), "0/2 · 1", 0],
+    ["a page whose render is done counts whole", ["rendered", "pending"], [1], progress({ pageCount: 2, stage: "done", pageWeightPercent: 100 }), "1/2", 100],
+  ])("mid-run: %s", (_name, statuses, pending, payload, counts, percent) => {
+    const view = progressView(state({ currentChapter: chapter(statuses), taskProgress: payload, ...running("c1", [0, 1, 2], pending) }));
+    const [finished, failed] = counts.split(" · ");
+    expect(`${view.done}/${view.total}`).toBe(finished);
+    expect(view.failed).toBe(failed === undefined ? 0 : Number(failed));
     expect(view.percent).toBe(percent);
   });
 
-  it("falls back for empty payload texts and a zero page count, and marks nothing active after the job", () => {
+  it("after a job shows the chapter's counts and how the job ended, never the last page's stage", () => {
+    const allFailed = chapter(["failed", "failed", "failed"]);
+    const ended = (outcome: JobOutcome) => ({ job: { ...jobStarted("c1", [0, 1, 2]), pendingPages: [], outcome } });
+    const failedRun = progressView(state({ currentChapter: allFailed, taskProgress: progress({ stageLabel: "Done", pageIndex: 2 }), ...ended("completedWithFailures") }));
+    expect(failedRun).toMatchObject({ pageLabel: "0/3 pages", percent: 0, done: 0, failed: 3, failedPercent: 100, outcome: "completedWithFailures", active: false });
+    const stopped = progressView(state({ currentChapter: chapter(["rendered", "pending"]), ...ended("stopped") }));
+    expect(stopped).toMatchObject({ pageLabel: "1/2 pages", percent: 50, failedPercent: 0, outcome: "stopped" });
+    const otherChapter = progressView(state({ currentChapter: chapter(["rendered"], 1, "c2"), ...ended("stopped") }));
+    expect(otherChapter.outcome).toBeNull();
+  });
+
+  it("falls back for empty payload texts and a zero page count", () => {
     const view = progressView(
-      state({ currentChapter: chapter(["pending", "pending"]), taskProgress: progress({ stageLabel: "", message: "", pageCount: 0 }), status: "Completed" }),
+      state({ currentChapter: chapter(["pending", "pending"]), taskProgress: progress({ stageLabel: "", message: "", pageCount: 0 }), ...running("c1", [1], [1]), status: "s" }),
     );
-    expect(view).toMatchObject({ stageLabel: "Working", message: "Completed", pageLabel: "Page 2/2", total: 2, active: false, indeterminate: false, runningPage: 1 });
-    const unknownCount = progressView(state({ currentChapter: chapter([], 0), taskProgress: progress({ pageCount: 0 }) }));
+    expect(view).toMatchObject({ stageLabel: "Working", message: "s", pageLabel: "Page 2/2", total: 2, runningPage: 1 });
+    const unknownCount = progressView(state({ currentChapter: chapter([], 0), taskProgress: progress({ pageCount: 0 }), isRunning: true }));
     expect(unknownCount.pageLabel).toBe("Page 2/?");
-    const done = progressView(state({ currentChapter: chapter(["pending"]), taskProgress: progress({ active: false }), isRunning: true }));
-    expect(done.runningPage).toBeNull();
+    const settled = progressView(state({ currentChapter: chapter(["pending"]), taskProgress: progress({ active: false }), isRunning: true }));
+    expect(settled.runningPage).toBeNull();
   });
 });
 

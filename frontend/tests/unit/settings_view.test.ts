@@ -229,7 +229,7 @@ describe("model manager", () => {
     await flush();
     typeModel("   ");
     await clickAction("add-managed-model");
-    expect(app.state.status).toBe("พิมพ์ชื่อ Gemini model ก่อนเพิ่ม");
+    expect(app.state.status).toBe("Type a Gemini model name before adding.");
     expect(bridge.callsOf("save_settings")).toHaveLength(0);
   });
 

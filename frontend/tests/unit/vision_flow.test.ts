@@ -50,7 +50,7 @@ describe("vision-fix mode", () => {
     expect(button("apply-vision-fix").disabled).toBe(true);
     expect(button("cancel-vision-fix").disabled).toBe(true);
     await enterMode();
-    expect(app.state.status).toBe("Vision Fix: ลากคลุม bubble หรือช่วงข้อความที่ต้องการแก้");
+    expect(app.state.status).toBe("Vision Fix: drag over the bubble or the text you want to fix.");
     const svg = document.querySelector(".vision-overlay")!;
     expect(svg.getAttribute("viewBox")).toBe("0 0 1200 1800");
     expect(svg.getAttribute("preserveAspectRatio")).toBe("none");
@@ -95,7 +95,7 @@ describe("vision-fix mode", () => {
     expect(button("apply-vision-fix").disabled).toBe(true);
     const { applyVisionFix } = await import("../../src/vision/vision_mode");
     await applyVisionFix();
-    expect(app.state.status).toBe("เลือก bbox ก่อนกด Apply Vision Fix ค่ะ");
+    expect(app.state.status).toBe("Select bboxes before pressing Apply Vision Fix.");
     expect(bridge.callsOf("vision_fix_page")).toHaveLength(0);
   });
 
@@ -157,7 +157,7 @@ describe("vision-fix mode", () => {
     app.setState({ isRunning: true });
     const { enterVisionMode } = await import("../../src/vision/vision_mode");
     await enterVisionMode();
-    expect(app.state.status).toBe("เปิด chapter และหยุดงานที่กำลังรันก่อนใช้ Vision Fix ค่ะ");
+    expect(app.state.status).toBe("Open a chapter and stop the running task before using Vision Fix.");
     expect(bridge.callsOf("get_page_ocr_blocks")).toHaveLength(1);
   });
 
