@@ -78,6 +78,9 @@ test("Gemini overloaded: a passing 503 is retried; one that persists fails its p
       await selectPage(app, index);
       await click(app, '[data-action="retry-page"]');
       await waitForJobEnd(app);
+      // On a loaded machine the job may not have started when the first look finds Start enabled.
+      await waitUntil(`page ${index + 1} rendered again`, () => readChapter(folders, chapter.chapter_id).pages[index].status === "rendered", 60000);
+      await waitForJobEnd(app);
     }
     const mended = readChapter(folders, chapter.chapter_id);
     assert.deepEqual(mended.pages.map((page) => page.status), pages.map(() => "rendered"));

@@ -288,7 +288,8 @@ TEST_F(AgentPromptCommandTest, FailedPromptWriteKeepsTheSavedStatus) {
   ASSERT_TRUE(create_dirs(chapter_folder / "manual" / "agent_prompt.txt").has_value());
   auto result = create();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(result.error(),
+            "Could not write " + (chapter_folder / "manual" / "agent_prompt.txt").string() + ": Is a directory (os error 21)");
   EXPECT_EQ(read_chapter(chapter_folder)->status, "manual_prompt_ready");
 }
 
