@@ -20,7 +20,7 @@ inline constexpr std::string_view kStartPage = "app://localhost/index.html";
 // plug-ins or forms. With no frame of another origin, every message comes from the app.
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; "
-    "font-src 'self'; connect-src 'self'; frame-src 'none'; object-src 'none'; base-uri 'none'; "
+    "font-src 'self'; connect-src 'self' blob: data:; frame-src 'none'; object-src 'none'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'none'";
 
 struct BridgeMessage {
