@@ -13,8 +13,18 @@ namespace pw {
 namespace {
 
 ChapterMeta make_chapter(const fs::path& dir, std::size_t pages) {
-  ChapterMeta c{"bench", "https://example.invalid/chapter", "Bench chapter", "Bench manga", "Thai", pages, 0,
-                "processing", "2026-01-01T00:00:00+00:00", "2026-01-01T00:00:00+00:00", {}, std::nullopt};
+  ChapterMeta c{"bench",
+                "https://example.invalid/chapter",
+                "Bench chapter",
+                "Bench manga",
+                "Thai",
+                pages,
+                0,
+                "processing",
+                "2026-01-01T00:00:00+00:00",
+                "2026-01-01T00:00:00+00:00",
+                {},
+                std::nullopt};
   for (std::size_t i = 0; i < pages; ++i) {
     c.pages.push_back(upload_page(i, dir / "a1340c" / (page_stem(i) + ".jpg")));
     c.pages.back().status = PageStatus::Rendered;

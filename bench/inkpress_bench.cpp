@@ -20,29 +20,28 @@
 // INKPRESS_PROGRAM=<path> scores another inkpress build with this build's lexiscan as reader.
 #include <sys/resource.h>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
+#include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
-#include "fixtures/page_truth.hpp"
-#include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
-#include "records/translation_payload.hpp"
+#include "fixtures/page_truth.hpp"
 #include "inkpress/ground_groups.hpp"
 #include "inkpress/page_image.hpp"
 #include "inkpress/page_renderer.hpp"
 #include "inkpress/page_text.hpp"
 #include "inkpress/typesetter.hpp"
+#include "manga_set.hpp"
 #include "records/inkpress_command_line.hpp"
 #include "records/ocr_records.hpp"
-#include "manga_set.hpp"
+#include "records/translation_payload.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -56,10 +55,11 @@ using pw::bench::kPageGenerator;
 
 // English into other English: no word of a line repeats a word of its source.
 const std::map<std::string, std::string> kEnglishRewording = {
-    {"b001", "Tell me where"},   {"b002", "that chart is!"},   {"b003", "I said so twice."},
-    {"b004", "Look below"},      {"b005", "the stone arch!"},  {"b006", "So we go"},
-    {"b007", "at first light."}, {"b008", "Hold on,"},         {"b009", "Captain Rowan!"},
-    {"b010", "Later, down at the docks..."}};
+    {"b001", "Tell me where"},    {"b002", "that chart is!"},
+    {"b003", "I said so twice."}, {"b004", "Look below"},
+    {"b005", "the stone arch!"},  {"b006", "So we go"},
+    {"b007", "at first light."},  {"b008", "Hold on,"},
+    {"b009", "Captain Rowan!"},   {"b010", "Later, down at the docks..."}};
 
 struct Page {
   fs::path image;
@@ -88,7 +88,8 @@ template <class TextOf>
 fs::path translation_file(const pw::test_pages::TestPage& truth, const std::string& name, TextOf text_of) {
   pw::TranslationPayload payload;
   for (std::size_t i = 0; i < truth.lines.size(); ++i) {
-    payload.translations.push_back({line_id(i), truth.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0, false, ""});
+    payload.translations.push_back(
+        {line_id(i), truth.lines[i].text, std::nullopt, text_of(line_id(i)), 1.0, false, ""});
   }
   const fs::path path = scratch() / (name + ".translation.json");
   if (!pw::write_file(path, pw::json::to_pretty(payload))) stop("could not write " + path.string());
@@ -111,8 +112,12 @@ bool run(benchmark::State& state, const fs::path& program, const std::vector<std
 
 std::vector<std::string> render_arguments(const fs::path& image, const fs::path& ocr, const fs::path& translation,
                                           const fs::path& output, const std::string& mode) {
-  return {image.string(), ocr.string(), translation.string(), output.string(), "14", "34", "0.86",
-          "0.92", "bold", "true", "balanced", "", "balanced", mode, "20", "#ffffff"};
+  return {image.string(),  ocr.string(), translation.string(),
+          output.string(), "14",         "34",
+          "0.86",          "0.92",       "bold",
+          "true",          "balanced",   "",
+          "balanced",      mode,         "20",
+          "#ffffff"};
 }
 
 bool render(benchmark::State& state, const fs::path& image, const fs::path& ocr, const fs::path& translation,
@@ -179,7 +184,8 @@ pw::test_pages::TestPage translation_truth(const pw::test_pages::TestPage& sourc
   const auto ocr = pw::read_ocr_payload(job->ocr_json);
   const auto translation = pw::read_translation_payload(job->translation_json);
   if (!image || !ocr || !translation) stop("could not lay out " + job->source.string());
-  pw::inkpress::PageText text = pw::inkpress::page_text(*ocr, *translation, job->options, image->width(), image->height());
+  pw::inkpress::PageText text =
+      pw::inkpress::page_text(*ocr, *translation, job->options, image->width(), image->height());
   pw::inkpress::split_by_ground(text, image->pixels());
   static const pw::inkpress::Typesetter typesetter;
   const pw::inkpress::RenderedPage page = pw::inkpress::render_page(*image, text, job->options, typesetter);
@@ -242,7 +248,8 @@ void BM_inkpress_many_boxes(benchmark::State& state) {
     translation.translations.push_back({id, "word", std::nullopt, "Mot " + id.substr(1), 1.0, false, ""});
   }
   const std::string name = "boxes_" + std::to_string(count);
-  const fs::path ocr_file = scratch() / (name + ".ocr.json"), translation_file = scratch() / (name + ".translation.json");
+  const fs::path ocr_file = scratch() / (name + ".ocr.json"),
+                 translation_file = scratch() / (name + ".translation.json");
   if (!pw::write_file(ocr_file, pw::json::to_pretty(ocr)) ||
       !pw::write_file(translation_file, pw::json::to_pretty(translation))) {
     stop("could not write " + ocr_file.string());
@@ -270,22 +277,25 @@ void BM_lexiscan_same_page(benchmark::State& state, PageKind kind) {
 void BM_round_trip(benchmark::State& state, std::string mode, std::string format) {
   const Page& page = page_of(PageKind::English, format);
   const fs::path invisible = translation_file(page.truth, "invisible", [](const std::string&) { return "\u2060"; });
-  const fs::path reworded = translation_file(page.truth, "reworded", [](const std::string& id) { return kEnglishRewording.at(id); });
+  const fs::path reworded =
+      translation_file(page.truth, "reworded", [](const std::string& id) { return kEnglishRewording.at(id); });
   const fs::path cleaned = scratch() / ("cleaned." + mode + "." + format + ".png");
   const fs::path rendered = scratch() / ("rendered." + mode + "." + format + ".png");
   for (auto _ : state) {
     if (!render(state, page.image, page.truth_file, invisible, cleaned, mode) ||
-        !render(state, page.image, page.truth_file, reworded, rendered, mode)) break;
+        !render(state, page.image, page.truth_file, reworded, rendered, mode))
+      break;
     state.counters["residue_pct"] = 100 * residue_share(page, recognise(state, cleaned));
-    const auto truth = translation_truth(page.truth, render_arguments(page.image, page.truth_file, reworded, rendered, mode));
+    const auto truth =
+        translation_truth(page.truth, render_arguments(page.image, page.truth_file, reworded, rendered, mode));
     state.counters["cer_pct"] = 100 * pw::test_pages::character_error_rate(truth, recognise(state, rendered));
   }
 }
 
 using pw::bench::MangaSet;
 
-constexpr const char* kWords[] = {"river", "lamp", "green", "sugar", "window", "quick", "paper", "stone",
-                                  "music", "seven", "garden", "silver", "plan", "cloud", "table", "orange"};
+constexpr const char* kWords[] = {"river", "lamp",  "green",  "sugar",  "window", "quick", "paper", "stone",
+                                  "music", "seven", "garden", "silver", "plan",   "cloud", "table", "orange"};
 
 // Three English words for each block, none of them in the source.
 std::string english_for(const std::string& id) {
@@ -336,7 +346,8 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
     for (int seed : pw::bench::seeds_of(set)) {
       const auto& page = pw::bench::manga_page(kind, seed);
       const std::string name = page.image.stem().string() + "." + mode;
-      const fs::path invisible = translation_file(page.truth, name + ".invisible", [](const std::string&) { return "\u2060"; });
+      const fs::path invisible =
+          translation_file(page.truth, name + ".invisible", [](const std::string&) { return "\u2060"; });
       const fs::path english = translation_file(page.truth, name + ".english", english_for);
       const fs::path cleaned = scratch() / (name + ".cleaned.png"), rendered = scratch() / (name + ".rendered.png");
       const auto started = std::chrono::steady_clock::now();
@@ -346,7 +357,8 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
       const auto read = recognise(state, cleaned, page.truth.language_profile);
       left.add(pw::test_pages::score_text(page.truth, read));
       ground.add(cleaned, page);
-      const auto truth = translation_truth(page.truth, render_arguments(page.image, page.truth_file, english, rendered, mode));
+      const auto truth =
+          translation_truth(page.truth, render_arguments(page.image, page.truth_file, english, rendered, mode));
       const auto read_back = in_reading_order(recognise(state, rendered));
       translated.add(pw::test_pages::score_text(truth, read_back));
       for (std::size_t r = 0; r < roles.size(); ++r) {
@@ -366,11 +378,19 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
   }
 }
 
-#define MANGA_CLEANUP(mode, set_name, set)                                                                           \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_light_##set_name, #mode, PageKind::MangaLight, set)->Unit(benchmark::kSecond)->Iterations(1);   \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_medium_##set_name, #mode, PageKind::MangaMedium, set)->Unit(benchmark::kSecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_grounds_##set_name, #mode, PageKind::MangaGrounds, set)->Unit(benchmark::kSecond)->Iterations(1)
+#define MANGA_CLEANUP(mode, set_name, set)                                                           \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_light_##set_name, #mode, PageKind::MangaLight, set)     \
+      ->Unit(benchmark::kSecond)                                                                     \
+      ->Iterations(1);                                                                               \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_medium_##set_name, #mode, PageKind::MangaMedium, set)   \
+      ->Unit(benchmark::kSecond)                                                                     \
+      ->Iterations(1);                                                                               \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)     \
+      ->Unit(benchmark::kSecond)                                                                     \
+      ->Iterations(1);                                                                               \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_grounds_##set_name, #mode, PageKind::MangaGrounds, set) \
+      ->Unit(benchmark::kSecond)                                                                     \
+      ->Iterations(1)
 
 MANGA_CLEANUP(white_fill, tuning, MangaSet::Tuning);
 MANGA_CLEANUP(text_inpaint, tuning, MangaSet::Tuning);
@@ -379,11 +399,15 @@ MANGA_CLEANUP(white_fill, held_back, MangaSet::HeldBack);
 MANGA_CLEANUP(text_inpaint, held_back, MangaSet::HeldBack);
 MANGA_CLEANUP(bubble_clean, held_back, MangaSet::HeldBack);
 
-#define PAGE_BENCHMARKS(name, kind)                                                                      \
-  BENCHMARK_CAPTURE(BM_lexiscan_same_page, name, kind)->Unit(benchmark::kMillisecond)->Iterations(3);   \
+#define PAGE_BENCHMARKS(name, kind)                                                                                    \
+  BENCHMARK_CAPTURE(BM_lexiscan_same_page, name, kind)->Unit(benchmark::kMillisecond)->Iterations(3);                  \
   BENCHMARK_CAPTURE(BM_inkpress, name##_white_fill, kind, "white_fill")->Unit(benchmark::kMillisecond)->Iterations(5); \
-  BENCHMARK_CAPTURE(BM_inkpress, name##_text_inpaint, kind, "text_inpaint")->Unit(benchmark::kMillisecond)->Iterations(5); \
-  BENCHMARK_CAPTURE(BM_inkpress, name##_bubble_clean, kind, "bubble_clean")->Unit(benchmark::kMillisecond)->Iterations(5)
+  BENCHMARK_CAPTURE(BM_inkpress, name##_text_inpaint, kind, "text_inpaint")                                            \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Iterations(5);                                                                                                 \
+  BENCHMARK_CAPTURE(BM_inkpress, name##_bubble_clean, kind, "bubble_clean")                                            \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Iterations(5)
 
 PAGE_BENCHMARKS(english, PageKind::English);
 PAGE_BENCHMARKS(japanese_vertical, PageKind::VerticalJapanese);
@@ -393,16 +417,24 @@ PAGE_BENCHMARKS(tile_cut, PageKind::TileCut);
 
 BENCHMARK(BM_inkpress_many_boxes)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
-BENCHMARK_CAPTURE(BM_inkpress_looping_translation, english, PageKind::English)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_inkpress_looping_translation, english, PageKind::English)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_inkpress_looping_translation, japanese_vertical, PageKind::VerticalJapanese)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // The English page as drawn (PNG) and as a JPEG of quality 85, whose artefacts ring around the letters.
-#define ROUND_TRIPS(format)                                                                             \
-  BENCHMARK_CAPTURE(BM_round_trip, white_fill_##format, "white_fill", #format)->Unit(benchmark::kMillisecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_round_trip, text_inpaint_##format, "text_inpaint", #format)->Unit(benchmark::kMillisecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_round_trip, bubble_clean_##format, "bubble_clean", #format)->Unit(benchmark::kMillisecond)->Iterations(1)
+#define ROUND_TRIPS(format)                                                        \
+  BENCHMARK_CAPTURE(BM_round_trip, white_fill_##format, "white_fill", #format)     \
+      ->Unit(benchmark::kMillisecond)                                              \
+      ->Iterations(1);                                                             \
+  BENCHMARK_CAPTURE(BM_round_trip, text_inpaint_##format, "text_inpaint", #format) \
+      ->Unit(benchmark::kMillisecond)                                              \
+      ->Iterations(1);                                                             \
+  BENCHMARK_CAPTURE(BM_round_trip, bubble_clean_##format, "bubble_clean", #format) \
+      ->Unit(benchmark::kMillisecond)                                              \
+      ->Iterations(1)
 
 ROUND_TRIPS(png);
 ROUND_TRIPS(jpg);

@@ -79,7 +79,9 @@ std::string small_numbers() { return document("{}"); }
 std::string ocr_blocks() {
   return document(R"({{"id":"b{:03}","text":"Hello there","bbox":[12.5,40.25,310.0,58.75],"confidence":0.93}})");
 }
-std::string long_texts() { return document(R"({{"page":{},"text":"A line of translated text that runs long enough."}})"); }
+std::string long_texts() {
+  return document(R"({{"page":{},"text":"A line of translated text that runs long enough."}})");
+}
 std::string translations() {
   return R"({"page_summary":"A page.","translations":)" +
          document(R"({{"id":"b{:03}","source_text":"Hello there","translated_text":"Bonjour, vous là-bas",)"
@@ -126,8 +128,8 @@ void BM_Nlohmann(benchmark::State& state, std::string (*make)()) {
   measure(state, make(), [](const std::string& text) { return nlohmann::ordered_json::parse(text); });
 }
 
-#define SHAPE(shape, record)                                                                                    \
-  BENCHMARK_CAPTURE(BM_Document, shape, shape)->Unit(benchmark::kMillisecond)->Iterations(3);                  \
+#define SHAPE(shape, record)                                                                                      \
+  BENCHMARK_CAPTURE(BM_Document, shape, shape)->Unit(benchmark::kMillisecond)->Iterations(3);                     \
   BENCHMARK_CAPTURE(BM_Record, shape, shape, &read_record<record>)->Unit(benchmark::kMillisecond)->Iterations(3); \
   BENCHMARK_CAPTURE(BM_Nlohmann, shape, shape)->Unit(benchmark::kMillisecond)->Iterations(3)
 

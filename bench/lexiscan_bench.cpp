@@ -15,19 +15,19 @@
 // BENCHMARK_FILTER picks rows (`--benchmark_filter=held_back`).
 #include <sys/resource.h>
 
-#include <benchmark/benchmark.h>
-
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <chrono>
 #include <map>
 #include <sstream>
 
-#include "fixtures/page_truth.hpp"
-#include "support/temp_dir.hpp"
+#include <benchmark/benchmark.h>
+
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "fixtures/page_truth.hpp"
 #include "manga_set.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -119,7 +119,8 @@ void BM_lexiscan(benchmark::State& state, PageKind kind, const char* mode) {
   const Page& page = page_of(kind);
   const fs::path output = page.image.parent_path() / (page.image.stem().string() + "." + mode + ".json");
   const double cpu_before = children_cpu_seconds();
-  for (auto _ : state) run_or_fail(state, kLexiscan, {page.image.string(), output.string(), mode, page.truth.language_profile});
+  for (auto _ : state)
+    run_or_fail(state, kLexiscan, {page.image.string(), output.string(), mode, page.truth.language_profile});
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
   if (std::string_view(mode) == "default") {
     const auto read = pw::test_pages::recognised_lines(pw::read_text_file(output).value_or(""));
@@ -131,7 +132,8 @@ void BM_tesseract_command(benchmark::State& state, PageKind kind) {
   const Page& page = page_of(kind);
   const fs::path base = page.image.parent_path() / (page.image.stem().string() + ".tesseract");
   const double cpu_before = children_cpu_seconds();
-  for (auto _ : state) run_or_fail(state, kTesseract, {page.image.string(), base.string(), "-l", models_of(kind), "tsv"});
+  for (auto _ : state)
+    run_or_fail(state, kTesseract, {page.image.string(), base.string(), "-l", models_of(kind), "tsv"});
   state.counters["cpu_s"] = (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
   state.counters["cer"] = pw::test_pages::character_error_rate(page.truth, tesseract_lines(base.string() + ".tsv"));
 }
@@ -179,11 +181,14 @@ std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind,
     const fs::path base = page.image.string() + ".tesseract";
     // One OpenMP thread, as lexiscan runs: idle helper threads spin and, on a busy machine,
     // make the command many times slower.
-    const double tesseract_s = timed(state, "/usr/bin/env", {"OMP_THREAD_LIMIT=1", kTesseract.string(), page.image.string(),
-                                                             base.string(), "-l", models_of(kind), "tsv"});
-    const double lexiscan_s = timed(state, kLexiscan, {page.image.string(), json.string(), "default", page.truth.language_profile});
+    const double tesseract_s = timed(
+        state, "/usr/bin/env",
+        {"OMP_THREAD_LIMIT=1", kTesseract.string(), page.image.string(), base.string(), "-l", models_of(kind), "tsv"});
+    const double lexiscan_s =
+        timed(state, kLexiscan, {page.image.string(), json.string(), "default", page.truth.language_profile});
     tesseract.add(score_page(page.truth, tesseract_lines(base.string() + ".tsv"), tesseract_s));
-    lexiscan.add(score_page(page.truth, pw::test_pages::recognised_lines(pw::read_text_file(json).value_or("")), lexiscan_s));
+    lexiscan.add(
+        score_page(page.truth, pw::test_pages::recognised_lines(pw::read_text_file(json).value_or("")), lexiscan_s));
   }
   return done[{kind, set}] = {lexiscan, tesseract};
 }
@@ -220,7 +225,7 @@ void BM_manga_all(benchmark::State& state, MangaSet set) {
   }
 }
 
-#define MANGA_BENCHMARKS(set_name, set)                                                                         \
+#define MANGA_BENCHMARKS(set_name, set)                                                                                \
   BENCHMARK_CAPTURE(BM_manga, light_##set_name, PageKind::MangaLight, set)->Unit(benchmark::kSecond)->Iterations(1);   \
   BENCHMARK_CAPTURE(BM_manga, medium_##set_name, PageKind::MangaMedium, set)->Unit(benchmark::kSecond)->Iterations(1); \
   BENCHMARK_CAPTURE(BM_manga, heavy_##set_name, PageKind::MangaHeavy, set)->Unit(benchmark::kSecond)->Iterations(1);   \
@@ -230,21 +235,23 @@ MANGA_BENCHMARKS(tuning, MangaSet::Tuning);
 MANGA_BENCHMARKS(held_back, MangaSet::HeldBack);
 
 // The pages people bring: web-sized, Chinese and Korean, scan-like, tight crops of a bubble.
-#define BROUGHT_BENCHMARKS(set_name, set)                                                                            \
-  BENCHMARK_CAPTURE(BM_manga, web_##set_name, PageKind::MangaWeb, set)->Unit(benchmark::kSecond)->Iterations(1);     \
-  BENCHMARK_CAPTURE(BM_manga, zh_cn_##set_name, PageKind::ChineseSimplified, set)                                   \
-      ->Unit(benchmark::kSecond)->Iterations(1);                                                                     \
-  BENCHMARK_CAPTURE(BM_manga, zh_tw_##set_name, PageKind::ChineseTraditional, set)                                  \
-      ->Unit(benchmark::kSecond)->Iterations(1);                                                                     \
-  BENCHMARK_CAPTURE(BM_manga, ko_##set_name, PageKind::Korean, set)->Unit(benchmark::kSecond)->Iterations(1);        \
-  BENCHMARK_CAPTURE(BM_manga, scan_##set_name, PageKind::MangaScan, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+#define BROUGHT_BENCHMARKS(set_name, set)                                                                          \
+  BENCHMARK_CAPTURE(BM_manga, web_##set_name, PageKind::MangaWeb, set)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_manga, zh_cn_##set_name, PageKind::ChineseSimplified, set)                                  \
+      ->Unit(benchmark::kSecond)                                                                                   \
+      ->Iterations(1);                                                                                             \
+  BENCHMARK_CAPTURE(BM_manga, zh_tw_##set_name, PageKind::ChineseTraditional, set)                                 \
+      ->Unit(benchmark::kSecond)                                                                                   \
+      ->Iterations(1);                                                                                             \
+  BENCHMARK_CAPTURE(BM_manga, ko_##set_name, PageKind::Korean, set)->Unit(benchmark::kSecond)->Iterations(1);      \
+  BENCHMARK_CAPTURE(BM_manga, scan_##set_name, PageKind::MangaScan, set)->Unit(benchmark::kSecond)->Iterations(1); \
   BENCHMARK_CAPTURE(BM_manga, crop_##set_name, PageKind::ScanCrop, set)->Unit(benchmark::kSecond)->Iterations(1)
 
 BROUGHT_BENCHMARKS(tuning, MangaSet::Tuning);
 BROUGHT_BENCHMARKS(held_back, MangaSet::HeldBack);
 
-#define PAGE_BENCHMARKS(name, kind)                                                                    \
-  BENCHMARK_CAPTURE(BM_tesseract_command, name, kind)->Unit(benchmark::kMillisecond)->Iterations(5);  \
+#define PAGE_BENCHMARKS(name, kind)                                                                            \
+  BENCHMARK_CAPTURE(BM_tesseract_command, name, kind)->Unit(benchmark::kMillisecond)->Iterations(5);           \
   BENCHMARK_CAPTURE(BM_lexiscan, name##_whole, kind, "default")->Unit(benchmark::kMillisecond)->Iterations(5); \
   BENCHMARK_CAPTURE(BM_lexiscan, name##_tiled, kind, "tile_2x3_up5")->Unit(benchmark::kMillisecond)->Iterations(2)
 

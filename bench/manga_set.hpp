@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/page_truth.hpp"
-#include "support/temp_dir.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "fixtures/page_truth.hpp"
+#include "support/temp_dir.hpp"
 
 namespace pw::bench {
 
@@ -64,11 +64,13 @@ inline const MangaPage& manga_page(test_pages::PageKind kind, int seed) {
   if (auto found = pages.find({kind, seed}); found != pages.end()) return found->second;
   const std::string name = std::string(test_pages::kind_name(kind)) + "_" + std::to_string(seed);
   const std::string spec = std::string(test_pages::kind_name(kind)) + ":" + std::to_string(seed);
-  MangaPage page{scratch() / (name + "." + format_of(kind, seed)), scratch() / (name + ".truth.json"),
-                 scratch() / (name + ".bare.png"), {}};
-  for (const auto& args : {std::vector<std::string>{spec, page.image.string(), page.truth_file.string()},
-                           std::vector<std::string>{spec, page.bare.string(), (scratch() / "bare.json").string(),
-                                                    "--bare"}}) {
+  MangaPage page{scratch() / (name + "." + format_of(kind, seed)),
+                 scratch() / (name + ".truth.json"),
+                 scratch() / (name + ".bare.png"),
+                 {}};
+  for (const auto& args :
+       {std::vector<std::string>{spec, page.image.string(), page.truth_file.string()},
+        std::vector<std::string>{spec, page.bare.string(), (scratch() / "bare.json").string(), "--bare"}}) {
     auto made = run_process(kPageGenerator, args);
     if (!made || !made->succeeded()) stop("could not run " + kPageGenerator.string());
   }

@@ -4,11 +4,11 @@
 //   expected to cost several times the whole-page run. `ratio` is repair / process.
 // - the vision request's body against the crop PNG it carries: Base64 adds a third, the prompt
 //   and the JSON around it a little more.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 #include "../tests/fakes/fake_gemini_server.hpp"
 #include "../tests/fixtures/test_pages.hpp"
@@ -112,8 +112,8 @@ void BM_vision_body_against_crop(benchmark::State& state) {
   for (auto _ : state) {
     const pw::TranslationPrompt prompt =
         pw::vision_fix_prompt_parts(config, "French", selected, {{"b001", "une traduction"}});
-    const std::string body = pw::json::dump_compact(pw::gemini_native_vision_body(
-        config, prompt.system, prompt.user, "image/png", pw::base64_encode(png), true));
+    const std::string body = pw::json::dump_compact(
+        pw::gemini_native_vision_body(config, prompt.system, prompt.user, "image/png", pw::base64_encode(png), true));
     body_bytes = body.size();
     benchmark::DoNotOptimize(body);
   }

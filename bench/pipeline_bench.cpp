@@ -9,13 +9,13 @@
 // the own work that waits on the disk. Resident memory is taken after page 2 and after the last.
 #include <time.h>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <numeric>
+
+#include <benchmark/benchmark.h>
 
 #include "ai/translation_request.hpp"
 #include "app/app_context.hpp"
@@ -30,10 +30,10 @@
 #include "records/inkpress_command_line.hpp"
 #include "records/lexiscan_command_line.hpp"
 #include "records/ocr_records.hpp"
-#include "support/temp_dir.hpp"
 #include "settings/ai_config.hpp"
 #include "settings/app_settings.hpp"
 #include "settings/memory_credential_store.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

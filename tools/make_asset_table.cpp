@@ -4,8 +4,6 @@
 // C++ source that includes the streams with the assembler's .incbin.
 //
 //   make_asset_table <dist folder> <output folder> <table name>
-#include <brotli/encode.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <brotli/encode.h>
 
 namespace fs = std::filesystem;
 
@@ -131,13 +131,15 @@ int main(int argc, char** argv) {
     const std::string symbol = name + "_" + std::to_string(i);
     source << "__asm__(\".section .rodata\\n.balign 16\\n.global " << symbol << "\\n.hidden " << symbol << "\\n"
            << symbol << ":\\n.incbin " << assembler_string(stream.string()) << "\\n.global " << symbol
-           << "_end\\n.hidden " << symbol << "_end\\n" << symbol << "_end:\\n.previous\\n\");\n"
+           << "_end\\n.hidden " << symbol << "_end\\n"
+           << symbol << "_end:\\n.previous\\n\");\n"
            << "extern \"C\" const unsigned char " << symbol << "[], " << symbol << "_end[];\n";
     table << "    {" << cpp_string(entries[i].path) << ", " << cpp_string(entries[i].mime_type) << ", {" << symbol
           << ", " << symbol << "_end}, " << bytes.size() << "},\n";
   }
   source << "\nnamespace pw::shell {\n\nstd::span<const Asset> asset_table() {\n"
-         << "  static const Asset table[] = {\n" << table.str() << "  };\n  return table;\n}\n\n}  // namespace pw::shell\n";
+         << "  static const Asset table[] = {\n"
+         << table.str() << "  };\n  return table;\n}\n\n}  // namespace pw::shell\n";
   write_file(out / (name + ".cpp"), source.str());
   return 0;
 }

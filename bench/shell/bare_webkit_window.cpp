@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     g_signal_connect(context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* s) {
                        g_signal_connect(s, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*) { return view; }), nullptr);
-                     }), nullptr);
+                     }),
+                     nullptr);
   }
   WebKitSettings* settings = webkit_settings_new();
   // The page's module script and style sheet load from file URLs too.

@@ -15,8 +15,7 @@ double below_or(double v, double limit) { return v < limit ? v : limit; }
 
 }  // namespace
 
-CropRect crop_rectangle(double x, double y, double w, double h, double ratio, double image_width,
-                        double image_height) {
+CropRect crop_rectangle(double x, double y, double w, double h, double ratio, double image_width, double image_height) {
   const double w1 = at_least_one(w);
   const double h1 = at_least_one(h);
   const double side = std::max(w1, h1);

@@ -1,11 +1,11 @@
 #include "common/pix_image.hpp"
 
-#include <leptonica/allheaders.h>
-
 #include <cstdint>
 
-#include "core/files.hpp"
+#include <leptonica/allheaders.h>
+
 #include "common/quiet_stderr.hpp"
+#include "core/files.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -60,8 +60,8 @@ PixPtr flatten_to_rgb(Pix* pix) {
 }
 
 PixPtr crop_image(Pix* pix, const BBox& rect) {
-  Box* box = boxCreate(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
-                       static_cast<int>(rect.h));
+  Box* box =
+      boxCreate(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w), static_cast<int>(rect.h));
   if (!box) return nullptr;
   PixPtr crop(pixClipRectangle(pix, box, nullptr));
   boxDestroy(&box);

@@ -1,11 +1,10 @@
 #include "inkpress/overlay.hpp"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
+#include <pango/pangocairo.h>
 
 #include "inkpress/text_area.hpp"
 
@@ -64,9 +63,9 @@ class OverlayPen {
   }
 
   void legend() {
-    const std::pair<const char*, Colour> entries[] = {
-        {"OCR block", kBlockColour},   {"not translated", kUntouchedColour}, {"group", kGroupColour},
-        {"speech bubble", kBubbleColour}, {"text area", kAreaColour},       {"overflow", kOverflowColour}};
+    const std::pair<const char*, Colour> entries[] = {{"OCR block", kBlockColour}, {"not translated", kUntouchedColour},
+                                                      {"group", kGroupColour},     {"speech bubble", kBubbleColour},
+                                                      {"text area", kAreaColour},  {"overflow", kOverflowColour}};
     double y = 4;
     for (const auto& [name, colour] : entries) {
       label(std::string("\u25A0 ") + name, 6, y, colour, false);

@@ -1,13 +1,12 @@
 #include "inkpress/page_image.hpp"
 
-#include <leptonica/allheaders.h>
-
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <leptonica/allheaders.h>
 
-#include "core/files.hpp"
 #include "common/pix_image.hpp"
+#include "core/files.hpp"
 
 namespace pw::inkpress {
 namespace {
@@ -119,7 +118,8 @@ Result<PageImage> load_page_image(const std::filesystem::path& path) {
   const std::string cannot_open = "Could not open image: " + path_text(path);
   auto pix = helpers::load_image(path, kRenderLimits);
   if (!pix && pix.error().error == helpers::LoadError::TooLarge) {
-    return fail(helpers::too_large_text("render", path_text(path), pix.error().width, pix.error().height, kRenderLimits));
+    return fail(
+        helpers::too_large_text("render", path_text(path), pix.error().width, pix.error().height, kRenderLimits));
   }
   if (!pix) return fail(cannot_open);
   PixPtr rgba(pixConvertTo32(pix->get()));

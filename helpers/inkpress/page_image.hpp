@@ -11,8 +11,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "core/result.hpp"
 #include "common/image_limits.hpp"
+#include "core/result.hpp"
 
 namespace pw::inkpress {
 

@@ -68,8 +68,8 @@ void choose_colours(TextStyle& style, const cv::Mat& cleaned, const PixelRect& d
   const PixelRect under = intersected(drawn, bounds_of(cleaned));
   if (under.empty()) return;
   const Ground ground = ground_under(cleaned, under);
-  const bool dark_ink = ground.busy && style.outline_width > 0 ? luminance(style.outline) >= 0.5
-                                                               : ground.luminance >= kDarkBackground;
+  const bool dark_ink =
+      ground.busy && style.outline_width > 0 ? luminance(style.outline) >= 0.5 : ground.luminance >= kDarkBackground;
   style.ink = dark_ink ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   if (std::abs(luminance(style.outline) - luminance(style.ink)) < kMinOutlineContrast) {
     style.outline = style.ink == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
@@ -77,8 +77,7 @@ void choose_colours(TextStyle& style, const cv::Mat& cleaned, const PixelRect& d
 }
 
 // Sizes far above the page's median size are brought down to it, so one page keeps one voice.
-void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip,
-                    const Typesetter& typesetter) {
+void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip, const Typesetter& typesetter) {
   std::vector<double> fitted;
   for (const auto& group : groups) {
     if (!group.text.overflow) fitted.push_back(group.text.size);
@@ -87,7 +86,8 @@ void even_out_sizes(std::vector<GroupRender>& groups, SizeRange sizes, bool clip
   std::ranges::nth_element(fitted, fitted.begin() + std::ptrdiff_t(fitted.size() / 2));
   sizes.most = std::max(sizes.least, fitted[fitted.size() / 2] * kMaxSizeOverMedian);
   for (auto& group : groups) {
-    if (group.text.size > sizes.most) group.text = typesetter.fit(group.text.text, group.text.area, sizes, group.style, clip);
+    if (group.text.size > sizes.most)
+      group.text = typesetter.fit(group.text.text, group.text.area, sizes, group.style, clip);
   }
 }
 

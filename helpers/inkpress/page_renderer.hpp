@@ -8,10 +8,10 @@
 #include "core/result.hpp"
 #include "inkpress/page_image.hpp"
 #include "inkpress/page_text.hpp"
-#include "records/inkpress_command_line.hpp"
 #include "inkpress/speech_bubble.hpp"
 #include "inkpress/text_cleanup.hpp"
 #include "inkpress/typesetter.hpp"
+#include "records/inkpress_command_line.hpp"
 
 namespace pw::inkpress {
 
@@ -33,7 +33,6 @@ RenderedPage render_page(const PageImage& source, const PageText& text, const Re
 // The two halves of render_page: the page with every group's original text removed (the
 // bubbles are found on the source first), then every translation fitted and drawn on it.
 RenderedPage clean_page(const PageImage& source, const PageText& text, const RenderOptions& options);
-void typeset_page(RenderedPage& page, const PageText& text, const RenderOptions& options,
-                  const Typesetter& typesetter);
+void typeset_page(RenderedPage& page, const PageText& text, const RenderOptions& options, const Typesetter& typesetter);
 
 }  // namespace pw::inkpress

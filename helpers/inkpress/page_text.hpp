@@ -18,8 +18,8 @@ namespace pw::inkpress {
 // One OCR block as the renderer sees it.
 struct PageBlock {
   std::string id;
-  std::optional<PixelRect> box;  // none: the box is unusable or off the page
-  bool has_text = false;         // non-blank OCR text
+  std::optional<PixelRect> box;            // none: the box is unusable or off the page
+  bool has_text = false;                   // non-blank OCR text
   std::optional<std::string> translation;  // set when the block is drawn
   bool drawn() const { return translation.has_value(); }
 };

@@ -1,10 +1,10 @@
 #include "inkpress/render_command.hpp"
 
+#include "common/output_file.hpp"
 #include "core/files.hpp"
 #include "inkpress/ground_groups.hpp"
 #include "inkpress/overlay.hpp"
 #include "inkpress/page_renderer.hpp"
-#include "common/output_file.hpp"
 
 namespace pw::inkpress {
 namespace {

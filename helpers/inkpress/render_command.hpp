@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "core/result.hpp"
 #include "common/helper_main.hpp"
+#include "core/result.hpp"
 #include "records/inkpress_command_line.hpp"
 
 namespace pw::inkpress {

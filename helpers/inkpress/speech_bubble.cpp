@@ -9,9 +9,9 @@
 namespace pw::inkpress {
 namespace {
 
-constexpr double kMinFlatShare = 0.9;      // the band around the text must be this plain
+constexpr double kMinFlatShare = 0.9;         // the band around the text must be this plain
 constexpr double kMinBackgroundShare = 0.55;  // of the inside; the rest is letters
-constexpr double kMaxTextRatio = 30;        // inside area over text area
+constexpr double kMaxTextRatio = 30;          // inside area over text area
 // A bubble this much taller than wide (width over height) also offers rooms of these shapes.
 constexpr double kTallAspect = 1 / 1.3;
 constexpr double kSquarerAspects[] = {0.5, 1.0};
@@ -110,7 +110,9 @@ cv::Rect inscribed_rect(const cv::Mat1b& shape, double aspect) {
   return rect;
 }
 
-PixelRect from_cv(const cv::Rect& r, const PixelRect& origin) { return {origin.x + r.x, origin.y + r.y, r.width, r.height}; }
+PixelRect from_cv(const cv::Rect& r, const PixelRect& origin) {
+  return {origin.x + r.x, origin.y + r.y, r.width, r.height};
+}
 
 bool holds_other_text(const cv::Mat1b& inside, const PixelRect& bounds, std::span<const PixelRect> other_text) {
   for (const auto& box : other_text) {
@@ -162,7 +164,8 @@ std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text
   const cv::Mat1b inside_window = filled(region);
   const cv::Rect inside_rect = cv::boundingRect(inside_window);
   const std::int64_t inside_area = cv::countNonZero(inside_window);
-  if (inside_area == 0 || double(cv::countNonZero(region)) < kMinBackgroundShare * double(inside_area)) return std::nullopt;
+  if (inside_area == 0 || double(cv::countNonZero(region)) < kMinBackgroundShare * double(inside_area))
+    return std::nullopt;
   if (double(inside_area) > kMaxTextRatio * double(text_box.area()) + 40'000.0 ||
       inside_area * 2 > std::int64_t{page.cols} * page.rows) {
     return std::nullopt;
@@ -192,7 +195,8 @@ std::optional<SpeechBubble> bubble_by(const cv::Mat& page, const PixelRect& text
   // Text goes where the original was: a room beside it is some other ground.
   if (intersected(bubble.text_area, text_box).empty()) return std::nullopt;
   for (double squarer : kSquarerAspects) {
-    if (squarer > kTallAspect * aspect) bubble.squarer_areas.push_back(from_cv(inscribed_rect(shape, squarer), bubble.bounds));
+    if (squarer > kTallAspect * aspect)
+      bubble.squarer_areas.push_back(from_cv(inscribed_rect(shape, squarer), bubble.bounds));
   }
   return bubble;
 }
@@ -207,7 +211,8 @@ std::optional<SpeechBubble> find_speech_bubble(const cv::Mat& page, const PixelR
   // outside the letters, a caption box whose frame passes close by with tone beyond it.
   for (const Probe& probe : {Probe{margin, std::max(4, margin)}, Probe{0, std::max(2, margin / 2)}}) {
     const Background background = surrounding_background(page, padded(text_box, probe.pad, probe.pad), probe.band);
-    if (background.flat_share >= kMinFlatShare) return bubble_by(page, text_box, other_text, companions, probe, background);
+    if (background.flat_share >= kMinFlatShare)
+      return bubble_by(page, text_box, other_text, companions, probe, background);
   }
   return std::nullopt;
 }

@@ -13,10 +13,10 @@
 namespace pw::inkpress {
 
 struct SpeechBubble {
-  PixelRect bounds;        // of the inside
-  cv::Mat1b inside;        // bounds-sized: 255 inside the outline, letters included
-  cv::Vec3b colour;        // BGR of its plain background
-  PixelRect text_area;     // the largest upright rectangle around its middle, with a margin
+  PixelRect bounds;     // of the inside
+  cv::Mat1b inside;     // bounds-sized: 255 inside the outline, letters included
+  cv::Vec3b colour;     // BGR of its plain background
+  PixelRect text_area;  // the largest upright rectangle around its middle, with a margin
   // In a tall bubble, squarer rectangles around its middle too: a horizontal translation of a
   // vertical source needs the width of the bubble more than the height of its columns.
   std::vector<PixelRect> squarer_areas;

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "inkpress/page_rect.hpp"
-#include "records/inkpress_command_line.hpp"
 #include "inkpress/typesetter.hpp"
+#include "records/inkpress_command_line.hpp"
 
 namespace pw::inkpress {
 

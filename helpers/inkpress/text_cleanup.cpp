@@ -254,9 +254,7 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
       // Letters that touch the outline stay outside the bubble's inside: erase them too.
       erase_letters(page, boxes, other_text, text_boxes, bubble, cleanup);
       break;
-    case CleanupMode::TextInpaint:
-      erase_letters(page, boxes, other_text, text_boxes, bubble, cleanup);
-      break;
+    case CleanupMode::TextInpaint: erase_letters(page, boxes, other_text, text_boxes, bubble, cleanup); break;
   }
   return cleanup;
 }

@@ -8,8 +8,8 @@
 #include <opencv2/core.hpp>
 
 #include "inkpress/page_rect.hpp"
-#include "records/inkpress_command_line.hpp"
 #include "inkpress/speech_bubble.hpp"
+#include "records/inkpress_command_line.hpp"
 
 namespace pw::inkpress {
 

@@ -55,7 +55,8 @@ Background surrounding_background(const cv::Mat& page, const PixelRect& area, in
   if (total == 0) return background;
   for (int c = 0; c < 3; ++c) background.colour[c] = histogram_median(histogram[c], total);
   std::int64_t close = 0;
-  for_band(page, outer, hole, [&](const cv::Vec4b& p) { close += distance(p, background.colour) <= kBackgroundTolerance; });
+  for_band(page, outer, hole,
+           [&](const cv::Vec4b& p) { close += distance(p, background.colour) <= kBackgroundTolerance; });
   background.flat_share = double(close) / double(total);
   return background;
 }
@@ -187,8 +188,6 @@ cv::Mat1b covered(const PixelRect& window, std::span<const PixelRect> rects) {
 
 cv::Mat disc(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }
 
-int text_margin(const PixelRect& box) {
-  return std::clamp(int(std::lround(0.12 * std::min(box.w, box.h))), 3, 12);
-}
+int text_margin(const PixelRect& box) { return std::clamp(int(std::lround(0.12 * std::min(box.w, box.h))), 3, 12); }
 
 }  // namespace pw::inkpress

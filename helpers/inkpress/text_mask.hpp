@@ -21,8 +21,8 @@ inline constexpr int kBackgroundTolerance = 40;
 inline constexpr int kFaintTolerance = 12;
 
 struct Background {
-  cv::Vec3b colour;        // BGR median of the band
-  double flat_share = 0;   // share of band pixels within kBackgroundTolerance of it
+  cv::Vec3b colour;       // BGR median of the band
+  double flat_share = 0;  // share of band pixels within kBackgroundTolerance of it
   // Plain: one colour all round (a bubble, a caption box, a blank panel). Screentone, hatching
   // and artwork stay well below: their dots and strokes take a sixth of the band or more.
   bool flat() const { return flat_share >= 0.93; }

@@ -101,7 +101,8 @@ void patch_tile(cv::Mat& page, const PixelRect& area, const PixelRect& tile, cv:
   // The copied tile must lie clear of text and of pixels still to fill; its ring may not.
   const Place best = best_place(grey, local(framed, window), known, blocked, local(tile, framed));
   if (!within(best.squared_difference, known, tile_limit(grey(local(framed, window)), known))) return;
-  const PixelRect source{window.x + best.at.x + (tile.x - framed.x), window.y + best.at.y + (tile.y - framed.y), tile.w, tile.h};
+  const PixelRect source{window.x + best.at.x + (tile.x - framed.x), window.y + best.at.y + (tile.y - framed.y), tile.w,
+                         tile.h};
   cv::Mat1b to_fill = pending(local(tile, area));
   page(cv_rect(source)).copyTo(page(cv_rect(tile)), to_fill);
   to_fill.setTo(0);
@@ -124,7 +125,8 @@ bool copy_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& mask, s
   block_text(blocked, window, text_boxes);
   const Place best = best_place(grey, in_window, known, blocked, {0, 0, framed.w, framed.h});
   if (!within(best.squared_difference, known, kTextureMismatch)) return false;
-  const PixelRect source{window.x + best.at.x + (area.x - framed.x), window.y + best.at.y + (area.y - framed.y), area.w, area.h};
+  const PixelRect source{window.x + best.at.x + (area.x - framed.x), window.y + best.at.y + (area.y - framed.y), area.w,
+                         area.h};
   // Only what differs from the texture changes: where letters and halo leave it, it stays.
   cv::Mat1b differs;
   cv::compare(colour_distance(page, area, source), kFaintTolerance, differs, cv::CMP_GT);
@@ -139,7 +141,8 @@ cv::Mat1b patch_texture(cv::Mat& page, const PixelRect& area, const cv::Mat1b& m
   for (int y = 0; y < area.h; y += kTile) {
     for (int x = 0; x < area.w; x += kTile) {
       const PixelRect tile{area.x + x, area.y + y, std::min(kTile, area.w - x), std::min(kTile, area.h - y)};
-      if (cv::countNonZero(pending(cv::Rect(x, y, tile.w, tile.h))) > 0) patch_tile(page, area, tile, pending, text_boxes);
+      if (cv::countNonZero(pending(cv::Rect(x, y, tile.w, tile.h))) > 0)
+        patch_tile(page, area, tile, pending, text_boxes);
     }
   }
   return pending;

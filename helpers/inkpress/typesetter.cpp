@@ -1,13 +1,12 @@
 #include "inkpress/typesetter.hpp"
 
-#include <pango/pangocairo.h>
-
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+
+#include <opencv2/imgproc.hpp>
+#include <pango/pangocairo.h>
 
 #include "core/text.hpp"
 #include "inkpress/font_choice.hpp"
@@ -15,9 +14,9 @@
 namespace pw::inkpress {
 namespace {
 
-constexpr double kSizeStep = 0.25;     // pixels; the fit's resolution
-constexpr double kEmbolden = 0.035;    // of the font size: the stroke that makes semibold
-constexpr double kClosedGap = 0.4;     // of the font size: the widest gap a closed outline fills
+constexpr double kSizeStep = 0.25;   // pixels; the fit's resolution
+constexpr double kEmbolden = 0.035;  // of the font size: the stroke that makes semibold
+constexpr double kClosedGap = 0.4;   // of the font size: the widest gap a closed outline fills
 constexpr int kAntialiasMargin = 2;
 
 struct LayoutDeleter {
@@ -264,8 +263,8 @@ FittedText Typesetter::fit(std::string_view raw_text, const PixelRect& area, con
   fitted.clip = clip;
   const FontChoice font = choose_font(fitted.text);
   fitted.vertical = set_vertically(font, area);
-  const Fitting fitting{*impl_, fitted.text, font, style, fitted.vertical ? Room{area.h, area.w} : Room{area.w, area.h},
-                        fitted.vertical};
+  const Fitting fitting{
+      *impl_, fitted.text, font, style, fitted.vertical ? Room{area.h, area.w} : Room{area.w, area.h}, fitted.vertical};
 
   std::optional<double> size = fitting.largest_size(sizes.least, sizes.most);
   if (!size && clip) size = fitting.largest_size(sizes.smallest, sizes.least);
@@ -276,7 +275,8 @@ FittedText Typesetter::fit(std::string_view raw_text, const PixelRect& area, con
     measured = fitting.measure(setting);
   }
   fitted.overflow = !measured.fits();
-  if (measured.fits() && measured.extent.lines > 1) setting.width = fitting.balanced_width(setting, measured.extent.lines);
+  if (measured.fits() && measured.extent.lines > 1)
+    setting.width = fitting.balanced_width(setting, measured.extent.lines);
 
   const auto layout = impl_->layout(fitted.text, font, setting, style);
   fitted.size = setting.size;
@@ -328,7 +328,8 @@ void paint_closed_outline(cairo_t* cr, double size, double line_width, const Tex
   cairo_destroy(mc);
   cairo_path_destroy(path);
   cairo_surface_flush(mask);
-  cv::Mat1b pixels(height, width, cairo_image_surface_get_data(mask), std::size_t(cairo_image_surface_get_stride(mask)));
+  cv::Mat1b pixels(height, width, cairo_image_surface_get_data(mask),
+                   std::size_t(cairo_image_surface_get_stride(mask)));
   cv::morphologyEx(pixels, pixels, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {gap, gap}));
   cairo_surface_mark_dirty(mask);
   set_source(cr, style.outline);

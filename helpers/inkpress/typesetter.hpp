@@ -34,16 +34,16 @@ struct SizeRange {
 
 struct FittedText {
   std::string text;
-  PixelRect area;          // where it was to fit
-  double size = 0;         // font size in pixels
-  int wrap_width = 0;      // line width in pixels
+  PixelRect area;            // where it was to fit
+  double size = 0;           // font size in pixels
+  int wrap_width = 0;        // line width in pixels
   bool break_words = false;  // lines may break inside words (a word was wider than the area)
-  bool overflow = false;   // larger than the area even at the smallest size
-  bool clip = false;       // drawn only inside the area
-  bool vertical = false;   // in columns read right to left (Japanese and Chinese in a tall area)
-  double x = 0, y = 0;     // where the layout's origin goes (its top left, or top right in columns)
-  PixelRect drawn;         // every pixel the text and its outline may touch
-  int unknown_glyphs = 0;  // characters no installed font has
+  bool overflow = false;     // larger than the area even at the smallest size
+  bool clip = false;         // drawn only inside the area
+  bool vertical = false;     // in columns read right to left (Japanese and Chinese in a tall area)
+  double x = 0, y = 0;       // where the layout's origin goes (its top left, or top right in columns)
+  PixelRect drawn;           // every pixel the text and its outline may touch
+  int unknown_glyphs = 0;    // characters no installed font has
 };
 
 class Typesetter {

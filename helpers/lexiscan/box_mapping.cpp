@@ -4,8 +4,8 @@
 
 namespace pw::helpers {
 
-BBox map_to_page(const NormalizedBox& box, double image_width, double image_height, double offset_x,
-                 double offset_y, double scale) {
+BBox map_to_page(const NormalizedBox& box, double image_width, double image_height, double offset_x, double offset_y,
+                 double scale) {
   const double bw = std::abs(box.width);
   const double bh = std::abs(box.height);
   return BBox{

@@ -36,8 +36,7 @@ std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap) {
     if (narrow == runs.end()) return runs;
     const std::size_t i = std::size_t(narrow - runs.begin());
     const bool has_left = i > 0, has_right = i + 1 < runs.size();
-    const bool to_left =
-        has_left && (!has_right || narrow->begin - runs[i - 1].end <= runs[i + 1].begin - narrow->end);
+    const bool to_left = has_left && (!has_right || narrow->begin - runs[i - 1].end <= runs[i + 1].begin - narrow->end);
     if (to_left) runs[i - 1].end = narrow->end;
     else runs[i + 1].begin = narrow->begin;
     runs.erase(narrow);

@@ -1,9 +1,9 @@
 #include "lexiscan/language_profile.hpp"
 
+#include <algorithm>
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-
-#include <algorithm>
 
 #include "core/text.hpp"
 
@@ -15,9 +15,8 @@ std::string canonical(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   if (U_FAILURE(status)) return std::string(text);
-  icu::UnicodeString normalized =
-      nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
-                     status);
+  icu::UnicodeString normalized = nfd->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
   if (U_FAILURE(status)) return std::string(text);
   std::string out;
   normalized.toUTF8String(out);

@@ -16,7 +16,8 @@ double overlap_of_smaller(const BBox& a, const BBox& b) {
 
 std::size_t letters_and_digits(std::string_view text) {
   const std::u32string chars = utf8_to_utf32(text);
-  return static_cast<std::size_t>(std::ranges::count_if(chars, [](char32_t c) { return is_alphabetic(c) || is_numeric(c); }));
+  return static_cast<std::size_t>(
+      std::ranges::count_if(chars, [](char32_t c) { return is_alphabetic(c) || is_numeric(c); }));
 }
 
 void add_unseen_lines(std::vector<ReadLine>& kept, const std::vector<ReadLine>& extra, double max_overlap) {

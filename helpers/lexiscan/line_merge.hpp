@@ -12,7 +12,7 @@ namespace pw::helpers {
 struct ReadLine {
   std::string text;
   float confidence = 0;  // 0 to 1
-  BBox box;  // pixels of the image read
+  BBox box;              // pixels of the image read
 };
 
 // The share of the smaller box that the two boxes have in common (0 to 1).

@@ -5,8 +5,7 @@
 namespace pw::helpers {
 
 std::vector<OcrBlock> blocks_from_observations(const std::vector<Observation>& observations, double image_width,
-                                               double image_height, double offset_x, double offset_y,
-                                               double scale) {
+                                               double image_height, double offset_x, double offset_y, double scale) {
   std::vector<OcrBlock> blocks;
   for (std::size_t i = 0; i < observations.size(); ++i) {
     const Observation& observation = observations[i];

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "common/image_limits.hpp"
+#include "common/output_file.hpp"
+#include "common/pix_image.hpp"
 #include "lexiscan/language_profile.hpp"
 #include "lexiscan/ocr_file.hpp"
-#include "common/output_file.hpp"
 #include "lexiscan/page_recognition.hpp"
-#include "common/pix_image.hpp"
 #include "records/lexiscan_command_line.hpp"
 
 namespace pw::helpers {
@@ -32,7 +32,8 @@ Result<PixPtr> load_page(const std::string& path) {
 
 Status write_ocr_file(const std::string& path, const OcrFile& file) {
   const std::string encoded = TRY(encode_ocr_file(file));
-  if (auto written = write_output_file(path, encoded); !written) return fail("Could not write OCR JSON: " + written.error());
+  if (auto written = write_output_file(path, encoded); !written)
+    return fail("Could not write OCR JSON: " + written.error());
   return ok();
 }
 

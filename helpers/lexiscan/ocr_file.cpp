@@ -1,8 +1,8 @@
 #include "lexiscan/ocr_file.hpp"
 
-#include <fmt/format.h>
-
 #include <cmath>
+
+#include <fmt/format.h>
 
 namespace pw::helpers {
 namespace {

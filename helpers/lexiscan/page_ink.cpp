@@ -1,10 +1,10 @@
 #include "lexiscan/page_ink.hpp"
 
-#include <leptonica/allheaders.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include <leptonica/allheaders.h>
 
 namespace pw::helpers {
 namespace {
@@ -113,9 +113,7 @@ void invert_inside(Pix* gray, Pix* original, const Solid& solid) {
 
 // A long thin line (hatching, a speed line) that is shorter than the largest glyph: its ink
 // takes little of its box.
-bool is_stroke(const Mark& mark, int length) {
-  return mark.longer() >= length && density(mark) < kLineDensity;
-}
+bool is_stroke(const Mark& mark, int length) { return mark.longer() >= length && density(mark) < kLineDensity; }
 
 // Outlines, borders and hatching: marks of strokes so thin that a 5x5 erosion leaves little.
 // Glyphs larger than that (an enlarged tile's) have thick strokes that stay.
@@ -234,7 +232,8 @@ PixPtr recognition_copy(Pix* image) {
   const std::vector<Mark> marks = marks_of(binary.get());
   const std::vector<bool> tone = tone_dots(marks, tiny, 4 * tiny);
   std::vector<bool> texture(marks.size());
-  for (std::size_t i = 0; i < marks.size(); ++i) texture[i] = tone[i] || is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    texture[i] = tone[i] || is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
   const int brick = tiny + 2;
   const int reach = 2 * kGroundReach * brick + 1;
   PixPtr ground = texture_ground(binary.get(), marks, texture, brick);
@@ -278,7 +277,8 @@ PageRegions text_regions(Pix* copy) {
     boxGetGeometry(ink, &x, &y, &w, &h);
     boxDestroy(&ink);
     // Too small or too thin for a line of text: leftovers of tone and hatching.
-    if (std::max(w, h) < std::max(6, page.glyph_size / 2) || std::min(w, h) < std::max(6, page.glyph_size / 4)) continue;
+    if (std::max(w, h) < std::max(6, page.glyph_size / 2) || std::min(w, h) < std::max(6, page.glyph_size / 4))
+      continue;
     // Letters cut by the image's edge (a crop's, a tile's) are only a sliver of a line.
     const int sliver = page.glyph_size * 2 / 3;
     const int width = pixGetWidth(copy), height = pixGetHeight(copy);

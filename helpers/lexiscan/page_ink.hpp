@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "lexiscan/line_merge.hpp"
 #include "common/pix_image.hpp"
+#include "lexiscan/line_merge.hpp"
 
 namespace pw::helpers {
 

@@ -5,12 +5,12 @@
 #include <leptonica/allheaders.h>
 
 #include "common/image_limits.hpp"
-#include "lexiscan/ocr_file.hpp"
 #include "common/pix_image.hpp"
+#include "lexiscan/ocr_file.hpp"
 #include "lexiscan/page_ink.hpp"
-#include "records/lexiscan_command_line.hpp"
 #include "lexiscan/tile_blocks.hpp"
 #include "lexiscan/tile_grid.hpp"
+#include "records/lexiscan_command_line.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -72,7 +72,8 @@ Result<std::vector<OcrBlock>> recognize_tiles(TesseractReader& reader, Pix* page
 }  // namespace
 
 Result<std::vector<OcrBlock>> recognize_page(TesseractReader& reader, Pix* page, std::string_view mode) {
-  std::vector<OcrBlock> blocks = TRY(mode == kTiledOcrMode ? recognize_tiles(reader, page) : recognize_whole(reader, page));
+  std::vector<OcrBlock> blocks =
+      TRY(mode == kTiledOcrMode ? recognize_tiles(reader, page) : recognize_whole(reader, page));
   renumber_blocks(blocks);
   return blocks;
 }

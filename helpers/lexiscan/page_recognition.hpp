@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "records/ocr_records.hpp"
 #include "lexiscan/tesseract_reader.hpp"
+#include "records/ocr_records.hpp"
 
 struct Pix;
 

@@ -32,9 +32,23 @@ bool is_traditional_chinese(const std::vector<std::string>& parts) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kHorizontalModels{{
-    {"en", "eng"}, {"vi", "vie"}, {"pt", "por"}, {"es", "spa"}, {"fr", "fra"}, {"de", "deu"},
-    {"it", "ita"}, {"ru", "rus"}, {"id", "ind"}, {"th", "tha"}, {"pl", "pol"}, {"tr", "tur"},
-    {"ar", "ara"}, {"hi", "hin"}, {"uk", "ukr"}, {"fil", "fil"}, {"tl", "fil"},
+    {"en", "eng"},
+    {"vi", "vie"},
+    {"pt", "por"},
+    {"es", "spa"},
+    {"fr", "fra"},
+    {"de", "deu"},
+    {"it", "ita"},
+    {"ru", "rus"},
+    {"id", "ind"},
+    {"th", "tha"},
+    {"pl", "pol"},
+    {"tr", "tur"},
+    {"ar", "ara"},
+    {"hi", "hin"},
+    {"uk", "ukr"},
+    {"fil", "fil"},
+    {"tl", "fil"},
 }};
 
 void push_unique(std::vector<std::string>& list, const std::string& item) {

@@ -1,22 +1,22 @@
 #include "lexiscan/tesseract_reader.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <algorithm>
-#include <optional>
-#include <cstdio>
-
-#include "lexiscan/cjk_spacing.hpp"
-#include "core/text.hpp"
-#include "lexiscan/line_merge.hpp"
-#include "lexiscan/word_fragments.hpp"
 #include "common/pix_image.hpp"
 #include "common/quiet_stderr.hpp"
-#include "lexiscan/tesseract_models.hpp"
+#include "core/text.hpp"
+#include "lexiscan/cjk_spacing.hpp"
 #include "lexiscan/ink_runs.hpp"
+#include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
+#include "lexiscan/tesseract_models.hpp"
+#include "lexiscan/word_fragments.hpp"
 
 namespace pw::helpers {
 namespace {
@@ -116,7 +116,8 @@ float mean_confidence(const std::vector<ReadLine>& lines) {
   return weight > 0 ? static_cast<float>(sum / weight) : 0.0f;
 }
 
-std::vector<std::string> missing_models(const std::vector<std::string>& wanted, const std::vector<std::string>& loaded) {
+std::vector<std::string> missing_models(const std::vector<std::string>& wanted,
+                                        const std::vector<std::string>& loaded) {
   std::vector<std::string> missing;
   for (const std::string& model : wanted) {
     if (std::ranges::find(loaded, model) == loaded.end()) missing.push_back(model);
@@ -136,7 +137,8 @@ std::string missing_models_text(const std::vector<std::string>& missing) {
 // Regions may overlap where their marks interleave, so one line can be read twice: of two
 // lines that mostly overlap the one with more characters stays.
 void keep_longer(std::vector<ReadLine>& lines, ReadLine line) {
-  const auto same = std::ranges::find_if(lines, [&](const ReadLine& kept) { return overlap_of_smaller(kept.box, line.box) > 0.5; });
+  const auto same =
+      std::ranges::find_if(lines, [&](const ReadLine& kept) { return overlap_of_smaller(kept.box, line.box) > 0.5; });
   if (same == lines.end()) lines.push_back(std::move(line));
   else if (code_point_count(line.text) > code_point_count(same->text)) *same = std::move(line);
 }
@@ -274,9 +276,9 @@ struct TesseractReader::Engine {
       std::string text;
       for (const ReadLine& line : read.lines) text += line.text;
       if (text.empty()) continue;
-      lines.push_back(ReadLine{std::move(text), read.confidence,
-                               BBox{double(column.left), double(column.top), double(column.width()),
-                                    double(column.height())}});
+      lines.push_back(
+          ReadLine{std::move(text), read.confidence,
+                   BBox{double(column.left), double(column.top), double(column.width()), double(column.height())}});
     }
     Reading read = reading_of(std::move(lines));
     read.in_columns = true;
@@ -339,9 +341,8 @@ struct TesseractReader::Engine {
     std::ranges::sort(regions, {}, &TextRegion::top);
     for (auto row = regions.begin(); row != regions.end();) {
       const TextRegion first = *row;
-      const auto end = std::find_if(row, regions.end(), [&](const TextRegion& r) {
-        return (r.top + r.bottom) / 2 >= first.bottom;
-      });
+      const auto end =
+          std::find_if(row, regions.end(), [&](const TextRegion& r) { return (r.top + r.bottom) / 2 >= first.bottom; });
       std::sort(row, end, [&](const TextRegion& a, const TextRegion& b) {
         return right_to_left ? a.right > b.right : a.left < b.left;
       });
@@ -385,7 +386,8 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   engine_->order(page.regions);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size)) keep_longer(lines, std::move(line));
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size))
+      keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
 

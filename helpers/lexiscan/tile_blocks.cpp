@@ -39,9 +39,8 @@ bool holds_letters(const OcrBlock& block) {
 
 std::vector<OcrBlock> text_blocks_only(std::vector<OcrBlock> blocks, std::span<const BBox> text_areas) {
   std::erase_if(blocks, [&](const OcrBlock& block) {
-    const bool on_text = std::ranges::any_of(text_areas, [&](const BBox& area) {
-      return share_on(block.bbox, area) >= kLeastShareOnText;
-    });
+    const bool on_text = std::ranges::any_of(
+        text_areas, [&](const BBox& area) { return share_on(block.bbox, area) >= kLeastShareOnText; });
     return !on_text || !holds_letters(block);
   });
   return blocks;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lexiscan/cjk_spacing.hpp"
 #include "core/text.hpp"
+#include "lexiscan/cjk_spacing.hpp"
 #include "lexiscan/line_merge.hpp"
 
 namespace pw::helpers {
@@ -60,9 +60,7 @@ LineLetters line_letters(const std::vector<ReadWord>& words) {
   return {median(std::move(heights)), median(std::move(tops))};
 }
 
-bool is_quote(char32_t c) {
-  return c == U'\'' || c == U'"' || c == U'`' || (c >= U'\u2018' && c <= U'\u201F');
-}
+bool is_quote(char32_t c) { return c == U'\'' || c == U'"' || c == U'`' || (c >= U'\u2018' && c <= U'\u201F'); }
 
 bool is_bracket(char32_t c) { return c == U'(' || c == U')' || c == U'[' || c == U']' || c == U'{' || c == U'}'; }
 
@@ -85,9 +83,7 @@ bool punctuation_sized(char32_t c, const BBox& box, const LineLetters& line) {
 
 // Chinese and Japanese have small marks of their own ("ー", "。", small kana) and are judged
 // by the reader's other rules.
-bool has_cjk(std::string_view text) {
-  return std::ranges::any_of(utf8_to_utf32(text), is_unspaced_cjk);
-}
+bool has_cjk(std::string_view text) { return std::ranges::any_of(utf8_to_utf32(text), is_unspaced_cjk); }
 
 bool is_fragment(const std::vector<ReadWord>& words, std::size_t i, double typical) {
   const ReadWord& word = words[i];
@@ -142,7 +138,8 @@ std::string without_stray_marks(const std::vector<ReadSymbol>& symbols) {
   std::u32string text;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const bool between_letters = i > 0 && i + 1 < glyphs.size() && letter_at(i - 1) && letter_at(i + 1);
-    const bool stray = between_letters && glyphs[i].size() == 1 && !is_letter(glyphs[i][0]) && !joins_letters(glyphs[i][0]);
+    const bool stray =
+        between_letters && glyphs[i].size() == 1 && !is_letter(glyphs[i][0]) && !joins_letters(glyphs[i][0]);
     if (!stray) text += glyphs[i];
     else if (!text.empty() && text.back() != U' ') text += U' ';
   }

@@ -14,10 +14,8 @@ Result<PixPtr> load_page(const std::string& path) {
   switch (image.error().error) {
     case LoadError::TooLarge:
       return fail(too_large_text("crop", path, image.error().width, image.error().height, kCropLimits));
-    case LoadError::Undecodable:
-      return fail("Could not decode image: " + path);
-    case LoadError::Unreadable:
-      break;
+    case LoadError::Undecodable: return fail("Could not decode image: " + path);
+    case LoadError::Unreadable: break;
   }
   return fail("Could not open image: " + path);
 }
@@ -26,8 +24,8 @@ Status crop(const CropRequest& request) {
   const PixPtr page = TRY(load_page(request.input_path));
   const int width = image_width(page.get()), height = image_height(page.get());
   const BBox& region = request.region;
-  const auto inside = clip_to_image(crop_rectangle(region.x, region.y, region.w, region.h, request.padding, width, height),
-                                    width, height);
+  const auto inside = clip_to_image(
+      crop_rectangle(region.x, region.y, region.w, region.h, request.padding, width, height), width, height);
   PixPtr cut = inside ? crop_image(page.get(), *inside) : nullptr;
   // Transparency laid over white, as lexiscan reads the page: over black it would hide black text.
   if (cut) cut = flatten_to_rgb(cut.get());

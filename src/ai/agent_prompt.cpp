@@ -73,9 +73,9 @@ std::string_view stored_or_none(const std::optional<std::string>& text) {
 std::string agent_prompt_text(const ChapterMeta& chapter, const AppSettings& settings,
                               const AgentPromptFolders& folders, std::string_view target_language) {
   return fmt::format(kAgentPromptTemplate, target_language, chapter.manga_title.value_or("(unknown)"), chapter.title,
-                     chapter.chapter_id, chapter.source_url, chapter.page_count, folders.chapter,
-                     folders.compact_ocr, folders.compact_translation, folders.translated_images,
-                     settings.source_language, stored_or_none(settings.ocr_text_note),
+                     chapter.chapter_id, chapter.source_url, chapter.page_count, folders.chapter, folders.compact_ocr,
+                     folders.compact_translation, folders.translated_images, settings.source_language,
+                     stored_or_none(settings.ocr_text_note),
                      settings.base_system_prompt.value_or(std::string(DEFAULT_BASE_SYSTEM_PROMPT)),
                      stored_or_none(settings.custom_system_prompt), PROGRAM_GUARDRAIL);
 }

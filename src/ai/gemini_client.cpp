@@ -1,18 +1,17 @@
 #include "ai/gemini_client.hpp"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
+#include "records/compact_translation.hpp"
 #include "settings/settings_normalizers.hpp"
 
 namespace pw {
@@ -79,7 +78,8 @@ struct CurlTextDeleter {
 // The lowercased scheme and the host of an absolute URL; nullopt when it does not parse.
 std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_view url) {
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (!parsed ||
+      curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   char* scheme = nullptr;
@@ -118,8 +118,9 @@ Attempt attempt(HttpClient& client, const HttpRequest& request) {
   }
   auto parsed = json::parse(response->body);
   if (!parsed) {
-    return {fail(fmt::format("Google Gemini native returned HTTP {} with a reply that is not JSON ({})",
-                             response->status, response->content_type.empty() ? "no content type" : response->content_type))};
+    return {
+        fail(fmt::format("Google Gemini native returned HTTP {} with a reply that is not JSON ({})", response->status,
+                         response->content_type.empty() ? "no content type" : response->content_type))};
   }
   return {std::move(*parsed)};
 }
@@ -176,17 +177,16 @@ json::Json gemini_native_vision_body(const AiConfig& config, std::string_view sy
                                      std::string_view user_prompt, std::string_view mime_type,
                                      std::string_view image_base64, bool with_thinking) {
   Json image{{"inlineData", Json{{"data", json::text_json(image_base64)}, {"mimeType", json::text_json(mime_type)}}}};
-  return body_with_parts(config, system_prompt, Json::array({text_part(user_prompt), std::move(image)}),
-                         with_thinking);
+  return body_with_parts(config, system_prompt, Json::array({text_part(user_prompt), std::move(image)}), with_thinking);
 }
 
 Status check_gemini_url_transport(std::string_view url) {
   const auto parts = scheme_and_host(url);
   if (!parts || parts->first != "http" || is_loopback_host(parts->second)) return ok();
-  return fail(fmt::format(
-      "Google Gemini base URL {} uses plain http, which would send the API key unencrypted; use https "
-      "(plain http is allowed only for a loopback host)",
-      url_without_query(url)));
+  return fail(
+      fmt::format("Google Gemini base URL {} uses plain http, which would send the API key unencrypted; use https "
+                  "(plain http is allowed only for a loopback host)",
+                  url_without_query(url)));
 }
 
 Result<json::Value> send_gemini_native_request(const AiConfig& config, const json::Json& body,
@@ -201,8 +201,7 @@ std::string format_gemini_native_error(uint16_t status, std::string_view body) {
   const Value* error = parsed ? member(&*parsed, "error") : nullptr;
   const auto message = string_of(member(error, "message"));
   const auto status_text = string_of(member(error, "status"));
-  return fmt::format("Google Gemini native returned HTTP {} ({}): {}", status,
-                     status_text.value_or("UNKNOWN"),
+  return fmt::format("Google Gemini native returned HTTP {} ({}): {}", status, status_text.value_or("UNKNOWN"),
                      trim(message.value_or(body)));
 }
 
@@ -240,8 +239,8 @@ Result<AiTranslationResult> parse_gemini_native_response(const json::Value& repl
   const std::string text = answer_text(candidate);
   const auto reason = string_of(member(candidate, "finishReason"));
   if (is_blank(text)) {
-    std::string error = fmt::format("Google Gemini native response did not include text; finishReason: {}",
-                                    reason.value_or("unknown"));
+    std::string error =
+        fmt::format("Google Gemini native response did not include text; finishReason: {}", reason.value_or("unknown"));
     if (auto blocked = string_of(member(member(&reply, "promptFeedback"), "blockReason"))) {
       error += fmt::format("; blockReason: {}", *blocked);
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "records/compact_translation.hpp"
 #include "core/result.hpp"
+#include "records/compact_translation.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "records/compact_translation.hpp"
 #include "core/text.hpp"
 #include "records/box_groups.hpp"
+#include "records/compact_translation.hpp"
 
 namespace pw {
 namespace {
@@ -90,9 +90,9 @@ std::string prompt_group_section(std::span<const OcrBlock> blocks) {
 
 TranslationPrompt translation_prompt_parts(const AiConfig& config, std::string_view target_language,
                                            std::span<const OcrBlock> blocks, std::optional<std::string_view> task) {
-  std::string system = fmt::format("{}\n\n{}\n\nExtra user prompt:\n{}\n\n{}", config.system_prompt, PROGRAM_GUARDRAIL,
-                                    trimmed_or(config.custom_system_prompt, kNoExtraPrompt),
-                                    pipeline_guardrail(target_language));
+  std::string system =
+      fmt::format("{}\n\n{}\n\nExtra user prompt:\n{}\n\n{}", config.system_prompt, PROGRAM_GUARDRAIL,
+                  trimmed_or(config.custom_system_prompt, kNoExtraPrompt), pipeline_guardrail(target_language));
   std::string user = fmt::format(kUserPromptTemplate, target_language, config.source_language,
                                  trimmed_or(config.ocr_text_note, kNoOcrNote), task.value_or(kDefaultTranslationTask),
                                  prompt_group_section(blocks), prompt_block_lines(blocks));

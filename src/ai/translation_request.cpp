@@ -14,13 +14,12 @@ Result<AiTranslationResult> request_gemini_native_translation(const AiConfig& co
                                                               std::optional<std::string_view> task,
                                                               const HttpTimeouts& timeouts) {
   const TranslationPrompt prompt = translation_prompt_parts(config, target_language, asked, task);
-  auto reply = send_gemini_native_with_thinking_fallback(
-                    config,
-                    [&](bool with_thinking) {
-                      return gemini_native_body(config, prompt.system, prompt.user, with_thinking);
-                    },
-                    timeouts)
-                    .reply;
+  auto reply =
+      send_gemini_native_with_thinking_fallback(
+          config,
+          [&](bool with_thinking) { return gemini_native_body(config, prompt.system, prompt.user, with_thinking); },
+          timeouts)
+          .reply;
   return parse_gemini_native_response(TRY(std::move(reply)), config, known);
 }
 

@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "core/json_record.hpp"
-
-#include "core/app_dirs.hpp"
 #include "app/running_chapters.hpp"
+#include "core/app_dirs.hpp"
+#include "core/json_record.hpp"
 #include "core/result.hpp"
 #include "library/library_context.hpp"
 #include "settings/credential_store.hpp"
@@ -27,12 +26,12 @@ using EventSink = std::function<void(const std::string& event, const json::Json&
 // The library's pieces (folders, download tool, opener, chapter-source API base URL, clock)
 // come from `LibraryContext`, so the library commands take the application context as it is.
 struct AppContext : LibraryContext {
-  Environment environment;                        // the process environment behind `.env`
-  std::shared_ptr<CredentialStore> credentials;   // shared by every command; never null once built
+  Environment environment;                          // the process environment behind `.env`
+  std::shared_ptr<CredentialStore> credentials;     // shared by every command; never null once built
   std::optional<std::filesystem::path> helper_dir;  // the helper programs' folder; none: searched for
   // One helper run is stopped past this: far beyond what a real page takes, but never endless.
   std::chrono::milliseconds helper_time_limit = std::chrono::minutes(10);
-  EventSink events;                               // none: events go nowhere
+  EventSink events;  // none: events go nowhere
   // The chapters a page command runs on; shared by every copy of the context, so commands on
   // all threads see each other's claims.
   std::shared_ptr<RunningChapters> running_chapters = std::make_shared<RunningChapters>();

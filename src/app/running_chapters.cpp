@@ -16,8 +16,7 @@ RunningChapters::Claim::~Claim() {
 Result<RunningChapters::Claim> RunningChapters::claim(std::string_view chapter_id) {
   const std::lock_guard lock(mutex_);
   if (!running_.emplace(chapter_id).second) {
-    return fail(fmt::format("Chapter '{}' is already being processed. Wait until that finishes.",
-                            chapter_id));
+    return fail(fmt::format("Chapter '{}' is already being processed. Wait until that finishes.", chapter_id));
   }
   return Claim(this, std::string(chapter_id));
 }

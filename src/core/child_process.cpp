@@ -68,7 +68,8 @@ bool move_fd(int from, int to) {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   bool ready = null_fd >= 0 && move_fd(null_fd, STDIN_FILENO);
-  if (ready && setup.stdout_fd >= 0) ready = move_fd(setup.stdout_fd, STDOUT_FILENO) && move_fd(setup.stderr_fd, STDERR_FILENO);
+  if (ready && setup.stdout_fd >= 0)
+    ready = move_fd(setup.stdout_fd, STDOUT_FILENO) && move_fd(setup.stderr_fd, STDERR_FILENO);
   if (ready && setup.working_dir) ready = ::chdir(setup.working_dir) == 0;
   if (ready) ::execve(setup.program, setup.argv, environ);
   setup.exec_error = errno;
@@ -136,8 +137,8 @@ void record_wait_status(int status, ProcessOutput& out) {
 }
 
 bool over_limit(const std::optional<std::size_t>& max_bytes, const ProcessOutput& out) {
-  return max_bytes && (out.stdout_bytes.size() + out.stdout_file_bytes > *max_bytes ||
-                       out.stderr_bytes.size() > *max_bytes);
+  return max_bytes &&
+         (out.stdout_bytes.size() + out.stdout_file_bytes > *max_bytes || out.stderr_bytes.size() > *max_bytes);
 }
 
 // Moves what standard output gave into the file; false when the write failed.
@@ -179,14 +180,23 @@ struct OverdueStop {
 
 // Collects both streams until the child has ended (or, without a process descriptor, until
 // both streams are closed), stopping it at the deadline or when a stream passes its limit.
-void collect(OverdueStop& stop, int pidfd, UniqueFd& out_fd, UniqueFd& err_fd, const Limits& limits, ProcessOutput& out) {
+void collect(OverdueStop& stop, int pidfd, UniqueFd& out_fd, UniqueFd& err_fd, const Limits& limits,
+             ProcessOutput& out) {
   for (;;) {
     pollfd fds[3];
     std::string* sinks[3] = {};
     UniqueFd* owners[3] = {};
     nfds_t count = 0;
-    if (out_fd.valid()) { fds[count] = {out_fd.get(), POLLIN, 0}; sinks[count] = &out.stdout_bytes; owners[count++] = &out_fd; }
-    if (err_fd.valid()) { fds[count] = {err_fd.get(), POLLIN, 0}; sinks[count] = &out.stderr_bytes; owners[count++] = &err_fd; }
+    if (out_fd.valid()) {
+      fds[count] = {out_fd.get(), POLLIN, 0};
+      sinks[count] = &out.stdout_bytes;
+      owners[count++] = &out_fd;
+    }
+    if (err_fd.valid()) {
+      fds[count] = {err_fd.get(), POLLIN, 0};
+      sinks[count] = &out.stderr_bytes;
+      owners[count++] = &err_fd;
+    }
     const bool watch_exit = pidfd >= 0;
     if (watch_exit) fds[count++] = {pidfd, POLLIN, 0};
     if (count == 0) return;

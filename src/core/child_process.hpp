@@ -36,10 +36,10 @@ struct ProcessOptions {
 };
 
 struct ProcessOutput {
-  int pid = -1;                  // the child's process id, which names its temporary files
-  std::optional<int> exit_code;  // set when the child exited normally
-  std::optional<int> signal;     // set when a signal ended it
-  bool timed_out = false;        // stopped because the time limit passed
+  int pid = -1;                       // the child's process id, which names its temporary files
+  std::optional<int> exit_code;       // set when the child exited normally
+  std::optional<int> signal;          // set when a signal ended it
+  bool timed_out = false;             // stopped because the time limit passed
   bool output_limit_reached = false;  // killed because a stream passed `max_output_bytes`
   std::string stdout_bytes;           // empty with `stdout_file`
   std::string stderr_bytes;

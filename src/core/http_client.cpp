@@ -1,11 +1,10 @@
 #include "core/http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 #include <unicode/unistr.h>
 
@@ -145,10 +144,10 @@ std::expected<HttpResponse, HttpError> HttpClient::send(const HttpRequest& reque
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   for (const auto& header : request.headers) {
     if (is_unsafe_header_text(header.name) || is_unsafe_header_text(header.value)) {
-      return std::unexpected(HttpError{HttpError::Stage::Send,
-                                       fmt::format("error building request for url ({})", shown_url),
-                                       {fmt::format("header `{}` holds a line break or NUL character",
-                                                    lossy_utf8(header.name))}});
+      return std::unexpected(
+          HttpError{HttpError::Stage::Send,
+                    fmt::format("error building request for url ({})", shown_url),
+                    {fmt::format("header `{}` holds a line break or NUL character", lossy_utf8(header.name))}});
     }
     const std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
@@ -219,7 +218,8 @@ std::string content_type_charset(std::string_view content_type) {
   std::size_t start = content_type.find(';');
   while (start != std::string_view::npos) {
     const std::size_t next = content_type.find(';', start + 1);
-    const std::string_view param = content_type.substr(start + 1, next == std::string_view::npos ? next : next - start - 1);
+    const std::string_view param =
+        content_type.substr(start + 1, next == std::string_view::npos ? next : next - start - 1);
     const auto equals = param.find('=');
     if (equals != std::string_view::npos && ascii_lower(trim_ascii(param.substr(0, equals))) == "charset") {
       std::string_view value = trim_ascii(param.substr(equals + 1));
@@ -246,7 +246,7 @@ std::string decode_http_text(std::string_view bytes, std::string_view charset) {
 }
 
 std::optional<std::chrono::seconds> retry_after_delay(std::string_view value,
-                                                     std::chrono::system_clock::time_point now) {
+                                                      std::chrono::system_clock::time_point now) {
   value = trim_ascii(value);
   if (value.empty()) return std::nullopt;
   uint64_t seconds = 0;
@@ -262,8 +262,6 @@ std::optional<std::chrono::seconds> retry_after_delay(std::string_view value,
   return std::max(std::chrono::duration_cast<std::chrono::seconds>(delay), std::chrono::seconds(0));
 }
 
-std::string url_without_query(std::string_view url) {
-  return std::string(url.substr(0, url.find_first_of("?#")));
-}
+std::string url_without_query(std::string_view url) { return std::string(url.substr(0, url.find_first_of("?#"))); }
 
 }  // namespace pw

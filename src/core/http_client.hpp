@@ -44,8 +44,8 @@ struct HttpRequest {
 
 struct HttpResponse {
   uint16_t status = 0;
-  std::string content_type;  // empty when the reply named none
-  std::string body;          // decoded text
+  std::string content_type;                // empty when the reply named none
+  std::string body;                        // decoded text
   std::optional<std::string> retry_after;  // the Retry-After header, trimmed
 };
 
@@ -91,7 +91,8 @@ std::string decode_http_text(std::string_view bytes, std::string_view charset);
 
 // How long a Retry-After value (delay seconds or an HTTP date) asks to wait from `now`; none
 // when it is neither, zero for a date already past.
-std::optional<std::chrono::seconds> retry_after_delay(std::string_view value, std::chrono::system_clock::time_point now);
+std::optional<std::chrono::seconds> retry_after_delay(std::string_view value,
+                                                      std::chrono::system_clock::time_point now);
 
 // The URL without its query string and fragment.
 std::string url_without_query(std::string_view url);

@@ -20,14 +20,16 @@ std::string display_float(double d) {
     std::string digits;
     int point = static_cast<int>(mantissa.find('.'));
     if (point < 0) point = static_cast<int>(mantissa.size());
-    for (char c : mantissa) if (c != '.') digits += c;
+    for (char c : mantissa)
+      if (c != '.') digits += c;
     int new_point = point + exponent;
     if (new_point <= 0) {
       s = "0." + std::string(static_cast<std::size_t>(-new_point), '0') + digits;
     } else if (new_point >= static_cast<int>(digits.size())) {
       s = digits + std::string(static_cast<std::size_t>(new_point) - digits.size(), '0');
     } else {
-      s = digits.substr(0, static_cast<std::size_t>(new_point)) + "." + digits.substr(static_cast<std::size_t>(new_point));
+      s = digits.substr(0, static_cast<std::size_t>(new_point)) + "." +
+          digits.substr(static_cast<std::size_t>(new_point));
     }
     if (negative) s = "-" + s;
   }
@@ -54,9 +56,7 @@ std::string quoted_debug(std::string_view text) {
   return out + "\"";
 }
 
-std::size_t error_offset(const Value& v) {
-  return (v.is_array() || v.is_object()) ? v.begin : v.end;
-}
+std::size_t error_offset(const Value& v) { return (v.is_array() || v.is_object()) ? v.begin : v.end; }
 
 }  // namespace
 
@@ -75,11 +75,13 @@ std::string unexpected_text(const Value& v) {
 }
 
 std::unexpected<Error> invalid_type(const Value& v, std::string_view expected) {
-  return std::unexpected(Error{fmt::format("invalid type: {}, expected {}", unexpected_text(v), expected), error_offset(v)});
+  return std::unexpected(
+      Error{fmt::format("invalid type: {}, expected {}", unexpected_text(v), expected), error_offset(v)});
 }
 
 std::unexpected<Error> invalid_value(const Value& v, std::string_view expected) {
-  return std::unexpected(Error{fmt::format("invalid value: {}, expected {}", unexpected_text(v), expected), error_offset(v)});
+  return std::unexpected(
+      Error{fmt::format("invalid value: {}, expected {}", unexpected_text(v), expected), error_offset(v)});
 }
 
 std::unexpected<Error> invalid_length(std::size_t length, std::string_view expected, std::size_t offset) {

@@ -275,7 +275,10 @@ template <class T>
 struct Record;
 
 template <class T>
-concept IsRecord = requires { Record<T>::fields; Record<T>::name; };
+concept IsRecord = requires {
+  Record<T>::fields;
+  Record<T>::name;
+};
 
 // The fields of the record in `outer`, laid into the outer record under their own keys and
 // in their own order, as if declared there; `flags` are added to each.
@@ -298,7 +301,9 @@ constexpr auto fields(const Parts&... parts) {
 }
 
 template <class T>
-concept HasArrayForm = IsRecord<T> && requires { Record<T>::array_form; } && Record<T>::array_form;
+concept HasArrayForm = IsRecord<T> && requires {
+  Record<T>::array_form;
+} && Record<T>::array_form;
 
 template <class M>
 constexpr bool is_optional_v = false;
@@ -388,8 +393,9 @@ struct Codec<T> {
     std::optional<Error> failure;
     bool known = false;
     std::size_t index = 0;
-    std::apply([&](const auto&... f) { (read_field(record, seen, key, key_end, f, index++, decode, known, failure), ...); },
-               fields);
+    std::apply(
+        [&](const auto&... f) { (read_field(record, seen, key, key_end, f, index++, decode, known, failure), ...); },
+        fields);
     if (!known) return skip();
     return failure;
   }
@@ -437,15 +443,14 @@ struct Codec<T> {
     std::size_t index = 0;
     std::apply(
         [&](const auto&... f) {
-          ((
-               [&] {
-                 const Value& item = v.items()[index++];
-                 if (failure) return;
-                 using M = std::remove_cvref_t<decltype(f.of(record))>;
-                 auto value = Codec<M>::read(item);
-                 if (!value) failure = std::move(value.error());
-                 else f.of(record) = std::move(*value);
-               }()),
+          (([&] {
+             const Value& item = v.items()[index++];
+             if (failure) return;
+             using M = std::remove_cvref_t<decltype(f.of(record))>;
+             auto value = Codec<M>::read(item);
+             if (!value) failure = std::move(value.error());
+             else f.of(record) = std::move(*value);
+           }()),
            ...);
         },
         fields);

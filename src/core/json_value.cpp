@@ -77,8 +77,8 @@ void Reader::skip_space() {
 
 Reader::Step Reader::start() {
   if (text_.size() > kMaxJsonTextBytes) {
-    return error(fmt::format("JSON text of {} bytes is larger than the limit of {} bytes", text_.size(), kMaxJsonTextBytes),
-                 0);
+    return error(
+        fmt::format("JSON text of {} bytes is larger than the limit of {} bytes", text_.size(), kMaxJsonTextBytes), 0);
   }
   skip_space();
   return {};
@@ -219,7 +219,10 @@ Reader::Step Reader::string_value(Value* out) {
 Reader::Step Reader::number(Value* out) {
   const std::size_t start = pos_;
   bool negative = false, is_float = false;
-  if (text_[pos_] == '-') { negative = true; ++pos_; }
+  if (text_[pos_] == '-') {
+    negative = true;
+    ++pos_;
+  }
   auto digits = [&] {
     const std::size_t d = pos_;
     while (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;

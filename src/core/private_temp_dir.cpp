@@ -26,15 +26,15 @@ std::string refusal(const std::filesystem::path& dir, std::string_view reason) {
   return fmt::format("Refusing to use the temporary folder {}: {}. Remove it and try again.", path_text(dir), reason);
 }
 
-
 }  // namespace
 
 Result<std::filesystem::path> private_temp_dir_path(const Environment& env) {
   if (auto runtime = absolute_variable(env, "XDG_RUNTIME_DIR")) return *runtime / kAppIdentifier;
   if (auto cache = absolute_variable(env, "XDG_CACHE_HOME")) return *cache / kAppIdentifier / "tmp";
   if (auto home = absolute_variable(env, "HOME")) return *home / ".cache" / kAppIdentifier / "tmp";
-  return fail("Could not find a private folder for temporary files: none of XDG_RUNTIME_DIR, XDG_CACHE_HOME and "
-              "HOME is set");
+  return fail(
+      "Could not find a private folder for temporary files: none of XDG_RUNTIME_DIR, XDG_CACHE_HOME and "
+      "HOME is set");
 }
 
 Result<std::filesystem::path> private_temp_dir(const Environment& env) {

@@ -41,8 +41,8 @@ Result<Regex> Regex::compile(std::string_view pattern) {
 
 std::optional<RegexMatch> Regex::match_at(std::string_view subject, std::size_t offset, uint32_t options) const {
   MatchData match(code_->code);
-  const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
-                             options, match.data, nullptr);
+  const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options,
+                             match.data, nullptr);
   if (rc <= 0) return std::nullopt;
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.data);
   RegexMatch out;

@@ -1,11 +1,11 @@
 // Errors as values: every operation returns its value or one human-readable error text.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <expected>
 #include <string>
 #include <utility>
+
+#include <fmt/format.h>
 
 namespace pw {
 

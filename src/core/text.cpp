@@ -4,10 +4,10 @@
 #include <memory>
 
 #include <unicode/brkiter.h>
-#include <unicode/uchar.h>
-#include <unicode/utext.h>
-#include <unicode/unistr.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace pw {
 namespace {
@@ -19,26 +19,39 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp, std::
   const std::size_t left = s.size() - i;
   const unsigned char c0 = b(0);
   invalid_len = 1;
-  if (c0 < 0x80) { cp = c0; return 1; }
+  if (c0 < 0x80) {
+    cp = c0;
+    return 1;
+  }
   std::size_t len;
   unsigned char lo = 0x80, hi = 0xBF;
-  if (c0 >= 0xC2 && c0 <= 0xDF) { len = 2; cp = c0 & 0x1F; }
-  else if (c0 >= 0xE0 && c0 <= 0xEF) {
-    len = 3; cp = c0 & 0x0F;
+  if (c0 >= 0xC2 && c0 <= 0xDF) {
+    len = 2;
+    cp = c0 & 0x1F;
+  } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+    len = 3;
+    cp = c0 & 0x0F;
     if (c0 == 0xE0) lo = 0xA0;
     if (c0 == 0xED) hi = 0x9F;
   } else if (c0 >= 0xF0 && c0 <= 0xF4) {
-    len = 4; cp = c0 & 0x07;
+    len = 4;
+    cp = c0 & 0x07;
     if (c0 == 0xF0) lo = 0x90;
     if (c0 == 0xF4) hi = 0x8F;
   } else {
     return 0;
   }
   for (std::size_t k = 1; k < len; ++k) {
-    if (k >= left) { invalid_len = k; return 0; }
+    if (k >= left) {
+      invalid_len = k;
+      return 0;
+    }
     const unsigned char ck = b(k);
     const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-    if (ck < min || ck > max) { invalid_len = k; return 0; }
+    if (ck < min || ck > max) {
+      invalid_len = k;
+      return 0;
+    }
     cp = (cp << 6) | (ck & 0x3F);
   }
   return len;
@@ -62,8 +75,8 @@ bool walk_utf8(std::string_view s, OnValid on_valid, OnInvalid on_invalid) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  return walk_utf8(bytes, [](char32_t, std::size_t, std::size_t) { return true; },
-                   [](std::size_t, std::size_t) { return false; });
+  return walk_utf8(
+      bytes, [](char32_t, std::size_t, std::size_t) { return true; }, [](std::size_t, std::size_t) { return false; });
 }
 
 std::optional<std::string> utf8_error_description(std::string_view bytes) {
@@ -158,7 +171,8 @@ std::string_view leading_characters(std::string_view text, std::size_t max_chara
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UText, decltype(&utext_close)> utext(
       utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(end), &status), &utext_close);
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) return text.substr(0, end);
   breaks->setText(utext.get(), status);
   breaks->first();
@@ -208,7 +222,8 @@ std::string to_lower(std::string_view text) {
   for (unsigned char c : text) ascii &= c < 0x80;
   if (ascii) {
     std::string out(text);
-    for (char& c : out) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
   }
   // The root locale keeps the mapping independent of the process locale (no Turkish dotless i).

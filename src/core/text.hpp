@@ -52,5 +52,4 @@ std::string_view leading_characters(std::string_view text, std::size_t max_chara
 // Standard alphabet, padded.
 std::string base64_encode(std::string_view bytes);
 
-
 }  // namespace pw

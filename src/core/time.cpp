@@ -22,7 +22,9 @@ std::string format_rfc3339(SystemTime time) {
   return out;
 }
 
-SystemTime system_now() { return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()); }
+SystemTime system_now() {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
 
 std::string now_rfc3339() { return format_rfc3339(system_now()); }
 

@@ -2,11 +2,10 @@
 
 #include <arpa/inet.h>
 
-#include <unicode/uidna.h>
-
 #include <array>
 
 #include <fmt/format.h>
+#include <unicode/uidna.h>
 
 #include "core/text.hpp"
 
@@ -20,8 +19,12 @@ using CodePoints = std::u32string;
 // ---- percent-encoding ----
 
 bool in_c0_control_set(char32_t c) { return c < 0x20 || c > 0x7E; }
-bool in_fragment_set(char32_t c) { return in_c0_control_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`'; }
-bool in_query_set(char32_t c) { return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>'; }
+bool in_fragment_set(char32_t c) {
+  return in_c0_control_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+}
+bool in_query_set(char32_t c) {
+  return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+}
 bool in_special_query_set(char32_t c) { return in_query_set(c) || c == '\''; }
 bool in_path_set(char32_t c) { return in_query_set(c) || c == '?' || c == '`' || c == '{' || c == '}'; }
 bool in_userinfo_set(char32_t c) {
@@ -218,9 +221,9 @@ std::optional<std::string> parse_ipv4(std::string_view host) {
 std::optional<std::string> domain_to_ascii(const std::string& domain) {
   static UIDNA* const idna = [] {
     UErrorCode status = U_ZERO_ERROR;
-    return uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                               UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                           &status);
+    return uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status);
   }();
   if (!idna) return std::nullopt;
   constexpr uint32_t kIgnored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
@@ -230,8 +233,8 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
-                                                  out.data(), static_cast<int32_t>(out.size()), &info, &status);
+    const int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                                                  static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<std::size_t>(length) + 1, '\0');
       continue;

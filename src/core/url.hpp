@@ -17,8 +17,8 @@ namespace pw {
 struct HttpUrl {
   std::string scheme;  // "http" or "https"
   std::string username, password;
-  std::string host;  // serialised: domain, dotted IPv4 or bracketed IPv6
-  std::optional<uint16_t> port;  // none for the scheme's default
+  std::string host;               // serialised: domain, dotted IPv4 or bracketed IPv6
+  std::optional<uint16_t> port;   // none for the scheme's default
   std::vector<std::string> path;  // segments, already percent-encoded
   std::optional<std::string> query, fragment;
 

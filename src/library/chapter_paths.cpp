@@ -11,8 +11,9 @@ Result<fs::path> chapter_dir(const fs::path& data_root, std::string_view chapter
   bool plain = !chapter_id.empty() && chapter_id != "." && chapter_id != "..";
   for (unsigned char c : chapter_id) plain = plain && c != '/' && c != '\\' && c >= 0x20 && c != 0x7F;
   if (!plain) {
-    return fail("Invalid chapter id: it must be one folder name, not empty, \".\" or \"..\", and without "
-                "\"/\", \"\\\" or control characters");
+    return fail(
+        "Invalid chapter id: it must be one folder name, not empty, \".\" or \"..\", and without "
+        "\"/\", \"\\\" or control characters");
   }
   return data_root / "chapters" / fs::path(std::string(chapter_id));
 }
@@ -119,9 +120,7 @@ std::string slug_with_limits(std::string_view title, std::size_t max_chars, std:
 
 }  // namespace
 
-std::string slug_component(std::string_view title) {
-  return slug_with_limits(title, kSlugMaxChars, std::string::npos);
-}
+std::string slug_component(std::string_view title) { return slug_with_limits(title, kSlugMaxChars, std::string::npos); }
 
 std::string upload_chapter_id(std::string_view manga_title, std::string_view chapter_title, std::string_view prefix) {
   // Each slug gets half of what is left of a file name after the prefix and the "_".

@@ -21,9 +21,7 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 std::string text_or_empty(const std::optional<std::string>& text) { return text.value_or(""); }
 
 // The page's extension from the last component of the server's file name; "jpg" without one.
-std::string page_extension(std::string_view file_name) {
-  return std::string(extension_of(file_name).value_or("jpg"));
-}
+std::string page_extension(std::string_view file_name) { return std::string(extension_of(file_name).value_or("jpg")); }
 
 Result<AtHomeResponse> fetch_at_home(const LibraryContext& context, std::string_view chapter_id) {
   const std::string url = fmt::format("{}/at-home/server/{}", context.mangadex_api_base_url, chapter_id);
@@ -46,8 +44,7 @@ Result<std::vector<MangaPage>> download_pages(const LibraryContext& context, con
     const fs::path destination = page_file(work_dir / kSourceImageDir, i, suffix);
     if (!path_exists(destination)) {
       const std::string url = fmt::format("{}/data/{}/{}", at_home.baseUrl, at_home.chapter.hash, file_name);
-      TRY(curl_download_inner(context.download, url, destination, kToolUserAgent,
-                                     "MangaDex image download failed"));
+      TRY(curl_download_inner(context.download, url, destination, kToolUserAgent, "MangaDex image download failed"));
     }
     pages.push_back(upload_page(i, page_file(chapter_dir / kSourceImageDir, i, suffix)));
   }
@@ -128,11 +125,11 @@ Result<ChapterMeta> download_chapter(const LibraryContext& context, std::string_
   std::vector<MangaPage> pages = TRY(download_pages(context, fresh ? fresh->path() : dir, dir, at_home));
 
   const std::optional<std::string> manga = manga_title(metadata);
-  ChapterMeta chapter = imported_chapter_record(
-      {chapter_id, std::string(url), title_within_limit(chapter_title(metadata, chapter_id)),
-       manga ? std::optional(title_within_limit(*manga)) : std::nullopt, std::string(target_language), "downloaded",
-       std::move(pages)},
-      context.now_text());
+  ChapterMeta chapter =
+      imported_chapter_record({chapter_id, std::string(url), title_within_limit(chapter_title(metadata, chapter_id)),
+                               manga ? std::optional(title_within_limit(*manga)) : std::nullopt,
+                               std::string(target_language), "downloaded", std::move(pages)},
+                              context.now_text());
   if (fresh) TRY(fresh->move_into_place());
   TRY(save_chapter(dir, chapter));
   if (fresh) fresh->keep();

@@ -101,8 +101,8 @@ std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint6
 Result<fs::path> source_image_of(const fs::path& chapter_dir, const MangaPage& page) {
   fs::path image = existing_source_image(chapter_dir, page.index).value_or(fs::path(page.original_path));
   if (!resolves_inside(image, chapter_dir)) {
-    return fail(fmt::format("Damaged chapter record: the image of page {} is outside the chapter folder",
-                            page.index + 1));
+    return fail(
+        fmt::format("Damaged chapter record: the image of page {} is outside the chapter folder", page.index + 1));
   }
   return image;
 }

@@ -17,15 +17,25 @@ namespace {
 // (the runner's limit holds also when it does not).
 std::vector<std::string> common_args(std::string_view max_time, std::string_view user_agent) {
   return {"--disable",
-          "--fail", "--location", "--silent", "--show-error",
-          "--connect-timeout", "20",
-          "--max-time", std::string(max_time),
-          "--retry", "2",
-          "--user-agent", std::string(user_agent),
+          "--fail",
+          "--location",
+          "--silent",
+          "--show-error",
+          "--connect-timeout",
+          "20",
+          "--max-time",
+          std::string(max_time),
+          "--retry",
+          "2",
+          "--user-agent",
+          std::string(user_agent),
           "--globoff",
-          "--proto", "=http,https",
-          "--proto-redir", "=http,https",
-          "--max-filesize", "200M"};
+          "--proto",
+          "=http,https",
+          "--proto-redir",
+          "=http,https",
+          "--max-filesize",
+          "200M"};
 }
 
 void append_url(std::vector<std::string>& args, std::string_view url) {

@@ -104,9 +104,8 @@ Status open_chapter_folder(const LibraryContext& context, std::string_view chapt
 }
 
 Status open_original_folder(const LibraryContext& context, std::string_view chapter_id) {
-  return open_folder_of(context, chapter_id, [](const fs::path& dir) {
-    return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir);
-  });
+  return open_folder_of(context, chapter_id,
+                        [](const fs::path& dir) { return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir); });
 }
 
 Status open_translated_folder(const LibraryContext& context, std::string_view chapter_id) {

@@ -61,14 +61,15 @@ struct json::Record<AtHomeResponse> {
 template <>
 struct json::Record<ChapterAttributes> {
   static constexpr std::string_view name = "ChapterAttributes";
-  static constexpr auto fields = std::tuple{json::field("title", &ChapterAttributes::title),
-                                            json::field("chapter", &ChapterAttributes::chapter)};
+  static constexpr auto fields =
+      std::tuple{json::field("title", &ChapterAttributes::title), json::field("chapter", &ChapterAttributes::chapter)};
 };
 
 template <>
 struct json::Record<MangaRelationshipAttributes> {
   static constexpr std::string_view name = "MangaRelationshipAttributes";
-  static constexpr auto fields = std::tuple{json::field("title", &MangaRelationshipAttributes::title, json::kDefaulted)};
+  static constexpr auto fields =
+      std::tuple{json::field("title", &MangaRelationshipAttributes::title, json::kDefaulted)};
 };
 
 template <>

@@ -139,7 +139,8 @@ std::optional<std::string> web_image_extension(std::string_view url) {
   const auto extension = extension_of(without_query_or_fragment(url));
   if (!extension) return std::nullopt;
   std::string lowered = to_lower(*extension);
-  if (std::find(kImageExtensions.begin(), kImageExtensions.end(), lowered) == kImageExtensions.end()) return std::nullopt;
+  if (std::find(kImageExtensions.begin(), kImageExtensions.end(), lowered) == kImageExtensions.end())
+    return std::nullopt;
   return lowered;
 }
 

@@ -13,8 +13,8 @@ namespace pw {
 
 // Words that mark an image as not a page (matched as whole words; a plural "s" counts).
 inline constexpr std::array<std::string_view, 14> kBlockedImageWords{
-    "avatar", "banner",    "captcha", "favicon", "icon", "logo",      "placeholder",
-    "sprite", "thumb",     "thumbnail", "ads",   "advert", "analytics", "tracking"};
+    "avatar", "banner", "captcha",   "favicon", "icon",   "logo",      "placeholder",
+    "sprite", "thumb",  "thumbnail", "ads",     "advert", "analytics", "tracking"};
 
 // The image URLs of the page in page order, each once, serialised by the WHATWG URL rules;
 // relative ones resolved on `page_url`, ones that do not parse left out.

@@ -30,9 +30,9 @@ Result<DownloadedImages> download_images(const LibraryContext& context, const Ne
   for (const std::string& image_url : image_urls) {
     const std::size_t index = images.pages.size();
     const std::string suffix = "." + web_image_extension(image_url).value_or("jpg");
-    const auto failure = try_curl_download(context.download, image_url,
-                                           page_file(folder.path() / kSourceImageDir, index, suffix),
-                                           kBrowserUserAgent, "Web image download failed", page_url);
+    const auto failure =
+        try_curl_download(context.download, image_url, page_file(folder.path() / kSourceImageDir, index, suffix),
+                          kBrowserUserAgent, "Web image download failed", page_url);
     if (failure && !failure->remote) return fail(failure->text);
     if (failure) {
       ++images.skipped;
@@ -61,10 +61,10 @@ Result<WebImport> import_web_chapter_counted(const LibraryContext& context, std:
   NewChapterFolder folder = TRY(NewChapterFolder::create(dir, chapter_id));
   DownloadedImages images = TRY(download_images(context, folder, image_urls, page_url));
 
-  ChapterMeta chapter = imported_chapter_record({chapter_id, page_url, std::move(titles.chapter),
-                                                 std::move(titles.manga), std::string(target_language),
-                                                 "web_imported", std::move(images.pages)},
-                                                context.now_text());
+  ChapterMeta chapter =
+      imported_chapter_record({chapter_id, page_url, std::move(titles.chapter), std::move(titles.manga),
+                               std::string(target_language), "web_imported", std::move(images.pages)},
+                              context.now_text());
   TRY(folder.move_into_place());
   TRY(save_chapter(folder.path(), chapter));
   folder.keep();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/result.hpp"
 #include "app/app_context.hpp"
+#include "core/result.hpp"
 #include "records/chapter_record.hpp"
 
 namespace pw {
@@ -23,7 +23,7 @@ struct OpenChapter {
 Result<OpenChapter> open_chapter(const AppContext& context, std::string_view chapter_id);
 
 struct ChapterPage : OpenChapter {
-  MangaPage page;       // as read; the command changes `chapter.pages` instead
+  MangaPage page;  // as read; the command changes `chapter.pages` instead
   uint64_t index = 0;
   uint64_t number = 1;  // index + 1, for messages
 };

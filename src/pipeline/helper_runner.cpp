@@ -47,15 +47,16 @@ Result<ProcessOutput> run_helper(const AppContext& context, std::string_view nam
 Status helper_outcome(const HelperProgram& program, const Result<ProcessOutput>& run) {
   if (!run) return fail(std::string(program.start_failure_prefix) + run.error());
   if (run->succeeded()) return ok();
-  if (run->timed_out) return fail(fmt::format("{} took longer than its time limit and was stopped", program.display_name));
+  if (run->timed_out)
+    return fail(fmt::format("{} took longer than its time limit and was stopped", program.display_name));
   std::string message(trim(lossy_utf8(run->stderr_bytes)));
   if (!message.empty()) return fail(std::move(message));
   if (run->signal) return fail(fmt::format("{} was killed by signal {}", program.display_name, *run->signal));
   return fail(fmt::format("{} failed with exit status {}", program.display_name, run->exit_code.value_or(-1)));
 }
 
-Status run_helper_program(const AppContext& context, const HelperProgram& program,
-                          const std::vector<std::string>& args, const std::vector<fs::path>& outputs) {
+Status run_helper_program(const AppContext& context, const HelperProgram& program, const std::vector<std::string>& args,
+                          const std::vector<fs::path>& outputs) {
   const auto run = run_helper(context, program.file_name, args);
   if (run && !run->succeeded()) {
     for (const auto& output : outputs) remove_atomic_write_leftovers(output, run->pid);

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "core/child_process.hpp"
 #include "core/result.hpp"
-#include "app/app_context.hpp"
 #include "records/inkpress_command_line.hpp"
 #include "settings/app_settings.hpp"
 
@@ -48,8 +48,8 @@ Status helper_outcome(const HelperProgram& program, const Result<ProcessOutput>&
 
 // `run_helper` and the outcome rule. After a run that failed, the temporary files the program
 // left beside its `outputs` (written as `write_file_atomic` writes) are removed.
-Status run_helper_program(const AppContext& context, const HelperProgram& program,
-                          const std::vector<std::string>& args, const std::vector<std::filesystem::path>& outputs = {});
+Status run_helper_program(const AppContext& context, const HelperProgram& program, const std::vector<std::string>& args,
+                          const std::vector<std::filesystem::path>& outputs = {});
 
 // The source language's recognizer code, then "en-US" and "ja-JP", each once, joined by ",".
 std::string ocr_language_profile_arg(std::string_view source_language);

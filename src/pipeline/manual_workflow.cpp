@@ -7,18 +7,18 @@
 #include <fmt/ranges.h>
 
 #include "ai/agent_prompt.hpp"
-#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
-#include "records/translation_payload.hpp"
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
 #include "pipeline/chapter_page.hpp"
 #include "pipeline/helper_runner.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/page_quality.hpp"
 #include "pipeline/settings_snapshot.hpp"
+#include "records/compact_translation.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
 #include "settings/app_settings.hpp"
 
 namespace pw {
@@ -63,7 +63,8 @@ Result<ManualTranslation> read_manual_translation(const fs::path& dir, uint64_t 
   auto text = read_text_file(translation_full_path(dir, index));
   if (!text) return fail(fmt::format("Could not read page_{:03}.json: {}", index + 1, text.error()));
   auto payload = json::read<TranslationPayload>(*text);
-  if (!payload) return fail(fmt::format("Manual translation page {} JSON parse failed: {}", index + 1, payload.error()));
+  if (!payload)
+    return fail(fmt::format("Manual translation page {} JSON parse failed: {}", index + 1, payload.error()));
   return ManualTranslation{std::move(*payload), {}};
 }
 
@@ -84,7 +85,6 @@ ManualRenderOutcome skip_page(MangaPage& page, std::string reason) {
   return ManualPageSkipped{};
 }
 
-
 // Renders page `index` of the record (changed in place, not saved) from its compact translation
 // text, or else its full translation JSON.
 Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64_t index) {
@@ -102,8 +102,9 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   std::ranges::sort(unknown);
   unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
   if (!unknown.empty()) {
-    return skip_page(chapter.pages[index], fmt::format("Manual translation has unknown block ids not present in OCR: {}",
-                                                       fmt::join(unknown, ", ")));
+    return skip_page(
+        chapter.pages[index],
+        fmt::format("Manual translation has unknown block ids not present in OCR: {}", fmt::join(unknown, ", ")));
   }
   if (checked.valid.empty()) return skip_page(chapter.pages[index], "Manual translation has no valid block ids.");
 
@@ -137,13 +138,13 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   page.bbox_debug_path = settings.render.debug_bbox_overlay ? std::optional(path_text(overlay)) : std::nullopt;
   page.review_count = counts.needs_review_count;
   page.warning_count = counts.warning_count + checked.missing.size();
-  page.error = checked.missing.empty() ? std::nullopt
-                                       : std::optional(fmt::format("Manual render missing block ids: {}",
-                                                                   fmt::join(checked.missing, ", ")));
+  page.error =
+      checked.missing.empty()
+          ? std::nullopt
+          : std::optional(fmt::format("Manual render missing block ids: {}", fmt::join(checked.missing, ", ")));
   page.manual_translation_missing = false;
-  return ManualPageRendered{.image_data_url = TRY(image_data_url(image)),
-                            .page_index = index,
-                            .missing_ids = checked.missing.size()};
+  return ManualPageRendered{
+      .image_data_url = TRY(image_data_url(image)), .page_index = index, .missing_ids = checked.missing.size()};
 }
 
 // Saves the chapter after a render of all pages: "completed" when every page is rendered, else
@@ -151,8 +152,8 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
 Status save_rendered_chapter(ManualChapter& open, std::optional<uint64_t> last_rendered) {
   ChapterMeta& chapter = open.chapter;
   if (last_rendered) chapter.current_page = *last_rendered;
-  const bool all_rendered = std::ranges::all_of(
-      chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
+  const bool all_rendered =
+      std::ranges::all_of(chapter.pages, [](const MangaPage& page) { return page.status == PageStatus::Rendered; });
   chapter.status = all_rendered ? "completed" : "manual_rendered";
   chapter.updated_at = open.context.now_text();
   return save_chapter(open.chapter_dir, chapter);
@@ -166,8 +167,8 @@ Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, st
   ManualChapter open(context, TRY(open_chapter(context, chapter_id)));
   const fs::path& dir = open.chapter_dir;
   ChapterMeta& chapter = open.chapter;
-  for (std::string_view folder : {kManualDir, kOcrDir, kCompactOcrDir, kCompactTranslationDir, kFullTranslationDir,
-                                  kRenderedImageDir}) {
+  for (std::string_view folder :
+       {kManualDir, kOcrDir, kCompactOcrDir, kCompactTranslationDir, kFullTranslationDir, kRenderedImageDir}) {
     TRY(create_dirs(dir / folder));
   }
   for (MangaPage& page : chapter.pages) {

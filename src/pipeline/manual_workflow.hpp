@@ -1,6 +1,6 @@
 // Translation by hand or by an outside agent: `prepare_manual_chapter` makes every page's OCR
-// files, `create_agent_prompt` writes the instructions for an outside agent, then plain-text translation files (or full translation JSON files) written outside
-// the program are rendered page by page (`render_manual_page`) or all at once
+// files, `create_agent_prompt` writes the instructions for an outside agent, then plain-text translation files (or full
+// translation JSON files) written outside the program are rendered page by page (`render_manual_page`) or all at once
 // (`render_manual_translations`). No AI request, no progress event, and no page is marked
 // "failed": the first error rejects the call and leaves the chapter record as it was.
 //
@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "records/chapter_record.hpp"
-#include "app/app_context.hpp"
 #include "core/time.hpp"
+#include "records/chapter_record.hpp"
 #include "settings/settings_context.hpp"
 
 namespace pw {
@@ -32,7 +32,7 @@ struct ManualPrepareResult {
 struct ManualRenderResult {
   ChapterMeta chapter;
   uint64_t rendered_pages = 0;
-  uint64_t skipped_pages = 0;  // pages not rendered, and rendered pages with missing block ids
+  uint64_t skipped_pages = 0;           // pages not rendered, and rendered pages with missing block ids
   std::vector<uint64_t> missing_pages;  // 1-based numbers of pages without a translation file
   std::optional<std::string> image_data_url;
   std::optional<uint64_t> page_index;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_context.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "app/app_context.hpp"
 #include "records/ocr_records.hpp"
 
 namespace pw {
@@ -30,17 +30,17 @@ struct OcrOverlayResult {
 template <>
 struct json::Record<OcrOverlayBlock> {
   static constexpr std::string_view name = "OcrOverlayBlock";
-  static constexpr auto fields = std::tuple{json::field("id", &OcrOverlayBlock::id),
-                                            json::field("text", &OcrOverlayBlock::text),
-                                            json::field("bbox", &OcrOverlayBlock::bbox)};
+  static constexpr auto fields =
+      std::tuple{json::field("id", &OcrOverlayBlock::id), json::field("text", &OcrOverlayBlock::text),
+                 json::field("bbox", &OcrOverlayBlock::bbox)};
 };
 
 template <>
 struct json::Record<OcrOverlayResult> {
   static constexpr std::string_view name = "OcrOverlayResult";
-  static constexpr auto fields = std::tuple{json::field("width", &OcrOverlayResult::width),
-                                            json::field("height", &OcrOverlayResult::height),
-                                            json::field("blocks", &OcrOverlayResult::blocks)};
+  static constexpr auto fields =
+      std::tuple{json::field("width", &OcrOverlayResult::width), json::field("height", &OcrOverlayResult::height),
+                 json::field("blocks", &OcrOverlayResult::blocks)};
 };
 
 // Removes, in this order and where they exist, the page's box overlay and rendered image: what

@@ -37,8 +37,9 @@ void record_render(PageRun& run, const AppSettings& settings) {
   MangaPage& page = run.entry();
   page.status = PageStatus::Rendered;
   page.translated_path = path_text(translated_image_path(run.chapter_dir, run.index));
-  page.bbox_debug_path =
-      settings.render.debug_bbox_overlay ? std::optional(path_text(bbox_debug_path(run.chapter_dir, run.index))) : std::nullopt;
+  page.bbox_debug_path = settings.render.debug_bbox_overlay
+                             ? std::optional(path_text(bbox_debug_path(run.chapter_dir, run.index)))
+                             : std::nullopt;
   page.error.reset();
 }
 

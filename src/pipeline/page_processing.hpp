@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
 #include "app/app_context.hpp"
+#include "core/result.hpp"
 #include "pipeline/page_run.hpp"
 #include "records/lexiscan_command_line.hpp"
 #include "settings/ai_config.hpp"

@@ -5,11 +5,11 @@
 #include "core/files.hpp"
 #include "core/private_temp_dir.hpp"
 #include "library/chapter_paths.hpp"
-#include "records/lexiscan_command_line.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/page_ocr.hpp"
 #include "pipeline/repair_blocks.hpp"
 #include "pipeline/translation_step.hpp"
+#include "records/lexiscan_command_line.hpp"
+#include "records/ocr_records.hpp"
 
 namespace pw {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
 #include "app/app_context.hpp"
+#include "core/result.hpp"
 #include "pipeline/page_processing.hpp"
 
 namespace pw {

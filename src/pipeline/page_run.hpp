@@ -55,8 +55,7 @@ struct PageRun : ChapterPage {
   MangaPage& entry() { return chapter.pages[index]; }
 
   // A "task-progress" event for this page, weighed with the chapter as held now.
-  void emit(std::string_view stage, std::string_view stage_label, std::string_view message,
-            bool indeterminate) const;
+  void emit(std::string_view stage, std::string_view stage_label, std::string_view message, bool indeterminate) const;
 
   // Saves the record with this page as the current one, stamped with the time of the save.
   Status save_progress();

@@ -104,7 +104,8 @@ RepairMerge merge_repair_blocks(std::span<const OcrBlock> existing, std::span<co
     return false;
   };
   for (OcrBlock& candidate : candidates) {
-    if (!overlaps_any(candidate, existing) && !overlaps_any(candidate, accepted)) accepted.push_back(std::move(candidate));
+    if (!overlaps_any(candidate, existing) && !overlaps_any(candidate, accepted))
+      accepted.push_back(std::move(candidate));
   }
   stable_insertion_sort(accepted, [](const OcrBlock& a, const OcrBlock& b) {
     if (a.bbox.y < b.bbox.y) return true;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_record.hpp"
 #include "app/app_context.hpp"
+#include "core/json_record.hpp"
 #include "records/chapter_record.hpp"
 
 namespace pw {

@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "records/compact_translation.hpp"
 #include "ai/translation_checks.hpp"
 #include "ai/translation_request.hpp"
 #include "core/files.hpp"
 #include "core/text.hpp"
 #include "library/chapter_paths.hpp"
 #include "pipeline/page_quality.hpp"
+#include "records/compact_translation.hpp"
 #include "records/ocr_records.hpp"
 #include "settings/app_settings.hpp"
 
@@ -68,10 +68,10 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   // request would be refused as empty.
   if (std::ranges::all_of(blocks, [](const OcrBlock& block) { return is_blank(block.text); })) return PageTranslation{};
   AiTranslationResult first = TRY(request_translation_payload(config, target_language, blocks));
-  PageTranslation translation{.payload = {.page_summary = std::move(first.payload.page_summary),
-                                          .source_language_detected =
-                                              std::move(first.payload.source_language_detected)},
-                              .token_usage = std::move(first.token_usage)};
+  PageTranslation translation{
+      .payload = {.page_summary = std::move(first.payload.page_summary),
+                  .source_language_detected = std::move(first.payload.source_language_detected)},
+      .token_usage = std::move(first.token_usage)};
   ValidatedTranslations checked = validated_translations(blocks, std::move(first.payload.translations));
   if (!checked.unknown.empty()) {
     return fail(fmt::format("{} translation returned unknown block ids not present in OCR: {}", provider,
@@ -81,8 +81,7 @@ Result<PageTranslation> translate_blocks(const AiConfig& config, std::string_vie
   for (int attempt = 1; attempt <= kTranslationRetries && !checked.missing.empty(); ++attempt) {
     const std::vector<OcrBlock> missing_blocks = blocks_with_ids(blocks, checked.missing);
     const std::string note = translation_retry_note(attempt, checked.missing);
-    AiTranslationResult retry =
-        TRY(request_translation_retry(config, target_language, missing_blocks, blocks, note));
+    AiTranslationResult retry = TRY(request_translation_retry(config, target_language, missing_blocks, blocks, note));
     translation.token_usage = merge_token_usage(std::move(translation.token_usage), std::move(retry.token_usage));
     keep_first(translation.payload.page_summary, retry.payload.page_summary);
     keep_first(translation.payload.source_language_detected, retry.payload.source_language_detected);

@@ -9,11 +9,11 @@
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
 #include "pipeline/helper_runner.hpp"
-#include "records/ocr_records.hpp"
-#include "records/snipframe_command_line.hpp"
 #include "pipeline/page_quality.hpp"
 #include "pipeline/vision_fix_blocks.hpp"
 #include "pipeline/vision_fix_prompt.hpp"
+#include "records/ocr_records.hpp"
+#include "records/snipframe_command_line.hpp"
 #include "settings/app_settings.hpp"
 
 namespace pw {
@@ -63,8 +63,7 @@ Result<AiConfig> vision_config(const PageRun& run, const VisionFixRequest& reque
 
 // The crop in the private temporary folder. An unsafe folder fails like a crop that cannot run.
 Result<fs::path> crop_selection(const PageRun& run, const VisionFixRequest& request) {
-  const fs::path crop =
-      TRY(private_temp_dir(run.context.environment)) / vision_crop_file_name(run.index);
+  const fs::path crop = TRY(private_temp_dir(run.context.environment)) / vision_crop_file_name(run.index);
   TRY(run_crop_region(run.context, run.source_image, crop, request.selection_bbox));
   return crop;
 }
@@ -82,9 +81,8 @@ Status write_fixed_translation(const PageRun& run, const VisionPage& page, const
   const fs::path report_path = quality_path(run.chapter_dir, run.index);
   std::optional<AiTokenUsage> old_usage;
   if (auto old_report = read_quality_metadata(report_path)) old_usage = old_report->token_usage;
-  return write_quality_report(report_path,
-                              build_quality_report(run.index, config, page.ocr.blocks, translation, true,
-                                                   merge_token_usage(std::move(old_usage), vision_usage)));
+  return write_quality_report(report_path, build_quality_report(run.index, config, page.ocr.blocks, translation, true,
+                                                                merge_token_usage(std::move(old_usage), vision_usage)));
 }
 
 }  // namespace
@@ -138,8 +136,8 @@ Result<ProcessPageResult> vision_fix_page(const AppContext& context, const Visio
   }
 
   run.emit("vision", "Vision AI", "Gemini Vision is checking the selected translation.", true);
-  const TranslationPrompt prompt = vision_fix_prompt_parts(config, request.target_language, page.selected,
-                                                           translations_by_id(page.translation));
+  const TranslationPrompt prompt =
+      vision_fix_prompt_parts(config, request.target_language, page.selected, translations_by_id(page.translation));
   auto reply = request_gemini_native_vision_fix(config, prompt.system, prompt.user, *crop, page.selected);
   discard_temp_file(*crop);
   if (!reply) {
@@ -153,7 +151,8 @@ Result<ProcessPageResult> vision_fix_page(const AppContext& context, const Visio
   TRY(write_fixed_translation(run, page, config, std::move(translation), reply->token_usage));
 
   const fs::path written = translation_full_write_path(run.chapter_dir, run.index);
-  const std::string message = fmt::format("Vision Fix updated {} blocks and rendered page {}", fixed.size(), run.number);
+  const std::string message =
+      fmt::format("Vision Fix updated {} blocks and rendered page {}", fixed.size(), run.number);
   return render_existing_translation(std::move(run), page.ocr_path, written, message);
 }
 

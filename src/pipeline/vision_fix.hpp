@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ai/gemini_client.hpp"
+#include "app/app_context.hpp"
 #include "core/json_record.hpp"
 #include "core/result.hpp"
-#include "app/app_context.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/page_processing.hpp"
+#include "records/ocr_records.hpp"
 #include "settings/ai_config.hpp"
 
 namespace pw {
@@ -47,9 +47,8 @@ template <>
 struct json::Record<SelectionBbox> {
   static constexpr std::string_view name = "SelectionBbox";
   static constexpr bool array_form = true;
-  static constexpr auto fields =
-      std::tuple{json::field("x", &SelectionBbox::x), json::field("y", &SelectionBbox::y),
-                 json::field("w", &SelectionBbox::w), json::field("h", &SelectionBbox::h)};
+  static constexpr auto fields = std::tuple{json::field("x", &SelectionBbox::x), json::field("y", &SelectionBbox::y),
+                                            json::field("w", &SelectionBbox::w), json::field("h", &SelectionBbox::h)};
 };
 
 template <>

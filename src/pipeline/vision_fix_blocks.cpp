@@ -63,7 +63,8 @@ Status replace_selected_translations(TranslationPayload& payload, std::span<cons
     if (!replaced.contains(id)) unreplaced.push_back(id);
   }
   if (!unreplaced.empty()) {
-    return fail(fmt::format("Selected ids have no existing full translation to replace: {}", fmt::join(unreplaced, ", ")));
+    return fail(
+        fmt::format("Selected ids have no existing full translation to replace: {}", fmt::join(unreplaced, ", ")));
   }
   return ok();
 }

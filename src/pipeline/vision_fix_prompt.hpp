@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "records/compact_translation.hpp"
 #include "ai/translation_prompt.hpp"
+#include "records/compact_translation.hpp"
 #include "records/ocr_records.hpp"
 #include "settings/ai_config.hpp"
 

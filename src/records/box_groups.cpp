@@ -19,8 +19,7 @@ double distance_scale(GroupingStrength strength) {
 namespace {
 
 bool usable(const BBox& b) {
-  return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h) && b.w > 0 &&
-         b.h > 0;
+  return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h) && b.w > 0 && b.h > 0;
 }
 
 // One axis of a box pair: the spans [a_start, a_start + a_len] and [b_start, b_start + b_len].
@@ -68,8 +67,7 @@ std::vector<std::vector<std::size_t>> group_boxes(std::span<const OcrBlock> bloc
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (is_blank(blocks[i].text)) continue;
     if (!open.empty()) {
-      const bool joins =
-          open.size() < kMaxGroupSize && boxes_join(blocks[open.back()].bbox, blocks[i].bbox, strength);
+      const bool joins = open.size() < kMaxGroupSize && boxes_join(blocks[open.back()].bbox, blocks[i].bbox, strength);
       if (!joins) close();
     }
     open.push_back(i);

@@ -1,9 +1,9 @@
 #include "records/compact_translation.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <unordered_map>
+
+#include <fmt/format.h>
 
 #include "core/files.hpp"
 #include "core/text.hpp"

@@ -1,9 +1,9 @@
 #include "records/inkpress_command_line.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "core/number_text.hpp"
 
@@ -32,7 +32,8 @@ constexpr double kMinFontScale = 0.1;
 
 Result<double> read_at_least(std::string_view text, std::string_view name, double least) {
   const double value = TRY(read_number(text, name));
-  if (value > 0 && value < least) return fail(fmt::format("Invalid {}: `{}` is below {}", name, lossy_utf8(text), least));
+  if (value > 0 && value < least)
+    return fail(fmt::format("Invalid {}: `{}` is below {}", name, lossy_utf8(text), least));
   return value;
 }
 
@@ -93,8 +94,8 @@ std::string inkpress_usage_line() {
 Result<RenderJob> parse_inkpress_arguments(std::span<const std::string_view> args) {
   if (args.size() != kInkpressArgCount) return fail(inkpress_usage_line());
   const auto path = [&](InkpressArg i) { return std::filesystem::path(std::string(args[i])); };
-  RenderJob job{path(kSourceImageArg), path(kOcrJsonArg), path(kTranslationJsonArg), path(kOutputImageArg),
-                path(kOverlayImageArg), {}};
+  RenderJob job{path(kSourceImageArg), path(kOcrJsonArg),      path(kTranslationJsonArg),
+                path(kOutputImageArg), path(kOverlayImageArg), {}};
   RenderOptions& o = job.options;
   o.min_font_size = TRY(read_at_least(args[kMinFontSizeArg], "min font size", kMinFontSize));
   o.max_font_size = TRY(read_at_least(args[kMaxFontSizeArg], "max font size", kMinFontSize));

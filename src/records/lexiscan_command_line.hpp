@@ -15,7 +15,8 @@ namespace pw {
 // The positions of the arguments after the program name; the last two may be left out.
 enum LexiscanArg : std::size_t { kImagePathArg, kOutputJsonArg, kModeArg, kLanguageProfileArg, kLexiscanArgCount };
 
-inline constexpr std::string_view kLexiscanUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]";
+inline constexpr std::string_view kLexiscanUsage =
+    "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]";
 
 // Exactly this mode reads the page in six enlarged tiles; any other reads it whole.
 inline constexpr std::string_view kTiledOcrMode = "tile_2x3_up5";

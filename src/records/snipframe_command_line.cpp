@@ -28,7 +28,8 @@ Result<CropRequest> parse_snipframe_arguments(std::span<const std::string> args)
     if (!number) return fail("Invalid crop rectangle");
     *numbers[i] = *number;
   }
-  if (args.size() > kCropPaddingArg) request.padding = parse_number(args[kCropPaddingArg]).value_or(kDefaultCropPadding);
+  if (args.size() > kCropPaddingArg)
+    request.padding = parse_number(args[kCropPaddingArg]).value_or(kDefaultCropPadding);
   return request;
 }
 

@@ -29,7 +29,7 @@ struct AiConfig {
   std::string base_url;  // normalised, never blank when built by `ai_config`
   std::string system_prompt;
   std::string source_language;
-  std::string thinking_level;  // "off", "low", "medium" or "high"
+  std::string thinking_level;                       // "off", "low", "medium" or "high"
   std::optional<std::string> custom_system_prompt;  // as stored; blank counts as absent
   std::optional<std::string> ocr_text_note;         // as stored; blank counts as absent
   double temperature = 0.5;

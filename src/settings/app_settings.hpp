@@ -50,28 +50,28 @@ struct AppSettings {
 template <>
 struct json::Record<AppSettings> {
   static constexpr std::string_view name = "AppSettings";
-  static constexpr auto fields = json::fields(
-      json::field("ai_provider", &AppSettings::ai_provider, json::kDefaulted),
-      json::field("api_key", &AppSettings::api_key, json::kDefaulted),
-      json::field("model", &AppSettings::model, json::kDefaulted),
-      json::field("vision_model", &AppSettings::vision_model, json::kDefaulted),
-      json::field("custom_builtin_models", &AppSettings::custom_builtin_models, json::kDefaulted),
-      json::field("custom_vision_models", &AppSettings::custom_vision_models, json::kDefaulted),
-      json::field("api_base_url", &AppSettings::api_base_url, json::kDefaulted),
-      json::field("base_system_prompt", &AppSettings::base_system_prompt, json::kDefaulted),
-      json::field("output_dir", &AppSettings::output_dir, json::kDefaulted),
-      json::field("custom_system_prompt", &AppSettings::custom_system_prompt, json::kDefaulted),
-      json::field("target_language", &AppSettings::target_language, json::kDefaulted),
-      json::field("source_language", &AppSettings::source_language, json::kDefaulted),
-      json::field("ocr_text_note", &AppSettings::ocr_text_note, json::kDefaulted),
-      json::field("temperature", &AppSettings::temperature, json::kDefaulted),
-      json::field("thinking_level", &AppSettings::thinking_level, json::kDefaulted),
-      json::field("vision_temperature", &AppSettings::vision_temperature, json::kDefaulted),
-      json::field("vision_thinking_level", &AppSettings::vision_thinking_level, json::kDefaulted),
-      json::flatten(&AppSettings::render, json::kDefaulted),
-      json::field("openai_api_key", &AppSettings::openai_api_key, json::kDefaulted),
-      json::field("openai_model", &AppSettings::openai_model, json::kDefaulted),
-      json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted));
+  static constexpr auto fields =
+      json::fields(json::field("ai_provider", &AppSettings::ai_provider, json::kDefaulted),
+                   json::field("api_key", &AppSettings::api_key, json::kDefaulted),
+                   json::field("model", &AppSettings::model, json::kDefaulted),
+                   json::field("vision_model", &AppSettings::vision_model, json::kDefaulted),
+                   json::field("custom_builtin_models", &AppSettings::custom_builtin_models, json::kDefaulted),
+                   json::field("custom_vision_models", &AppSettings::custom_vision_models, json::kDefaulted),
+                   json::field("api_base_url", &AppSettings::api_base_url, json::kDefaulted),
+                   json::field("base_system_prompt", &AppSettings::base_system_prompt, json::kDefaulted),
+                   json::field("output_dir", &AppSettings::output_dir, json::kDefaulted),
+                   json::field("custom_system_prompt", &AppSettings::custom_system_prompt, json::kDefaulted),
+                   json::field("target_language", &AppSettings::target_language, json::kDefaulted),
+                   json::field("source_language", &AppSettings::source_language, json::kDefaulted),
+                   json::field("ocr_text_note", &AppSettings::ocr_text_note, json::kDefaulted),
+                   json::field("temperature", &AppSettings::temperature, json::kDefaulted),
+                   json::field("thinking_level", &AppSettings::thinking_level, json::kDefaulted),
+                   json::field("vision_temperature", &AppSettings::vision_temperature, json::kDefaulted),
+                   json::field("vision_thinking_level", &AppSettings::vision_thinking_level, json::kDefaulted),
+                   json::flatten(&AppSettings::render, json::kDefaulted),
+                   json::field("openai_api_key", &AppSettings::openai_api_key, json::kDefaulted),
+                   json::field("openai_model", &AppSettings::openai_model, json::kDefaulted),
+                   json::field("openai_api_base_url", &AppSettings::openai_api_base_url, json::kDefaulted));
 };
 
 // `settings.json` in the application-data directory; creates nothing.

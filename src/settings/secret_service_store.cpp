@@ -1,13 +1,12 @@
 #include "settings/secret_service_store.hpp"
 
-#include <libsecret/secret.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 
 #include <fmt/format.h>
+#include <libsecret/secret.h>
 
 #include "core/text.hpp"
 
@@ -27,8 +26,7 @@ constexpr const char* kItemLabel = "Panelwright API key";
 class CallDeadline {
  public:
   explicit CallDeadline(std::chrono::milliseconds timeout)
-      : cancellable_(g_cancellable_new()),
-        watcher_([this, timeout](std::stop_token stop) {
+      : cancellable_(g_cancellable_new()), watcher_([this, timeout](std::stop_token stop) {
           std::mutex mutex;
           std::unique_lock lock(mutex);
           std::condition_variable_any().wait_for(lock, stop, timeout, [] { return false; });

@@ -61,22 +61,21 @@ template <>
 struct json::Record<SettingsInput> {
   static constexpr std::string_view name = "SettingsInput";
   static constexpr bool array_form = true;
-  static constexpr auto fields = json::fields(
-      json::field("api_key", &SettingsInput::api_key),
-      json::field("model", &SettingsInput::model),
-      json::field("vision_model", &SettingsInput::vision_model),
-      json::field("custom_builtin_models", &SettingsInput::custom_builtin_models, json::kDefaulted),
-      json::field("custom_vision_models", &SettingsInput::custom_vision_models, json::kDefaulted),
-      json::field("base_system_prompt", &SettingsInput::base_system_prompt),
-      json::field("custom_system_prompt", &SettingsInput::custom_system_prompt),
-      json::field("target_language", &SettingsInput::target_language),
-      json::field("source_language", &SettingsInput::source_language),
-      json::field("ocr_text_note", &SettingsInput::ocr_text_note),
-      json::field("temperature", &SettingsInput::temperature),
-      json::field("thinking_level", &SettingsInput::thinking_level),
-      json::field("vision_temperature", &SettingsInput::vision_temperature, json::kDefaulted),
-      json::field("vision_thinking_level", &SettingsInput::vision_thinking_level, json::kDefaulted),
-      json::flatten(&SettingsInput::render));
+  static constexpr auto fields =
+      json::fields(json::field("api_key", &SettingsInput::api_key), json::field("model", &SettingsInput::model),
+                   json::field("vision_model", &SettingsInput::vision_model),
+                   json::field("custom_builtin_models", &SettingsInput::custom_builtin_models, json::kDefaulted),
+                   json::field("custom_vision_models", &SettingsInput::custom_vision_models, json::kDefaulted),
+                   json::field("base_system_prompt", &SettingsInput::base_system_prompt),
+                   json::field("custom_system_prompt", &SettingsInput::custom_system_prompt),
+                   json::field("target_language", &SettingsInput::target_language),
+                   json::field("source_language", &SettingsInput::source_language),
+                   json::field("ocr_text_note", &SettingsInput::ocr_text_note),
+                   json::field("temperature", &SettingsInput::temperature),
+                   json::field("thinking_level", &SettingsInput::thinking_level),
+                   json::field("vision_temperature", &SettingsInput::vision_temperature, json::kDefaulted),
+                   json::field("vision_thinking_level", &SettingsInput::vision_thinking_level, json::kDefaulted),
+                   json::flatten(&SettingsInput::render));
 };
 
 template <>
@@ -86,8 +85,7 @@ struct json::Record<SettingsResponse> {
       json::field("ai_provider", &SettingsResponse::ai_provider),
       json::field("has_api_key", &SettingsResponse::has_api_key),
       json::field("masked_api_key", &SettingsResponse::masked_api_key),
-      json::field("api_key_source", &SettingsResponse::api_key_source),
-      json::field("model", &SettingsResponse::model),
+      json::field("api_key_source", &SettingsResponse::api_key_source), json::field("model", &SettingsResponse::model),
       json::field("vision_model", &SettingsResponse::vision_model),
       json::field("custom_builtin_models", &SettingsResponse::custom_builtin_models),
       json::field("custom_vision_models", &SettingsResponse::custom_vision_models),

@@ -96,11 +96,11 @@ std::string normalize_grouping_aggressiveness(std::string_view mode) {
   return normalized_name(mode, kFallbackGrouping);
 }
 
-std::string normalize_render_cleanup_mode(std::string_view mode) {
-  return normalized_name(mode, kFallbackCleanupMode);
-}
+std::string normalize_render_cleanup_mode(std::string_view mode) { return normalized_name(mode, kFallbackCleanupMode); }
 
-std::string normalize_hex_color(std::string_view color) { return hex_color_text(parse_hex_color(color).value_or(kWhite)); }
+std::string normalize_hex_color(std::string_view color) {
+  return hex_color_text(parse_hex_color(color).value_or(kWhite));
+}
 
 std::string normalize_gemini_base_url(std::string_view url) {
   std::string_view text = trim(url);

@@ -17,12 +17,12 @@ std::string normalize_gemini_model(std::string_view model);
 std::vector<std::string> normalize_custom_models(const std::vector<std::string>& models, std::string_view current);
 
 // Enumerated values, matched trimmed and lowercased; each gives its fall-back otherwise.
-std::string normalize_thinking_level(std::string_view level);         // "off"
-std::string normalize_vision_thinking_level(std::string_view level);  // "low"
-std::string normalize_text_weight(std::string_view weight);           // "bold"
-std::string normalize_text_fit_mode(std::string_view mode);           // "balanced"
-std::string normalize_grouping_aggressiveness(std::string_view mode); // "balanced"
-std::string normalize_render_cleanup_mode(std::string_view mode);     // "white_fill"
+std::string normalize_thinking_level(std::string_view level);          // "off"
+std::string normalize_vision_thinking_level(std::string_view level);   // "low"
+std::string normalize_text_weight(std::string_view weight);            // "bold"
+std::string normalize_text_fit_mode(std::string_view mode);            // "balanced"
+std::string normalize_grouping_aggressiveness(std::string_view mode);  // "balanced"
+std::string normalize_render_cleanup_mode(std::string_view mode);      // "white_fill"
 std::string default_vision_thinking_level();
 
 // "#" and six lowercase hex digits; "#ffffff" for anything else.

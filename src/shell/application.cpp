@@ -50,7 +50,8 @@ GApplication* claim_library(const AppContext& context) {
   GApplication* app = G_APPLICATION(gtk_application_new(id.c_str(), G_APPLICATION_FLAGS_NONE));
   if (!g_application_register(app, nullptr, nullptr) || !g_application_get_is_remote(app)) return app;
   g_application_activate(app);
-  if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(app))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   _exit(0);
 }
 
@@ -96,9 +97,9 @@ void run_application() {
   options.dev_server_url = kDevServerUrl;
   auto shell = open_web_shell(options, CommandContext{std::move(*context), nullptr});
   if (!shell) exit_with("error while running Panelwright: " + shell.error());
-  g_signal_connect(library, "activate", G_CALLBACK(+[](GApplication*, gpointer window) {
-                     gtk_window_present(GTK_WINDOW(window));
-                   }), (*shell)->window());
+  g_signal_connect(library, "activate",
+                   G_CALLBACK(+[](GApplication*, gpointer window) { gtk_window_present(GTK_WINDOW(window)); }),
+                   (*shell)->window());
   gtk_main();
   _exit(0);
 }

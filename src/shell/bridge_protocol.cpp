@@ -47,8 +47,9 @@ std::string pending_reply_json(std::uint64_t id) {
 }
 
 std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json) {
-  const std::string outcome = reply_json ? "true, " + script_safe(*reply_json)
-                                         : "false, " + script_safe(json::dump_compact(json::text_json(reply_json.error())));
+  const std::string outcome = reply_json
+                                  ? "true, " + script_safe(*reply_json)
+                                  : "false, " + script_safe(json::dump_compact(json::text_json(reply_json.error())));
   return "window.__panelwrightReply?.(" + std::to_string(id) + ", " + outcome + ");";
 }
 

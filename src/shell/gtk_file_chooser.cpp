@@ -51,8 +51,8 @@ Result<std::vector<std::filesystem::path>> GtkImageFileChooser::choose_image_fil
   auto* pending = new PendingChoice;
   auto answer = pending->answer.get_future();
   queue_.post([pending, parent = parent_] {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new("Select manga image files", parent,
-                                                               GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new("Select manga image files", parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), image_filter());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);

@@ -91,9 +91,8 @@ class Shell final : public WebShell {
     hints.min_width = kMinWidth;
     hints.min_height = kMinHeight;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
-                       quit_now();
-                     }), nullptr);
+    g_signal_connect(window_, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { quit_now(); }), nullptr);
     GtkAccelGroup* accelerators = gtk_accel_group_new();
     gtk_accel_group_connect(accelerators, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
                             g_cclosure_new(G_CALLBACK(+[]() -> gboolean { quit_now(); }), nullptr, nullptr));
@@ -134,10 +133,10 @@ class Shell final : public WebShell {
     g_object_unref(content);
     g_object_unref(web_context);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&Shell::on_decide_policy), this);
-    g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
-                                                           WebKitHitTestResult*, gpointer) -> gboolean {
-                       return !remove_navigation_items(menu);
-                     }), nullptr);
+    g_signal_connect(view_, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                    gpointer) -> gboolean { return !remove_navigation_items(menu); }),
+                     nullptr);
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { quit_now(); }), nullptr);
   }
 
@@ -162,8 +161,8 @@ class Shell final : public WebShell {
   static void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime_type,
                              std::string body) {
     auto* owner = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owner->data(), owner->size(),
-                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, owner);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owner->data(), owner->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, owner);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, guint(status), nullptr);
@@ -252,9 +251,9 @@ class Shell final : public WebShell {
     webkit_application_info_set_version(info, 0, 1, 3);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) {
-                       return static_cast<Shell*>(shell)->view_;
-                     }), self);
+    g_signal_connect(
+        session, "create-web-view",
+        G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) { return static_cast<Shell*>(shell)->view_; }), self);
   }
 
   ShellOptions options_;

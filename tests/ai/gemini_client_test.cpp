@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "settings/app_settings.hpp"
+#include "support/ai_config.hpp"
 
 namespace pw {
 namespace {
@@ -26,7 +26,8 @@ std::vector<OcrBlock> two_blocks() {
 }
 
 TEST(GeminiRequest, MethodUrl) {
-  EXPECT_EQ(gemini_generate_content_url("https://host/v1beta///", " m "), "https://host/v1beta/models/m:generateContent");
+  EXPECT_EQ(gemini_generate_content_url("https://host/v1beta///", " m "),
+            "https://host/v1beta/models/m:generateContent");
   EXPECT_EQ(gemini_generate_content_url("https://host/v1beta/openai/", "gemini-x"),
             "https://host/v1beta/models/gemini-x:generateContent");
   EXPECT_EQ(gemini_generate_content_url("  ", "m"), std::string(DEFAULT_GEMINI_BASE_URL) + "/models/m:generateContent");
@@ -55,7 +56,8 @@ TEST(GeminiRequest, TextBodies) {
   config.model = "other-model";
   config.thinking_level = "high";
   config.temperature = 1.0;
-  EXPECT_EQ(json::dump_compact(gemini_native_body(config, "s", "u", true)["generationConfig"]), R"({"temperature":1.0})");
+  EXPECT_EQ(json::dump_compact(gemini_native_body(config, "s", "u", true)["generationConfig"]),
+            R"({"temperature":1.0})");
 }
 
 TEST(GeminiRequest, VisionBody) {
@@ -69,7 +71,8 @@ TEST(GeminiRequest, VisionBody) {
 }
 
 TEST(GeminiRequest, ErrorTexts) {
-  EXPECT_EQ(format_gemini_native_error(400, R"({"error":{"code":400,"message":" Bad thinking budget ","status":"INVALID_ARGUMENT"}})"),
+  EXPECT_EQ(format_gemini_native_error(
+                400, R"({"error":{"code":400,"message":" Bad thinking budget ","status":"INVALID_ARGUMENT"}})"),
             "Google Gemini native returned HTTP 400 (INVALID_ARGUMENT): Bad thinking budget");
   EXPECT_EQ(format_gemini_native_error(503, "Service Unavailable\n"),
             "Google Gemini native returned HTTP 503 (UNKNOWN): Service Unavailable");
@@ -81,12 +84,12 @@ TEST(GeminiRequest, ErrorTexts) {
 }
 
 TEST(GeminiRequest, ThinkingConfigErrors) {
-  for (const char* text : {"Bad thinking budget", "Unknown name \"ThinkingConfig\"", "thinking_config is invalid",
-                           "THINKINGBUDGET", "thinking_budget out of range", "thinking_level unsupported",
-                           "Invalid thinkingLevel", "Budget 0 is invalid. This model only works in thinking mode.",
-                           "Thinking is not enabled for models/gemini-2.0-flash",
-                           "thinking is not supported by this model",
-                           "Thinking level is not supported for this model", "thinking-config", "thinking"}) {
+  for (const char* text :
+       {"Bad thinking budget", "Unknown name \"ThinkingConfig\"", "thinking_config is invalid", "THINKINGBUDGET",
+        "thinking_budget out of range", "thinking_level unsupported", "Invalid thinkingLevel",
+        "Budget 0 is invalid. This model only works in thinking mode.",
+        "Thinking is not enabled for models/gemini-2.0-flash", "thinking is not supported by this model",
+        "Thinking level is not supported for this model", "thinking-config", "thinking"}) {
     EXPECT_TRUE(gemini_error_may_be_thinking_config(text)) << text;
   }
   for (const char* text : {"HTTP 500 (INTERNAL): boom", "think", ""}) {
@@ -140,13 +143,16 @@ TEST(GeminiSend, FailureTextsNeverCarryTheKey) {
   const SendFailure cases[] = {
       {"http error", GeminiReply::error(400, "Bad thinking budget", "INVALID_ARGUMENT"),
        "Google Gemini native returned HTTP 400 (INVALID_ARGUMENT): Bad thinking budget"},
-      {"key echoed", GeminiReply::error(403, std::string("API key ") + kSecretKey + " is not valid", "PERMISSION_DENIED"),
+      {"key echoed",
+       GeminiReply::error(403, std::string("API key ") + kSecretKey + " is not valid", "PERMISSION_DENIED"),
        "Google Gemini native returned HTTP 403 (PERMISSION_DENIED): API key [redacted] is not valid"},
       {"html", GeminiReply::html(), "Google Gemini native returned HTTP 200 with a reply that is not JSON (text/html"},
       {"html error", GeminiReply::html(502), "Google Gemini native returned HTTP 502 (UNKNOWN): <!DOCTYPE html>"},
-      {"stall", GeminiReply::stall_after_headers(), "Google Gemini native response read failed: error reading response body"},
+      {"stall", GeminiReply::stall_after_headers(),
+       "Google Gemini native response read failed: error reading response body"},
       {"cut", GeminiReply::close_mid_body(), "Google Gemini native response read failed: error reading response body"},
-      {"stall early", GeminiReply::stall_before_headers(), "Google Gemini native request failed: error sending request"},
+      {"stall early", GeminiReply::stall_before_headers(),
+       "Google Gemini native request failed: error sending request"},
   };
   for (const auto& c : cases) {
     FakeGeminiServer server;
@@ -215,13 +221,16 @@ TEST(GeminiSend, RefusedPortNamesTheUrlAndItsCauses) {
 TEST(GeminiSend, RefusesPlainHttpToAnotherHostBeforeSending) {
   auto reply = send_gemini_native_request(gemini_test_config("http://example.invalid/v1beta"), json::Json::object());
   ASSERT_FALSE(reply.has_value());
-  EXPECT_NE(reply.error().find("http://example.invalid/v1beta/models/gemini-test-flash:generateContent"), std::string::npos);
+  EXPECT_NE(reply.error().find("http://example.invalid/v1beta/models/gemini-test-flash:generateContent"),
+            std::string::npos);
   EXPECT_NE(reply.error().find("use https"), std::string::npos);
 }
 
 TEST(GeminiParse, JoinsTextPartsAndBuildsThePayload) {
-  const auto blocks = std::vector<OcrBlock>{{.id = "b001", .text = " Hi "}, {.id = "b002", .text = "World"},
-                                            {.id = "b003", .text = "  "}, {.id = "b004", .text = "left out"}};
+  const auto blocks = std::vector<OcrBlock>{{.id = "b001", .text = " Hi "},
+                                            {.id = "b002", .text = "World"},
+                                            {.id = "b003", .text = "  "},
+                                            {.id = "b004", .text = "left out"}};
   const auto reply = parsed(R"({"candidates":[{"content":{"parts":[{"text":"b001: Hel"},{"inlineData":{}},
       {"text":7},{"text":"lo\nb002: World"}]}}]})");
   auto result = parse_gemini_native_response(reply, gemini_test_config("x"), blocks);
@@ -249,8 +258,9 @@ TEST(GeminiParse, LeavesThoughtPartsOutOfTheAnswer) {
 
 TEST(GeminiParse, AnAnswerThatStoppedEarlyFailsEvenWithText) {
   for (const char* reason : {"MAX_TOKENS", "SAFETY", "RECITATION", "OTHER", "FINISH_REASON_UNSPECIFIED"}) {
-    const std::string reply = std::string(R"({"candidates":[{"content":{"parts":[{"text":"b001: Hello\nb002: Wor"}]},)") +
-                              R"("finishReason":")" + reason + R"("}]})";
+    const std::string reply =
+        std::string(R"({"candidates":[{"content":{"parts":[{"text":"b001: Hello\nb002: Wor"}]},)") +
+        R"("finishReason":")" + reason + R"("}]})";
     auto result = parse_gemini_native_response(parsed(reply), gemini_test_config("x"), two_blocks());
     ASSERT_FALSE(result.has_value()) << reason;
     EXPECT_EQ(result.error(), std::string("Google Gemini native response stopped early; finishReason: ") + reason);
@@ -271,27 +281,31 @@ TEST(GeminiParse, RepliesWithoutText) {
   for (const auto& [reply, reason] : cases) {
     auto result = parse_gemini_native_response(parsed(reply), gemini_test_config("x"), two_blocks());
     ASSERT_FALSE(result.has_value()) << reply;
-    EXPECT_EQ(result.error(), std::string("Google Gemini native response did not include text; finishReason: ") + reason);
+    EXPECT_EQ(result.error(),
+              std::string("Google Gemini native response did not include text; finishReason: ") + reason);
   }
 }
 
 TEST(GeminiParse, RejectsBadCompactTextAndUnknownIds) {
   const auto config = gemini_test_config("x");
-  auto bad = parse_gemini_native_response(parsed(R"({"candidates":[{"content":{"parts":[{"text":"b001: a\nnonsense"}]}}]})"),
-                                          config, two_blocks());
+  auto bad = parse_gemini_native_response(
+      parsed(R"({"candidates":[{"content":{"parts":[{"text":"b001: a\nnonsense"}]}}]})"), config, two_blocks());
   ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ(bad.error(), "Google Gemini native compact response line 2 must use `id: translated text`; content: b001: a\nnonsense");
+  EXPECT_EQ(bad.error(),
+            "Google Gemini native compact response line 2 must use `id: translated text`; content: b001: a\nnonsense");
 
   const std::vector<OcrBlock> blocks{{.id = "b001", .text = "a"}, {.id = "b003", .text = " "}};
   auto unknown = parse_gemini_native_response(
       parsed(R"({"candidates":[{"content":{"parts":[{"text":"b999: x\nb001: fine\nb003: y"}]}}]})"), config, blocks);
   ASSERT_FALSE(unknown.has_value());
-  EXPECT_EQ(unknown.error(), "Google Gemini native compact response returned unknown block ids not present in OCR: b003, b999");
+  EXPECT_EQ(unknown.error(),
+            "Google Gemini native compact response returned unknown block ids not present in OCR: b003, b999");
 }
 
 TEST(GeminiParse, TokenUsageTakesOnlyNonNegativeIntegers) {
   const auto usage = gemini_token_usage(
-      parsed(R"({"usageMetadata":{"promptTokenCount":120,"candidatesTokenCount":30,"thoughtsTokenCount":-4,"totalTokenCount":12.5}})"),
+      parsed(
+          R"({"usageMetadata":{"promptTokenCount":120,"candidatesTokenCount":30,"thoughtsTokenCount":-4,"totalTokenCount":12.5}})"),
       "gemini-x");
   ASSERT_TRUE(usage.has_value());
   EXPECT_EQ(usage->provider, "gemini");
@@ -301,7 +315,8 @@ TEST(GeminiParse, TokenUsageTakesOnlyNonNegativeIntegers) {
   EXPECT_EQ(usage->thinking_tokens, std::nullopt);
   EXPECT_EQ(usage->total_tokens, std::nullopt);
 
-  const auto thoughts = gemini_token_usage(parsed(R"({"usageMetadata":{"thoughtsTokenCount":8,"totalTokenCount":"9"}})"), "m");
+  const auto thoughts =
+      gemini_token_usage(parsed(R"({"usageMetadata":{"thoughtsTokenCount":8,"totalTokenCount":"9"}})"), "m");
   EXPECT_EQ(thoughts->thinking_tokens, 8u);
   EXPECT_EQ(thoughts->total_tokens, std::nullopt);
 

@@ -23,9 +23,9 @@ using Ids = std::vector<std::string>;
 const std::vector<OcrBlock> kPage{ocr("b001", "A"), ocr("b002", "B"), ocr("b003", "  ")};
 
 TEST(ValidatedTranslations, SortsReturnedBlocksIntoValidMissingUnknown) {
-  const auto result = validated_translations(
-      kPage, {translated("b002", "x"), translated("b009", "y"), translated("b009", "z"), translated("b003", "w"),
-              translated("b001", "")});
+  const auto result =
+      validated_translations(kPage, {translated("b002", "x"), translated("b009", "y"), translated("b009", "z"),
+                                     translated("b003", "w"), translated("b001", "")});
   EXPECT_EQ(ids(result.valid), Ids{"b002"});
   EXPECT_EQ(result.missing, Ids{"b001"});
   EXPECT_EQ(result.unknown, (Ids{"b003", "b009"}));
@@ -59,16 +59,18 @@ TEST(CompactChecks, ExtraIdsAndPayload) {
   EXPECT_EQ(compact_extra_ids(kPage, map), (Ids{"a0", "b003"}));
 
   const TranslationPayload payload = compact_translation_payload(kPage, map);
-  EXPECT_EQ(json::to_compact(payload),
-            R"({"page_summary":null,"source_language_detected":null,"translations":[)"
-            R"({"id":"b001","source_text":"A","normalized_source_text":"A","translated_text":"one","confidence":1.0,"needs_review":false,"notes":""},)"
-            R"({"id":"b002","source_text":"B","normalized_source_text":"B","translated_text":"two","confidence":1.0,"needs_review":false,"notes":""}]})");
+  EXPECT_EQ(
+      json::to_compact(payload),
+      R"({"page_summary":null,"source_language_detected":null,"translations":[)"
+      R"({"id":"b001","source_text":"A","normalized_source_text":"A","translated_text":"one","confidence":1.0,"needs_review":false,"notes":""},)"
+      R"({"id":"b002","source_text":"B","normalized_source_text":"B","translated_text":"two","confidence":1.0,"needs_review":false,"notes":""}]})");
 }
 
 TEST(CompactChecks, TranslationsById) {
   TranslationPayload payload;
   payload.translations = {translated("b001", "one"), translated("b002", "two"), translated("b002", "deux")};
-  EXPECT_EQ(compact_translations_by_id(kPage, payload).value(), (CompactTranslations{{"b001", "one"}, {"b002", "deux"}}));
+  EXPECT_EQ(compact_translations_by_id(kPage, payload).value(),
+            (CompactTranslations{{"b001", "one"}, {"b002", "deux"}}));
 
   payload.translations = {translated("b009", "x"), translated("b003", "y")};
   EXPECT_EQ(compact_translations_by_id(kPage, payload).error(), "Vision Fix returned unknown OCR ids: b003, b009");

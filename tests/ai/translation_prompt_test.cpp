@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ai_config.hpp"
-#include "support/fixture_text.hpp"
 #include "core/text.hpp"
 #include "records/box_groups.hpp"
+#include "support/ai_config.hpp"
+#include "support/fixture_text.hpp"
 
 namespace pw {
 namespace {

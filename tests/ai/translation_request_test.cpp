@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/translation_prompt.hpp"
-#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
+#include "support/ai_config.hpp"
 
 namespace pw {
 namespace {
@@ -86,7 +86,8 @@ TEST(TranslationRequest, OtherFailuresAreNotRetried) {
        "Google Gemini native returned HTTP 404 (NOT_FOUND): models/m is not found"},
       {GeminiReply::finished_without_parts("SAFETY"),
        "Google Gemini native response did not include text; finishReason: SAFETY"},
-      {GeminiReply::blocked(), "Google Gemini native response did not include text; finishReason: unknown; blockReason: SAFETY"},
+      {GeminiReply::blocked(),
+       "Google Gemini native response did not include text; finishReason: unknown; blockReason: SAFETY"},
       {GeminiReply::text("b001: a\nb404: b"),
        "Google Gemini native compact response returned unknown block ids not present in OCR: b404"},
   };

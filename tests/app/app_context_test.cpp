@@ -1,10 +1,10 @@
 #include "app/app_context.hpp"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "library/library_commands.hpp"
 #include "settings/memory_credential_store.hpp"
@@ -28,13 +28,14 @@ class AppContextTest : public testing::TempDirTest {
 };
 
 TEST_F(AppContextTest, CommandsOfEveryPartRunOnOneContext) {
-  SettingsInput input = json::read<SettingsInput>(
-                            R"({"api_key": "key-1234567890", "model": "m", "base_system_prompt": "", "target_language": "Thai",
+  SettingsInput input =
+      json::read<SettingsInput>(
+          R"({"api_key": "key-1234567890", "model": "m", "base_system_prompt": "", "target_language": "Thai",
       "source_language": "en", "temperature": 0.5, "thinking_level": "off", "min_font_size": 14, "max_font_size": 34,
       "font_scale": 0.86, "line_spacing": 0.92, "text_weight": "bold", "group_text_blocks": true,
       "debug_bbox_overlay": true, "grouping_aggressiveness": "balanced", "text_fit_mode": "balanced",
       "render_cleanup_mode": "text_inpaint", "text_outline_width": 20, "text_outline_color": "#ffffff"})")
-                            .value();
+          .value();
   ASSERT_TRUE(save_settings(app.settings(), input));
   EXPECT_EQ(store->stored_key(), "key-1234567890") << "the one shared store holds the saved key";
   EXPECT_EQ(get_settings(app.settings())->api_key_source, "settings");

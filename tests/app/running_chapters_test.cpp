@@ -1,8 +1,8 @@
 #include "app/running_chapters.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace pw {
 namespace {

@@ -1,12 +1,13 @@
 #include "core/child_process.hpp"
 
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/library_context.hpp"
 
@@ -90,7 +91,8 @@ TEST(ChildProcess, AChildDiesWithTheProcessThatStartedIt) {
   const pid_t starter = ::fork();
   ASSERT_GE(starter, 0);
   if (starter == 0) {
-    (void)run_process("/bin/sh", {"-c", "echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec sleep 60", pid_file.string()});
+    (void)run_process("/bin/sh",
+                      {"-c", "echo $$ > \"$0.part\"; mv \"$0.part\" \"$0\"; exec sleep 60", pid_file.string()});
     ::_exit(0);
   }
   pid_t child = -1;

@@ -1,7 +1,8 @@
 #include "core/files.hpp"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 
@@ -15,7 +16,8 @@ std::string error_of(const Status& status) { return status ? "<ok>" : status.err
 
 TEST_F(FilesTest, FailedWritesNameTheFile) {
   // /dev/full is a disk that is always full.
-  EXPECT_EQ(error_of(write_file("/dev/full", "page")), "Could not write /dev/full: No space left on device (os error 28)");
+  EXPECT_EQ(error_of(write_file("/dev/full", "page")),
+            "Could not write /dev/full: No space left on device (os error 28)");
   const fs::path missing = root / "missing" / "page_001.json";
   EXPECT_EQ(error_of(write_file_atomic(missing, "{}")),
             "Could not write " + missing.string() + ": No such file or directory (os error 2)");
@@ -28,7 +30,8 @@ TEST_F(FilesTest, TemporaryFilesOfAnEarlierProcessWithTheSameIdNeverTripAWrite) 
   // A process killed before its rename, whose id this one now has, left its temporary files.
   const fs::path target = root / "chapter.json";
   for (int n = 0; n < 1000; ++n) {
-    ASSERT_TRUE(write_file(target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp", "old"));
+    ASSERT_TRUE(
+        write_file(target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp", "old"));
   }
   ASSERT_TRUE(write_file_atomic(target, "new"));
   EXPECT_EQ(read_file_bytes(target).value_or(""), "new");

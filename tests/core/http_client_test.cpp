@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ai_config.hpp"
 #include "fakes/fake_gemini_server.hpp"
+#include "support/ai_config.hpp"
 
 namespace pw {
 namespace {
@@ -82,8 +82,8 @@ TEST(HttpClient, DecodingRules) {
       {"bad \xFF byte", "", "bad \uFFFD byte"},
       {"caf\xE9", "windows-1252", "caf\u00e9"},
       {"\x82\xA0", "shift_jis", "\u3042"},
-      {"caf\xC3\xA9", "no-such-charset", "caf\u00e9"},    // unknown labels read as UTF-8
-      {"\xEF\xBB\xBF{}", "iso-8859-1", "{}"},             // a byte-order mark wins
+      {"caf\xC3\xA9", "no-such-charset", "caf\u00e9"},  // unknown labels read as UTF-8
+      {"\xEF\xBB\xBF{}", "iso-8859-1", "{}"},           // a byte-order mark wins
       {std::string("\xFF\xFE{\0}\0", 6), "", "{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_http_text(c.bytes, c.charset), c.text) << c.charset;
@@ -145,7 +145,8 @@ TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
   for (const auto& header : bad_headers) {
     auto client = http_client();
     ASSERT_TRUE(client.has_value());
-    auto response = client->send({.method = "POST", .url = server.origin() + "/h?q=1", .headers = {header}, .body = ""});
+    auto response =
+        client->send({.method = "POST", .url = server.origin() + "/h?q=1", .headers = {header}, .body = ""});
     ASSERT_FALSE(response.has_value()) << header.value;
     EXPECT_EQ(response.error().stage, HttpError::Stage::Send);
     EXPECT_EQ(response.error().text, "error building request for url (" + server.origin() + "/h)");
@@ -166,7 +167,8 @@ TEST(HttpClient, BodyOverTheLimitFailsTheRead) {
   EXPECT_EQ(over.error().causes, std::vector<std::string>{"response body larger than 999 bytes"});
 
   auto client_again = http_client();
-  auto exact = client_again->send({.method = "POST", .url = server.origin() + "/big", .body = "", .max_body_bytes = 1000});
+  auto exact =
+      client_again->send({.method = "POST", .url = server.origin() + "/big", .body = "", .max_body_bytes = 1000});
   ASSERT_TRUE(exact.has_value()) << exact.error().text;
   EXPECT_EQ(exact->body.size(), 1000u);
 }

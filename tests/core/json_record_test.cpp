@@ -38,10 +38,12 @@ struct json::Record<Box> {
 template <>
 struct json::Record<Sample> {
   static constexpr std::string_view name = "Sample";
-  static constexpr auto fields = std::tuple{
-      json::field("name", &Sample::name),   json::field("count", &Sample::count),
-      json::field("note", &Sample::note),   json::field("color", &Sample::color),
-      json::field("flag", &Sample::flag, json::kDefaulted), json::field("boxes", &Sample::boxes)};
+  static constexpr auto fields = std::tuple{json::field("name", &Sample::name),
+                                            json::field("count", &Sample::count),
+                                            json::field("note", &Sample::note),
+                                            json::field("color", &Sample::color),
+                                            json::field("flag", &Sample::flag, json::kDefaulted),
+                                            json::field("boxes", &Sample::boxes)};
 };
 
 namespace {
@@ -55,11 +57,13 @@ TEST(JsonRecord, ReadsAndWritesBothForms) {
   EXPECT_EQ(s->color, Color::Green);
   ASSERT_EQ(s->boxes.size(), 2u);
   EXPECT_EQ(s->boxes[1].x, 3.5);
-  EXPECT_EQ(json::to_compact(*s),
-            R"({"name":"a","count":3,"note":null,"color":"green","flag":false,"boxes":[{"x":1.0,"y":2.0},{"x":3.5,"y":4.0}]})");
+  EXPECT_EQ(
+      json::to_compact(*s),
+      R"({"name":"a","count":3,"note":null,"color":"green","flag":false,"boxes":[{"x":1.0,"y":2.0},{"x":3.5,"y":4.0}]})");
   Sample empty{"e", 0, {}, Color::Red, true, {}};
   EXPECT_EQ(json::to_pretty(empty),
-            "{\n  \"name\": \"e\",\n  \"count\": 0,\n  \"note\": null,\n  \"color\": \"red\",\n  \"flag\": true,\n  \"boxes\": []\n}");
+            "{\n  \"name\": \"e\",\n  \"count\": 0,\n  \"note\": null,\n  \"color\": \"red\",\n  \"flag\": true,\n  "
+            "\"boxes\": []\n}");
   auto back = json::read<Sample>(json::to_pretty(*s));
   ASSERT_TRUE(back);
   EXPECT_EQ(json::to_compact(*back), json::to_compact(*s));
@@ -104,7 +108,7 @@ TEST(JsonRecord, ReadingAsItParsesMatchesParsingFirst) {
   };
   const char* texts[] = {
       R"( {"boxes":[],"zzz":{"deep":[[1,{"k":"\u00e9"}]]},"name":"a","count":1,"color":"red","note":"n"} )",
-      R"({"name":"a","count":-1,"color":"red","boxes":[] x)",       // a decoding error, then a syntax error
+      R"({"name":"a","count":-1,"color":"red","boxes":[] x)",         // a decoding error, then a syntax error
       R"({"name":"a","count":1,"color":"red","boxes":[[1,"x",3]]})",  // wrong length before a wrong element
       R"({"name":"a","count":1,"color":"red","boxes":[{"x":1}]})",
       R"({"name":"a","count":1,"color":"red","boxes":[[1,2],]})",
@@ -188,8 +192,18 @@ TEST(JsonRecord, FlattenedRecordsKeepTheirKeysInPlace) {
 }
 
 TEST(JsonRecord, WritesInvalidUtf8AsReplacement) {
-  Sample s{"a\xff" "b\"\\\n", 0, {}, Color::Red, false, {}};
-  EXPECT_NE(json::to_compact(s).find(R"("name":"a)" "\xEF\xBF\xBD" R"(b\"\\\n")"), std::string::npos);
+  Sample s{
+      "a\xff"
+      "b\"\\\n",
+      0,
+      {},
+      Color::Red,
+      false,
+      {}};
+  EXPECT_NE(json::to_compact(s).find(R"("name":"a)"
+                                     "\xEF\xBF\xBD"
+                                     R"(b\"\\\n")"),
+            std::string::npos);
 }
 
 TEST(JsonRecord, DeepNestingIsAnErrorNotACrash) {
@@ -235,8 +249,9 @@ TEST(JsonValue, RefusesATextPastTheLimitBeforeReadingIt) {
   auto refused = json::parse(std::string_view(static_cast<const char*>(pages), size));
   ::munmap(pages, size);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), fmt::format("JSON text of {} bytes is larger than the limit of {} bytes at line 1 column 0",
-                                         size, json::kMaxJsonTextBytes));
+  EXPECT_EQ(refused.error(),
+            fmt::format("JSON text of {} bytes is larger than the limit of {} bytes at line 1 column 0", size,
+                        json::kMaxJsonTextBytes));
 }
 
 }  // namespace

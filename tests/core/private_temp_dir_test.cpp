@@ -79,11 +79,17 @@ TEST_F(PrivateTempDirTest, RefusesEntriesThatAreNotTheUsersOwnPrivateFolder) {
   std::vector<Case> cases = {
       {"open to the group", [&] { folder(0750); }, "0750, not 0700"},
       {"world-writable and sticky", [&] { folder(01777); }, "1777, not 0700"},
-      {"a file", [&] { fs::create_directories(dir.parent_path()); (void)write_file(dir, "x"); }, "not a folder"},
+      {"a file",
+       [&] {
+         fs::create_directories(dir.parent_path());
+         (void)write_file(dir, "x");
+       },
+       "not a folder"},
   };
   // Only the superuser can give a folder to another user.
   if (::geteuid() == 0) {
-    cases.push_back({"another user's", [&] {
+    cases.push_back({"another user's",
+                     [&] {
                        folder(0700);
                        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
                      },

@@ -19,11 +19,15 @@ TEST(Text, Utf8CheckAndLossyDecode) {
   const std::string R = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"ok", "ok"},
-      {"a\xFF" "b", "a" + R + "b"},
-      {"\xE2\x82" "x", R + "x"},              // truncated 3-byte sequence: one replacement
-      {"\xF0\x9F\x98", R},                    // truncated at the end
-      {"\xC0\x80", R + R},                    // overlong: each byte on its own
-      {"\xED\xA0\x80", R + R + R},            // surrogate
+      {"a\xFF"
+       "b",
+       "a" + R + "b"},
+      {"\xE2\x82"
+       "x",
+       R + "x"},                    // truncated 3-byte sequence: one replacement
+      {"\xF0\x9F\x98", R},          // truncated at the end
+      {"\xC0\x80", R + R},          // overlong: each byte on its own
+      {"\xED\xA0\x80", R + R + R},  // surrogate
       {"\xE2\x82\xAC\x80", "\xE2\x82\xAC" + R},
   };
   for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.in), c.out);
@@ -38,7 +42,10 @@ TEST(Text, TrimUsesUnicodeWhiteSpace) {
 
 TEST(Text, LowercaseIsFullAndLocaleIndependent) {
   EXPECT_EQ(to_lower("ABC"), "abc");
-  EXPECT_EQ(to_lower("\xC4\xB0" "D"), "i\xCC\x87" "d");  // İ → i + combining dot above
+  EXPECT_EQ(to_lower("\xC4\xB0"
+                     "D"),
+            "i\xCC\x87"
+            "d");  // İ → i + combining dot above
   EXPECT_EQ(to_lower("\xCE\xA3\xCE\x91"), "\xCF\x83\xCE\xB1");
 }
 

@@ -10,11 +10,11 @@
 //   context.mangadex_api_base_url = source.url();
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "fakes/fake_web_site.hpp"
 
@@ -23,14 +23,14 @@ namespace pw::fakes {
 struct SourceChapter {
   std::string id;
   std::string hash = "c0ffee";
-  std::vector<std::string> files;              // page file names, in page order
-  std::optional<std::string> base_url;         // the at-home baseUrl; this server when absent
-  nlohmann::json chapter_number = "12";        // a string, or null
-  nlohmann::json chapter_title = "Return";     // a string, or null
+  std::vector<std::string> files;           // page file names, in page order
+  std::optional<std::string> base_url;      // the at-home baseUrl; this server when absent
+  nlohmann::json chapter_number = "12";     // a string, or null
+  nlohmann::json chapter_title = "Return";  // a string, or null
   // The manga relationship's `title` as JSON text: a language map, or "[]" as the API
   // sometimes writes an empty one; no manga relationship when absent.
   std::optional<std::string> manga_title_json = R"({"en":"Blue Harbor","ja":"青い港"})";
-  int metadata_status = 200;                   // another status makes the metadata request fail
+  int metadata_status = 200;  // another status makes the metadata request fail
 };
 
 class FakeChapterSource {
@@ -69,16 +69,15 @@ class FakeChapterSource {
     nlohmann::ordered_json relationships = nlohmann::ordered_json::array();
     relationships.push_back({{"id", "0a1b2c3d-0000-4000-8000-000000000001"}, {"type", "scanlation_group"}});
     if (chapter.manga_title_json) {
-      relationships.push_back(
-          {{"id", "0a1b2c3d-0000-4000-8000-000000000002"},
-           {"type", "manga"},
-           {"attributes",
-            {{"title", nlohmann::ordered_json::parse(*chapter.manga_title_json)},
-             {"altTitles", nlohmann::ordered_json::array({{{"ja-ro", "Aoi Minato"}}})},
-             {"description", nlohmann::ordered_json::array()},
-             {"links", nullptr},
-             {"originalLanguage", "ja"},
-             {"status", "ongoing"}}}});
+      relationships.push_back({{"id", "0a1b2c3d-0000-4000-8000-000000000002"},
+                               {"type", "manga"},
+                               {"attributes",
+                                {{"title", nlohmann::ordered_json::parse(*chapter.manga_title_json)},
+                                 {"altTitles", nlohmann::ordered_json::array({{{"ja-ro", "Aoi Minato"}}})},
+                                 {"description", nlohmann::ordered_json::array()},
+                                 {"links", nullptr},
+                                 {"originalLanguage", "ja"},
+                                 {"status", "ongoing"}}}});
     }
     relationships.push_back({{"id", "0a1b2c3d-0000-4000-8000-000000000003"}, {"type", "user"}});
     nlohmann::ordered_json reply = {

@@ -21,8 +21,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,9 +33,9 @@ namespace pw::fakes {
 struct GeminiRecordedRequest {
   std::string method;
   std::string version;  // "HTTP/1.1"
-  std::string path;    // without the query string
-  std::string target;  // as requested, query string included
-  std::string model;   // from ".../models/{model}:generateContent", empty when the path differs
+  std::string path;     // without the query string
+  std::string target;   // as requested, query string included
+  std::string model;    // from ".../models/{model}:generateContent", empty when the path differs
   std::string api_key_header;
   std::string content_type;
   std::string user_agent;
@@ -59,16 +59,16 @@ struct GeminiRecordedRequest {
 };
 
 // Translates one "id: text" line of the prompt in echo mode.
-using EchoTranslator = std::function<std::string(const std::string& id, const std::string& text,
-                                                 const std::string& target_language)>;
+using EchoTranslator =
+    std::function<std::string(const std::string& id, const std::string& text, const std::string& target_language)>;
 
 struct GeminiReply {
   enum class Kind {
-    Fixed,              // `status`, `content_type` and `body` as given
-    Echo,               // answers the prompt's block lines
-    StallBeforeHeaders, // sends nothing until the client gives up (or the server stops)
-    StallAfterHeaders,  // sends status and headers, then nothing
-    CloseMidBody,       // sends headers and half of `body`, then closes the connection
+    Fixed,               // `status`, `content_type` and `body` as given
+    Echo,                // answers the prompt's block lines
+    StallBeforeHeaders,  // sends nothing until the client gives up (or the server stops)
+    StallAfterHeaders,   // sends status and headers, then nothing
+    CloseMidBody,        // sends headers and half of `body`, then closes the connection
   };
   Kind kind = Kind::Fixed;
   int status = 200;
@@ -115,9 +115,8 @@ struct GeminiReply {
   }
   // One candidate with a finish reason and no parts.
   static GeminiReply finished_without_parts(const std::string& finish_reason = "SAFETY") {
-    return json(200, {{"candidates", nlohmann::ordered_json::array(
-                                         {nlohmann::ordered_json{{"content", {{"role", "model"}}},
-                                                                 {"finishReason", finish_reason}}})}});
+    return json(200, {{"candidates", nlohmann::ordered_json::array({nlohmann::ordered_json{
+                                         {"content", {{"role", "model"}}}, {"finishReason", finish_reason}}})}});
   }
   static GeminiReply echo(EchoTranslator translate = nullptr, std::set<std::string> skip_ids = {}) {
     GeminiReply reply{.kind = Kind::Echo};
@@ -142,9 +141,8 @@ class FakeGeminiServer {
  public:
   FakeGeminiServer() {
     server_.set_keep_alive_max_count(1);
-    server_.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-      handle(request, response);
-    });
+    server_.Post(".*",
+                 [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // A stop() that comes before the loop runs is lost, and the destructor would wait for ever.
@@ -208,8 +206,7 @@ class FakeGeminiServer {
 
   // "b" and one or more ASCII digits.
   static bool is_block_id(std::string_view id) {
-    return id.size() >= 2 && id[0] == 'b' &&
-           id.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    return id.size() >= 2 && id[0] == 'b' && id.find_first_not_of("0123456789", 1) == std::string_view::npos;
   }
 
  private:

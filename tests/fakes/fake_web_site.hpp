@@ -107,13 +107,13 @@ class FakeWebSite {
     res.status = it->second.status;
     if (!it->second.location.empty()) res.set_header("Location", it->second.location);
     if (it->second.chunked) {
-      res.set_chunked_content_provider(
-          it->second.content_type, [body = it->second.body](std::size_t offset, httplib::DataSink& sink) {
-            const std::size_t n = std::min<std::size_t>(4096, body.size() - offset);
-            sink.write(body.data() + offset, n);
-            if (offset + n == body.size()) sink.done();
-            return true;
-          });
+      res.set_chunked_content_provider(it->second.content_type,
+                                       [body = it->second.body](std::size_t offset, httplib::DataSink& sink) {
+                                         const std::size_t n = std::min<std::size_t>(4096, body.size() - offset);
+                                         sink.write(body.data() + offset, n);
+                                         if (offset + n == body.size()) sink.done();
+                                         return true;
+                                       });
       return;
     }
     res.set_content(it->second.body, it->second.content_type.c_str());

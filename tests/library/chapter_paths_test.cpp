@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
-#include "support/temp_dir.hpp"
 #include "core/text.hpp"
-
+#include "support/temp_dir.hpp"
 
 namespace pw {
 namespace {

@@ -23,7 +23,8 @@ TEST(ParseChapterId, FindsTheFirstUuidAsWritten) {
        "11111111-2222-3333-4444-555555555555"},
   };
   for (const auto& [text, id] : cases) EXPECT_EQ(parse_chapter_id(text), id) << text;
-  for (const char* text : {"", "https://mangadex.org/chapter/a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5", "g1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d"}) {
+  for (const char* text : {"", "https://mangadex.org/chapter/a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5",
+                           "g1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d"}) {
     EXPECT_EQ(parse_chapter_id(text).error(), "Could not find MangaDex chapter id in URL") << text;
   }
 }
@@ -59,7 +60,8 @@ TEST(ChapterSourceTitles, MangaTitlePrefersANonBlankEnglishTitle) {
 }
 
 TEST(ChapterSourceTitles, ImageServerMustBeAPlainHttpUrl) {
-  for (const char* ok : {"https://uploads.test", "http://127.0.0.1:9/x"}) EXPECT_TRUE(usable_image_server_url(ok)) << ok;
+  for (const char* ok : {"https://uploads.test", "http://127.0.0.1:9/x"})
+    EXPECT_TRUE(usable_image_server_url(ok)) << ok;
   for (const char* bad : {"file:///etc", "-K/etc/passwd", "ftp://x.test", "https://a.test/ b", "https://a.test\n",
                           "https://a.test/\x7f", "https://a.test/\xc2\x85", "HTTPS://a.test"}) {
     EXPECT_FALSE(usable_image_server_url(bad)) << bad;

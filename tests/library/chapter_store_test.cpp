@@ -18,7 +18,8 @@ class ChapterStore : public testing::TempDirTest {
   }
 
   ChapterMeta chapter(std::size_t pages, std::string status = "processing") {
-    ChapterMeta c{"c", "src", "T", std::nullopt, std::nullopt, pages, 0, std::move(status), "t0", "t1", {}, std::nullopt};
+    ChapterMeta c{"c",  "src", "T", std::nullopt, std::nullopt, pages, 0, std::move(status),
+                  "t0", "t1",  {},  std::nullopt};
     for (std::size_t i = 0; i < pages; ++i) c.pages.push_back(upload_page(i, "/stored/" + page_stem(i) + ".gif"));
     return c;
   }
@@ -177,14 +178,16 @@ TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
     dir = root / (std::string(read_status) + "-" + saved_status);
     ASSERT_TRUE(create_chapter_dirs(dir));
     for (uint64_t i = 0; i < 3; ++i) touch(page_file(source_image_dir(dir), i, ".png"));
-    quality(0, R"({"needs_review_count":1,"warnings":[],"token_usage":{"provider":"P","model":"M","prompt_tokens":10}})");
+    quality(0,
+            R"({"needs_review_count":1,"warnings":[],"token_usage":{"provider":"P","model":"M","prompt_tokens":10}})");
     touch(compact_translation_path(dir, 2));
     ASSERT_TRUE(save_chapter(dir, chapter(3, read_status)));
     ChapterMeta held = read_chapter(dir).value();
 
     touch(translated_image_path(dir, 1));
     touch(compact_translation_path(dir, 1));
-    quality(1, R"({"needs_review_count":2,"warnings":["w"],"token_usage":{"provider":"P","model":"M","prompt_tokens":5}})");
+    quality(
+        1, R"({"needs_review_count":2,"warnings":["w"],"token_usage":{"provider":"P","model":"M","prompt_tokens":5}})");
     held.pages[1].status = PageStatus::Rendered;
     held.pages[1].translated_path = "stale text the refresh replaces";
     held.status = saved_status;

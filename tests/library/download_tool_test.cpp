@@ -18,10 +18,10 @@ class DownloadToolTest : public ::testing::Test {
 };
 
 TEST(DownloadToolArgs, KeepTheFixedOptionsAndEndWithTheUrl) {
-  const std::vector<std::string> common{
-      "--disable", "--fail", "--location", "--silent", "--show-error", "--connect-timeout", "20", "--max-time"};
-  const std::vector<std::string> safety{"--globoff", "--proto", "=http,https", "--proto-redir", "=http,https",
-                                        "--max-filesize", "200M"};
+  const std::vector<std::string> common{"--disable",         "--fail", "--location", "--silent", "--show-error",
+                                        "--connect-timeout", "20",     "--max-time"};
+  const std::vector<std::string> safety{"--globoff",   "--proto",        "=http,https", "--proto-redir",
+                                        "=http,https", "--max-filesize", "200M"};
   const std::vector<std::string> text_tail{"120", "--retry", "2", "--user-agent", "PanelwrightMVP/0.1"};
   std::vector<std::string> expected_text = common;
   expected_text.insert(expected_text.end(), text_tail.begin(), text_tail.end());
@@ -32,8 +32,7 @@ TEST(DownloadToolArgs, KeepTheFixedOptionsAndEndWithTheUrl) {
   std::vector<std::string> expected_download = common;
   expected_download.insert(expected_download.end(), {"180", "--retry", "2", "--user-agent", "UA"});
   expected_download.insert(expected_download.end(), safety.begin(), safety.end());
-  expected_download.insert(expected_download.end(),
-                           {"--referer", "https://r.test/", "--url", "u"});
+  expected_download.insert(expected_download.end(), {"--referer", "https://r.test/", "--url", "u"});
   EXPECT_EQ(curl_download_args("u", "UA", "https://r.test/"), expected_download);
   EXPECT_EQ(curl_download_args("u", "UA", std::nullopt).size(), expected_download.size() - 2);
 }
@@ -154,7 +153,8 @@ TEST_F(DownloadToolTest, FolderAndRenameFailures) {
   put_file(folder_in_the_way / "inside", "x");
   auto no_rename = curl_download_inner(curl, site.url("/a.png"), folder_in_the_way, "UA", "L");
   ASSERT_FALSE(no_rename);
-  EXPECT_EQ(no_rename.error(), "L: could not save file " + folder_in_the_way.string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(no_rename.error(),
+            "L: could not save file " + folder_in_the_way.string() + ": Is a directory (os error 21)");
   EXPECT_EQ(file_bytes(temp.path() / "page_003.download"), "bytes");
 }
 

@@ -87,9 +87,8 @@ TEST_F(LibraryCommandsTest, ListSkipsRecordsThatAreNoRegularFileOrHuge) {
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].chapter_id, "good");
   EXPECT_EQ(load_chapter(context, "fifo").error(), "Not a regular file");
-  EXPECT_EQ(load_chapter(context, "huge").error(),
-            fmt::format("file of {} bytes is larger than the limit of {} bytes", kMaxTextFileBytes + 1,
-                        kMaxTextFileBytes));
+  EXPECT_EQ(load_chapter(context, "huge").error(), fmt::format("file of {} bytes is larger than the limit of {} bytes",
+                                                               kMaxTextFileBytes + 1, kMaxTextFileBytes));
 }
 
 TEST_F(LibraryCommandsTest, ListShowsTheStoredPageCount) {

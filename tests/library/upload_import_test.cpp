@@ -29,8 +29,8 @@ class UploadTest : public ::testing::Test {
 };
 
 TEST(UploadOrder, NaturalOrderOfFileNames) {
-  Paths paths{"/a/page10.png", "/b/page2.png", "/c/Page1.png", "/d/01.jpg", "/e/1.jpg", "/f/001.png", "/g/b/02.jpg",
-              "/h/a/02.jpg", "/i/x.png", "/"};
+  Paths paths{"/a/page10.png", "/b/page2.png", "/c/Page1.png", "/d/01.jpg", "/e/1.jpg",
+              "/f/001.png",    "/g/b/02.jpg",  "/h/a/02.jpg",  "/i/x.png",  "/"};
   sort_upload_paths(paths);
   EXPECT_EQ(paths, (Paths{"/", "/d/01.jpg", "/e/1.jpg", "/f/001.png", "/g/b/02.jpg", "/h/a/02.jpg", "/c/Page1.png",
                           "/b/page2.png", "/a/page10.png", "/i/x.png"}));
@@ -148,13 +148,13 @@ TEST_F(UploadTest, FilesWhoseNamesAreNotUtf8TravelAsFileUris) {
   EXPECT_EQ(file_bytes(images / "page_002.png"), "sjis");
 
   const std::string missing = "file://" + (temp.path() / "picked").string() + "/%FFgone.png";
-  EXPECT_EQ(upload({missing}, "M", "C").error(), "File not found: " + (temp.path() / "picked").string() + "/\uFFFDgone.png");
+  EXPECT_EQ(upload({missing}, "M", "C").error(),
+            "File not found: " + (temp.path() / "picked").string() + "/\uFFFDgone.png");
 }
 
 TEST(ChooseUploadFiles, ReturnsTheChosenPathsWhole) {
   FixedChooser picked(std::vector<fs::path>{"/home/u/My Scans/ 01.png", "", "/home/u/My Scans/b\xff.png"});
-  EXPECT_EQ(choose_upload_files(picked),
-            (Paths{"/home/u/My Scans/ 01.png", "file:///home/u/My%20Scans/b%FF.png"}));
+  EXPECT_EQ(choose_upload_files(picked), (Paths{"/home/u/My Scans/ 01.png", "file:///home/u/My%20Scans/b%FF.png"}));
   FixedChooser cancelled(std::vector<fs::path>{});
   EXPECT_EQ(choose_upload_files(cancelled), Paths{});
   FixedChooser broken(fail("no display"));

@@ -50,11 +50,13 @@ TEST(WebImageUrls, CharacterReferencesAreDecodedBeforeResolving) {
             (Urls{"https://site.example.test/p/1.jpg?w=1&h=2", "https://site.example.test/p/2.jpg",
                   "https://site.example.test/p/3.jpg?a=1&copy=2"}));
   const std::pair<const char*, const char*> cases[] = {
-      {"a&amp;b", "a&b"},         {"&quot;&#39;&apos;", "\"''"}, {"&lt;&gt", "<>"},
-      {"&notit;", "&notit;"},     {"&notin;", "∉"},             {"&not x", "¬ x"},
-      {"&amp=", "&amp="},         {"&#0;&#x110000;", "\uFFFD\uFFFD"}, {"&#x80;&#150;", "€–"},
-      {"&#xD800;", "\uFFFD"},     {"&#;&#x;&", "&#;&#x;&"},      {"&unknown;", "&unknown;"},
-      {"&#65&#x42;C", "ABC"},     {"&NotNestedGreaterGreater;", "⪢̸"},
+      {"a&amp;b", "a&b"},       {"&quot;&#39;&apos;", "\"''"},
+      {"&lt;&gt", "<>"},        {"&notit;", "&notit;"},
+      {"&notin;", "∉"},         {"&not x", "¬ x"},
+      {"&amp=", "&amp="},       {"&#0;&#x110000;", "\uFFFD\uFFFD"},
+      {"&#x80;&#150;", "€–"},   {"&#xD800;", "\uFFFD"},
+      {"&#;&#x;&", "&#;&#x;&"}, {"&unknown;", "&unknown;"},
+      {"&#65&#x42;C", "ABC"},   {"&NotNestedGreaterGreater;", "⪢̸"},
   };
   for (const auto& [raw, decoded] : cases) EXPECT_EQ(decode_html_attribute_value(raw), decoded) << raw;
 }
@@ -74,9 +76,10 @@ TEST(WebImageUrls, BlockedWordsCountOnlyAsWholeWords) {
 }
 
 TEST(WebImageUrls, DuplicatesCompareTheSerialisedAddress) {
-  EXPECT_EQ(extract(R"(<img src="a.png"><img data-src="a.png"><img src="https://Site.example.test/read/a.png">)"
-                    R"(<img src="https://site.example.test/read/b.png"><img src="HTTPS://SITE.example.test/read/./b.png">)"),
-            (Urls{"https://site.example.test/read/a.png", "https://site.example.test/read/b.png"}));
+  EXPECT_EQ(
+      extract(R"(<img src="a.png"><img data-src="a.png"><img src="https://Site.example.test/read/a.png">)"
+              R"(<img src="https://site.example.test/read/b.png"><img src="HTTPS://SITE.example.test/read/./b.png">)"),
+      (Urls{"https://site.example.test/read/a.png", "https://site.example.test/read/b.png"}));
 }
 
 TEST(WebImageUrls, PageOrdering) {
@@ -97,11 +100,15 @@ TEST(WebImageUrls, PageOrdering) {
 }
 
 TEST(WebImageUrls, PageNumbersAndExtensions) {
-  const std::pair<const char*, std::optional<uint32_t>> numbers[] = {
-      {"https://x.test/001.jpg", 1u},          {"https://x.test/ch10_p05.webp?x=1", 5u},
-      {"https://x.test/page-12.final.png", 12u}, {"https://x.test/cover.jpg", std::nullopt},
-      {"https://x.test/99999999999.jpg", std::nullopt}, {"https://x.test/4294967295.png", 4294967295u},
-      {"https://x.test/a/1.png/", std::nullopt}, {"7.png#frag/8", 7u}, {"12", 12u}};
+  const std::pair<const char*, std::optional<uint32_t>> numbers[] = {{"https://x.test/001.jpg", 1u},
+                                                                     {"https://x.test/ch10_p05.webp?x=1", 5u},
+                                                                     {"https://x.test/page-12.final.png", 12u},
+                                                                     {"https://x.test/cover.jpg", std::nullopt},
+                                                                     {"https://x.test/99999999999.jpg", std::nullopt},
+                                                                     {"https://x.test/4294967295.png", 4294967295u},
+                                                                     {"https://x.test/a/1.png/", std::nullopt},
+                                                                     {"7.png#frag/8", 7u},
+                                                                     {"12", 12u}};
   for (const auto& [url, number] : numbers) EXPECT_EQ(page_number_from_image_url(url), number) << url;
 
   const std::pair<const char*, std::optional<std::string>> extensions[] = {

@@ -1,9 +1,10 @@
 #include "library/web_import.hpp"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "fakes/fake_web_site.hpp"
 #include "library/chapter_store.hpp"
@@ -106,8 +107,9 @@ TEST_F(WebImportTest, TooFewImagesOrAFailedPageFetchCreateNoChapterFolder) {
 
 TEST_F(WebImportTest, AnImageThatCannotBeFetchedIsSkippedAndCounted) {
   // A page in another encoding, an address with a space, and one image the site does not give.
-  site.serve("/read/ch1", "<p>\xB0\xA1</p><img src=\"img/1.png\"><img src=\"" + site.url("/read/img/two 2.webp") +
-                              "\"><img src=\"img/3.JPG\">",
+  site.serve("/read/ch1",
+             "<p>\xB0\xA1</p><img src=\"img/1.png\"><img src=\"" + site.url("/read/img/two 2.webp") +
+                 "\"><img src=\"img/3.JPG\">",
              "text/html");
   site.serve("/read/img/two 2.webp", "two", "image/webp");  // the server decodes the "%20"
   site.fail("/read/img/3.JPG", 404);

@@ -33,8 +33,8 @@ class HelperRunnerTest : public testing::TempDirTest {
   // A helper that writes each argument, then a NUL, to `<helper>.args`.
   fs::path recording_script(std::string_view name) {
     const fs::path path = context.dirs.resource_dir / "scripts" / "bin" / name;
-    return script(context.dirs.resource_dir, name, "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                                                      path.string() + ".args'");
+    return script(context.dirs.resource_dir, name,
+                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + path.string() + ".args'");
   }
   std::vector<std::string> recorded_args(const fs::path& helper) {
     std::vector<std::string> args;
@@ -78,7 +78,8 @@ TEST_F(HelperRunnerTest, OutcomeRule) {
       {"exit 0 with a message succeeds", "echo chatter; echo warning >&2; exit 0", nullptr},
       {"exit 1 gives standard error, trimmed", "echo out; printf '  Could not open image: /x.png\\n' >&2; exit 1",
        "Could not open image: /x.png"},
-      {"exit 2 without standard error names the helper and its status", "exit 2", "OCR helper failed with exit status 2"},
+      {"exit 2 without standard error names the helper and its status", "exit 2",
+       "OCR helper failed with exit status 2"},
       {"invalid UTF-8 is replaced", "printf 'bad \\377 byte\\n' >&2; exit 3", "bad \xEF\xBF\xBD byte"},
       {"a signal without standard error is named", "kill -9 $$", "OCR helper was killed by signal 9"},
       {"a signal keeps what the program wrote", "echo 'out of memory' >&2; kill -9 $$", "out of memory"},
@@ -104,7 +105,8 @@ TEST_F(HelperRunnerTest, AnUnfinishedRunLeavesNoTemporaryOutputAndIsStoppedAtIts
   context.helper_time_limit = std::chrono::milliseconds(300);
   script(context.dirs.resource_dir, "lexiscan", half_written + "sleep 30");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)), "OCR helper took longer than its time limit and was stopped");
+  EXPECT_EQ(error_of(run_ocr(context, AppSettings{}, "/page.png", output)),
+            "OCR helper took longer than its time limit and was stopped");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
   std::vector<fs::path> left;
@@ -146,10 +148,10 @@ TEST_F(HelperRunnerTest, PassesArgumentsByteForByte) {
 
 TEST(OcrLanguageProfileTest, SourceLanguageComesFirstThenEnglishAndJapanese) {
   const std::pair<const char*, const char*> cases[] = {
-      {"English", "en-US,ja-JP"},         {"Japanese", "ja-JP,en-US"},
-      {"Korean", "ko-KR,en-US,ja-JP"},    {"Chinese Traditional", "zh-Hant,en-US,ja-JP"},
-      {"auto", "en-US,ja-JP"},            {"", "en-US,ja-JP"},
-      {" ko-kr ", "ko-KR,en-US,ja-JP"},   {"Klingon", "en-US,ja-JP"},
+      {"English", "en-US,ja-JP"},       {"Japanese", "ja-JP,en-US"},
+      {"Korean", "ko-KR,en-US,ja-JP"},  {"Chinese Traditional", "zh-Hant,en-US,ja-JP"},
+      {"auto", "en-US,ja-JP"},          {"", "en-US,ja-JP"},
+      {" ko-kr ", "ko-KR,en-US,ja-JP"}, {"Klingon", "en-US,ja-JP"},
   };
   for (const auto& [setting, profile] : cases) EXPECT_EQ(ocr_language_profile_arg(setting), profile) << setting;
 }
@@ -168,10 +170,10 @@ TEST_F(HelperRunnerTest, RecognitionAndRenderCommandLinesComeFromTheSettings) {
             (std::vector<std::string>{"/pages/page 1.png", "/out/page_001.json", "default", "en-US,ja-JP"}));
 
   ASSERT_TRUE(run_renderer(context, settings, paths));
-  EXPECT_EQ(recorded_args(inkpress),
-            (std::vector<std::string>{"/src.png", "/ocr.json", "/tr.json", "/out.png", "14", "34", "0.86", "0.92",
-                                      "bold", "true", "balanced", "/out.bbox.png", "balanced", "text_inpaint", "20",
-                                      "#ffffff"}));
+  EXPECT_EQ(
+      recorded_args(inkpress),
+      (std::vector<std::string>{"/src.png", "/ocr.json", "/tr.json", "/out.png", "14", "34", "0.86", "0.92", "bold",
+                                "true", "balanced", "/out.bbox.png", "balanced", "text_inpaint", "20", "#ffffff"}));
 
   settings.source_language = "Korean";
   settings.render.debug_bbox_overlay = false;
@@ -180,7 +182,8 @@ TEST_F(HelperRunnerTest, RecognitionAndRenderCommandLinesComeFromTheSettings) {
   settings.render.text_outline_width = 0;
   settings.render.text_weight = "semibold";
   ASSERT_TRUE(run_ocr_with_mode(context, settings, "/a.png", "/b.json", "tile_2x3_up5"));
-  EXPECT_EQ(recorded_args(lexiscan), (std::vector<std::string>{"/a.png", "/b.json", "tile_2x3_up5", "ko-KR,en-US,ja-JP"}));
+  EXPECT_EQ(recorded_args(lexiscan),
+            (std::vector<std::string>{"/a.png", "/b.json", "tile_2x3_up5", "ko-KR,en-US,ja-JP"}));
   ASSERT_TRUE(run_renderer(context, settings, paths));
   const auto args = recorded_args(inkpress);
   ASSERT_EQ(args.size(), 16u) << "the empty overlay argument is still passed";

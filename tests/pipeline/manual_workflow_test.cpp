@@ -4,21 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "ai/agent_prompt.hpp"
-#include "settings/memory_credential_store.hpp"
-#include "support/temp_dir.hpp"
-#include "records/translation_payload.hpp"
 #include "core/files.hpp"
 #include "library/image_data_url.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline_world.hpp"
+#include "records/ocr_records.hpp"
+#include "records/translation_payload.hpp"
+#include "settings/memory_credential_store.hpp"
+#include "support/temp_dir.hpp"
 
 namespace pw::testing {
 namespace {
 
+using test_pages::PageKind;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test_pages::PageKind;
 using namespace std::chrono_literals;
 
 // A three-page chapter: an English page whose drawn lines stand as its OCR result, a tiny
@@ -87,8 +87,9 @@ TEST_F(ManualWorkflowTest, RenderAllCountsRenderedSkippedAndMissingPages) {
   std::string compact = "# page 001\n# by hand\n\n";
   for (std::size_t i = 0; i < 8; ++i) compact += test_pages::line_id(i) + ": แปล " + std::to_string(i) + "\n";
   write_compact(0, compact);
-  ASSERT_TRUE(write_translation_payload(translation_full_write_path(dir, 0),
-                                        {.translations = {{.id = "b001", .source_text = "x", .translated_text = "JSON"}}}));
+  ASSERT_TRUE(
+      write_translation_payload(translation_full_write_path(dir, 0),
+                                {.translations = {{.id = "b001", .source_text = "x", .translated_text = "JSON"}}}));
   // Page 2: an id the page lacks. Page 3: nothing.
   write_compact(1, "b001: สวัสดี\nb999: เกิน\n");
 
@@ -288,8 +289,8 @@ TEST_F(AgentPromptCommandTest, FailedPromptWriteKeepsTheSavedStatus) {
   ASSERT_TRUE(create_dirs(chapter_folder / "manual" / "agent_prompt.txt").has_value());
   auto result = create();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(),
-            "Could not write " + (chapter_folder / "manual" / "agent_prompt.txt").string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(result.error(), "Could not write " + (chapter_folder / "manual" / "agent_prompt.txt").string() +
+                                ": Is a directory (os error 21)");
   EXPECT_EQ(read_chapter(chapter_folder)->status, "manual_prompt_ready");
 }
 

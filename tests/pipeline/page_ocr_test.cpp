@@ -34,9 +34,12 @@ class PageOcrTest : public testing::TempDirTest {
 TEST_F(PageOcrTest, RemovingTakesOnlyTheRenderedImages) {
   EXPECT_TRUE(remove_rendered_outputs(folder, 0)) << "nothing to remove is fine";
   const std::vector<fs::path> later{bbox_debug_path(folder, 0), translated_image_path(folder, 0)};
-  const std::vector<fs::path> kept{page_file(folder / kOcrDir, 0, ".json"), compact_ocr_path(folder, 0),
-                                   translation_full_write_path(folder, 0), quality_path(folder, 0),
-                                   compact_translation_path(folder, 0), vision_fix_backup_path(folder, 0),
+  const std::vector<fs::path> kept{page_file(folder / kOcrDir, 0, ".json"),
+                                   compact_ocr_path(folder, 0),
+                                   translation_full_write_path(folder, 0),
+                                   quality_path(folder, 0),
+                                   compact_translation_path(folder, 0),
+                                   vision_fix_backup_path(folder, 0),
                                    page_file(source_image_dir(folder), 0, ".png"),
                                    page_file(folder / kLegacyTranslationDir, 0, ".json"),
                                    translated_image_path(folder, 1)};

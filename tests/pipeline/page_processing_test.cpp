@@ -1,8 +1,8 @@
 #include "pipeline/page_processing.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 #include "library/image_data_url.hpp"
 #include "pipeline_world.hpp"

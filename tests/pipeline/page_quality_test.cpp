@@ -39,24 +39,32 @@ struct WarningCase {
 TEST(PageQualityTest, WarningsFollowTheirRules) {
   const std::string thai_two_words = "สวัส ดีครับ";  // 10 characters
   const WarningCase cases[] = {
-      {"two Latin words as two Thai words", "Hello there", translated("b1", thai_two_words),
+      {"two Latin words as two Thai words",
+       "Hello there",
+       translated("b1", thai_two_words),
        {"b1 may be transliterated instead of translated"}},
       {"one-word source", "Hello", translated("b1", thai_two_words), {}},
       {"fewer translated words than letter words", "Hello there friend", translated("b1", thai_two_words), {}},
       {"translation over 60 characters", "Hello there", translated("b1", "ก " + std::string(59, 'x')), {}},
       {"no Thai character", "Hello there", translated("b1", "Bonjour toi"), {}},
-      {"three ASCII letters, 25 characters", "Hey", translated("b1", std::string(25, 'x')),
+      {"three ASCII letters, 25 characters",
+       "Hey",
+       translated("b1", std::string(25, 'x')),
        {"b1 has a long translation from a tiny OCR block"}},
       {"four ASCII letters", "Heya", translated("b1", std::string(25, 'x')), {}},
       {"24 characters", "Hey", translated("b1", std::string(24, 'x')), {}},
-      {"one CJK character is 3 bytes", " 猫 ", translated("b1", std::string(25, 'x')),
+      {"one CJK character is 3 bytes",
+       " 猫 ",
+       translated("b1", std::string(25, 'x')),
        {"b1 has a long translation from a tiny OCR block"}},
       {"two CJK characters are 6 bytes", "猫犬", translated("b1", std::string(25, 'x')), {}},
       {"low confidence with two decimals", "Hello", translated("b1", "Salut", 0.3), {"b1 has low confidence 0.30"}},
       {"0.449 is low and shown as 0.45", "Hello", translated("b1", "Salut", 0.449), {"b1 has low confidence 0.45"}},
       {"0.45 is not low", "Hello", translated("b1", "Salut", 0.45), {}},
       {"flagged but confident adds no warning", "Hello", translated("b1", "Salut", 0.9, true), {}},
-      {"all three, in order", "A b", translated("b1", "ก ข " + std::string(22, 'x'), 0.1),
+      {"all three, in order",
+       "A b",
+       translated("b1", "ก ข " + std::string(22, 'x'), 0.1),
        {"b1 may be transliterated instead of translated", "b1 has a long translation from a tiny OCR block",
         "b1 has low confidence 0.10"}},
   };
@@ -69,9 +77,9 @@ TEST(PageQualityTest, CountsBlocksAndReviews) {
   const TranslationPayload payload{
       .page_summary = "A talk",
       .source_language_detected = "Japanese",
-      .translations = {translated("b001", "Salut"),               // confidence absent: 1.0
-                       translated("b003", "Oui", 0.2),            // low
-                       translated("b009", "Non", 0.9, true),      // flagged; not an OCR id
+      .translations = {translated("b001", "Salut"),           // confidence absent: 1.0
+                       translated("b003", "Oui", 0.2),        // low
+                       translated("b009", "Non", 0.9, true),  // flagged; not an OCR id
                        translated("b010", std::string(30, 'x'), std::nullopt, false, "OK")}};
   const AiTokenUsage usage{.provider = "gemini", .model = "m", .prompt_tokens = 5};
   const PageQualityReport report = build_quality_report(4, config, blocks, payload, false, usage);
@@ -84,7 +92,7 @@ TEST(PageQualityTest, CountsBlocksAndReviews) {
   EXPECT_EQ(report.needs_review_count, 2u);
   // b003's source is the later OCR block "Later"; b010 is judged by its own source "OK".
   EXPECT_EQ(report.warnings, (std::vector<std::string>{"b003 has low confidence 0.20",
-                                                        "b010 has a long translation from a tiny OCR block"}));
+                                                       "b010 has a long translation from a tiny OCR block"}));
   EXPECT_FALSE(report.complete);
   ASSERT_TRUE(report.token_usage);
   EXPECT_EQ(report.token_usage->prompt_tokens, 5u);
@@ -100,8 +108,11 @@ class PageQualityFileTest : public testing::TempDirTest {};
 
 TEST_F(PageQualityFileTest, WritesEveryKeyInOrderAndRecreatesItsFolder) {
   const auto path = root / "gone" / "page_001.quality.json";
-  const PageQualityReport report{.page_index = 0, .source_language_setting = "English", .total_blocks = 2,
-                                 .warnings = {"b1 has low confidence 0.10"}, .complete = true};
+  const PageQualityReport report{.page_index = 0,
+                                 .source_language_setting = "English",
+                                 .total_blocks = 2,
+                                 .warnings = {"b1 has low confidence 0.10"},
+                                 .complete = true};
   ASSERT_TRUE(write_quality_report(path, report));
   EXPECT_EQ(read_text_file(path).value(), R"({
   "page_index": 0,

@@ -5,17 +5,17 @@
 
 #include "core/files.hpp"
 #include "library/image_data_url.hpp"
-#include "records/ocr_records.hpp"
 #include "pipeline/page_processing.hpp"
+#include "records/ocr_records.hpp"
 #include "temp_folder_world.hpp"
 
 namespace pw::testing {
 namespace {
 
+using test_pages::PageKind;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using test_pages::PageKind;
 
 class PageRepairTest : public TempFolderWorld {
  protected:
@@ -123,7 +123,8 @@ TEST_F(PageRepairTest, AFailedTranslationKeepsThePageAsItWas) {
   EXPECT_EQ(repaired.error(), "Google Gemini API key is missing. Open Settings and save your API key first.");
   EXPECT_THAT(recorder.stages(), ElementsAre("ocr", "translate", "error"));
   EXPECT_EQ(event_message(2), "Translation failed on page 1.");
-  for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(read_file_bytes(outputs[i]).value(), before[i]) << outputs[i];
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    EXPECT_EQ(read_file_bytes(outputs[i]).value(), before[i]) << outputs[i];
   EXPECT_EQ(saved_chapter("c1").pages[0].status, PageStatus::Rendered);
   EXPECT_THAT(temp_files(), IsEmpty());
 }
@@ -141,7 +142,9 @@ TEST_F(PageRepairTest, RestoresAMissingPageSize) {
   OcrPayload whole = read_ocr_payload(ocr_file("c1")).value();
   const fs::path translation = translation_full_path(chapter_folder("c1"), 0);
   const std::string translation_bytes = read_file_bytes(translation).value();
-  const auto strip_size = [&] { ASSERT_TRUE(write_ocr_payload(ocr_file("c1"), {std::nullopt, std::nullopt, whole.blocks})); };
+  const auto strip_size = [&] {
+    ASSERT_TRUE(write_ocr_payload(ocr_file("c1"), {std::nullopt, std::nullopt, whole.blocks}));
+  };
 
   // Without a translation there is nothing to render: the size is written, nothing more.
   strip_size();

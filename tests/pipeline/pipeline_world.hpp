@@ -3,12 +3,12 @@
 // and a sink that records every event.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/app_context.hpp"
 #include "core/files.hpp"

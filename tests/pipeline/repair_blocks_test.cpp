@@ -30,18 +30,23 @@ struct MergeCase {
 
 std::vector<std::string> added_blocks(const RepairMerge& merge, std::size_t existing) {
   std::vector<std::string> out;
-  for (std::size_t i = existing; i < merge.blocks.size(); ++i) out.push_back(merge.blocks[i].id + " " + merge.blocks[i].text);
+  for (std::size_t i = existing; i < merge.blocks.size(); ++i)
+    out.push_back(merge.blocks[i].id + " " + merge.blocks[i].text);
   return out;
 }
 
 TEST(MergeRepairBlocks, Cases) {
   const OcrBlock page_box = block("b001", "Hello", 0.9, {0, 0, 100, 100});
   const MergeCase cases[] = {
-      {"a tile covering exactly 0.55 of the smaller box is a duplicate", {page_box},
-       {block("t", "ab", 0.9, {94.5, 0, 10, 10})}, {}},
+      {"a tile covering exactly 0.55 of the smaller box is a duplicate",
+       {page_box},
+       {block("t", "ab", 0.9, {94.5, 0, 10, 10})},
+       {}},
       {"slightly less than 0.55 is added", {page_box}, {block("t", "ab", 0.9, {94.6, 0, 10, 10})}, {"b002 ab"}},
-      {"a large tile over a small existing box is a duplicate too", {block("b001", "x", 1, {10, 10, 5, 5})},
-       {block("t", "big", 0.9, {0, 0, 300, 300})}, {}},
+      {"a large tile over a small existing box is a duplicate too",
+       {block("b001", "x", 1, {10, 10, 5, 5})},
+       {block("t", "big", 0.9, {0, 0, 300, 300})},
+       {}},
       {"the lower limits pass", {}, {block("t", "ab", 0.25, {0, 0, 5, 5})}, {"b001 ab"}},
       {"below the limits, blanks and NaN fail",
        {},
@@ -50,17 +55,26 @@ TEST(MergeRepairBlocks, Cases) {
         block("t", "!", 0.9, {0, 400, 50, 50}), block("t", "ab", kNaN, {0, 500, 50, 50}),
         block("t", "ab", 0.9, {0, 600, kNaN, 50}), block("t", "ab", 0.9, {0, 700, 50, kNaN})},
        {}},
-      {"two CJK characters are long enough; the text stays untrimmed", {},
-       {block("t", " 漢字 ", 0.9, {0, 0, 50, 50})}, {"b001  漢字 "}},
-      {"of two overlapping tiles the more confident wins", {},
-       {tile("weak", 0, 0, 0.5), tile("strong", 1, 0, 0.8)}, {"b001 strong"}},
+      {"two CJK characters are long enough; the text stays untrimmed",
+       {},
+       {block("t", " 漢字 ", 0.9, {0, 0, 50, 50})},
+       {"b001  漢字 "}},
+      {"of two overlapping tiles the more confident wins",
+       {},
+       {tile("weak", 0, 0, 0.5), tile("strong", 1, 0, 0.8)},
+       {"b001 strong"}},
       {"on equal confidence the earlier tile wins", {}, {tile("first", 1, 0), tile("second", 0, 0)}, {"b001 first"}},
       {"existing boxes of zero or negative size never make a duplicate",
-       {block("b001", "x", 1, {0, 0, 0, 100}), block("b002", "y", 1, {0, 0, -50, -50})}, {tile("ab", 0, 0)},
+       {block("b001", "x", 1, {0, 0, 0, 100}), block("b002", "y", 1, {0, 0, -50, -50})},
+       {tile("ab", 0, 0)},
        {"b003 ab"}},
-      {"reading order: y, then x", {},
-       {tile("low", 0, 100), tile("right", 50, 10), tile("left", 0, 10)}, {"b001 left", "b002 right", "b003 low"}},
-      {"a NaN y leaves the order to x", {}, {tile("second", 60, 10), block("t", "first", 0.9, {0, kNaN, 20, 10})},
+      {"reading order: y, then x",
+       {},
+       {tile("low", 0, 100), tile("right", 50, 10), tile("left", 0, 10)},
+       {"b001 left", "b002 right", "b003 low"}},
+      {"a NaN y leaves the order to x",
+       {},
+       {tile("second", 60, 10), block("t", "first", 0.9, {0, kNaN, 20, 10})},
        {"b001 first", "b002 second"}},
   };
   for (const MergeCase& c : cases) {
@@ -84,9 +98,9 @@ TEST(MergeRepairBlocks, NumbersOnFromTheLargestQualifyingId) {
       {{"b", "b+", "b++1", "B9", "b1a", "b 1", " b2", "x"}, "b001"},
       {{}, "b001"},
       {{"b999"}, "b1000"},
-      {{"b3", "b18446744073709551616"}, "b004"},                  // past 64 bits: not an id
-      {{"b18446744073709551615"}, "b18446744073709551616"},     // the largest one still numbers on
-      {{"b0000000000000000000000000000002"}, "b003"},           // leading zeros are fine
+      {{"b3", "b18446744073709551616"}, "b004"},             // past 64 bits: not an id
+      {{"b18446744073709551615"}, "b18446744073709551616"},  // the largest one still numbers on
+      {{"b0000000000000000000000000000002"}, "b003"},        // leading zeros are fine
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.ids));

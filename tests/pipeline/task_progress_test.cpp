@@ -1,8 +1,8 @@
 #include "pipeline/task_progress.hpp"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace pw {
 namespace {
@@ -33,8 +33,8 @@ TEST(TaskProgressTest, PercentagesFollowTheStageAndTheRecordedStatuses) {
       {"empty chapter counts one page", {}, 0, 0, "translate", 1, 35, 35},
       {"empty chapter, index past it", {}, 0, 1, "ocr", 1, 10, 0},
       {"page_count beyond the list counts 0", std::vector<PageStatus>(8, Rendered), 10, 0, "ocr", 10, 10, 71},
-      {"the index may be a counted position without a page", std::vector<PageStatus>(8, Rendered), 10, 9, "done",
-       10, 100, 90},
+      {"the index may be a counted position without a page", std::vector<PageStatus>(8, Rendered), 10, 9, "done", 10,
+       100, 90},
       {"the list may be longer than page_count", {Rendered, Rendered}, 1, 0, "error", 2, 100, 100},
       {"the current page counts its stage, not its status", {Rendered, Rendered}, 2, 1, "render", 2, 80, 90},
       {"failed counts as finished", {Failed, Translated}, 2, 1, "ocr", 2, 10, 55},
@@ -42,8 +42,8 @@ TEST(TaskProgressTest, PercentagesFollowTheStageAndTheRecordedStatuses) {
       {"crop and vision", {Pending}, 1, 0, "vision", 1, 35, 35},
   };
   for (const auto& c : cases) {
-    const TaskProgressEvent event = task_progress_event(chapter_of(c.statuses, c.page_count), c.page_index, c.stage,
-                                                        "Label", "Message", false);
+    const TaskProgressEvent event =
+        task_progress_event(chapter_of(c.statuses, c.page_count), c.page_index, c.stage, "Label", "Message", false);
     EXPECT_EQ(event.page_count, c.expected_page_count) << c.what;
     EXPECT_EQ(event.page_weight_percent, c.expected_weight) << c.what;
     EXPECT_EQ(event.overall_percent, c.expected_overall) << c.what;

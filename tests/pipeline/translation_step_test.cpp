@@ -1,8 +1,7 @@
 #include "pipeline/translation_step.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "pipeline_world.hpp"
 #include "records/ocr_records.hpp"
@@ -33,9 +32,7 @@ class TranslationStepTest : public testing::PipelineWorld {
     const PageRun run(context, ChapterPage{{.chapter_dir = folder}});
     return translate_page(run, ocr_path(), "French", overrides);
   }
-  std::string error_of(const Result<std::optional<AiTokenUsage>>& result) {
-    return result ? "<ok>" : result.error();
-  }
+  std::string error_of(const Result<std::optional<AiTokenUsage>>& result) { return result ? "<ok>" : result.error(); }
   void expect_nothing_written() {
     EXPECT_FALSE(path_exists(compact()));
     EXPECT_FALSE(path_exists(full()));
@@ -172,8 +169,7 @@ TEST_F(TranslationStepTest, StillMissingAfterTwoRetriesWritesNothing) {
   gemini.push(GeminiReply::echo(nullptr, {"b003", "b007"}));
   gemini.push(GeminiReply::echo(nullptr, {"b007"}));
   gemini.push(GeminiReply::text("# b007 is beyond me\n"));
-  EXPECT_EQ(error_of(translate()),
-            "Google Gemini: translation incomplete after retries. Missing block ids: b007");
+  EXPECT_EQ(error_of(translate()), "Google Gemini: translation incomplete after retries. Missing block ids: b007");
   EXPECT_EQ(gemini.request_count(), 3u);
   expect_nothing_written();
 }
@@ -198,8 +194,9 @@ TEST_F(TranslationStepTest, FailuresOfTheRequestEndTheStep) {
   gemini.push(GeminiReply::text("b001: un\n"));
   gemini.push(GeminiReply::blocked("PROHIBITED_CONTENT"));
   const std::string blocked = error_of(translate());
-  EXPECT_TRUE(blocked.starts_with("Built-in model gemini-3.1-flash-lite failed: Google Gemini native response did "
-                                  "not include text"))
+  EXPECT_TRUE(
+      blocked.starts_with("Built-in model gemini-3.1-flash-lite failed: Google Gemini native response did "
+                          "not include text"))
       << blocked;
   expect_nothing_written();
 }

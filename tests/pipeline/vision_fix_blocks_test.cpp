@@ -11,11 +11,17 @@
 namespace pw {
 namespace {
 
-OcrBlock ocr(std::string id, std::string text) { return OcrBlock{.id = std::move(id), .text = std::move(text), .confidence = 0.9}; }
+OcrBlock ocr(std::string id, std::string text) {
+  return OcrBlock{.id = std::move(id), .text = std::move(text), .confidence = 0.9};
+}
 
 TranslationBlock translated(std::string id, std::string text) {
-  return TranslationBlock{.id = std::move(id), .source_text = "src " + id, .translated_text = std::move(text),
-                          .confidence = 0.4, .needs_review = true, .notes = "old"};
+  return TranslationBlock{.id = std::move(id),
+                          .source_text = "src " + id,
+                          .translated_text = std::move(text),
+                          .confidence = 0.4,
+                          .needs_review = true,
+                          .notes = "old"};
 }
 
 const std::vector<OcrBlock> kPage = {ocr("b001", "One"), ocr("b002", "Two"), ocr("b003", "Three"), ocr("b002", "Dup")};
@@ -49,9 +55,9 @@ TEST(SelectedOcrBlocks, SelectsInOcrOrderOrNamesTheMissingIdsSorted) {
 }
 
 TEST(ReplaceSelectedTranslations, ChangesOnlyTheFixedBlocks) {
-  TranslationPayload payload{.page_summary = "summary",
-                             .translations = {translated("b001", "uno"), translated("b002", "dos"),
-                                              translated("b003", "tres")}};
+  TranslationPayload payload{
+      .page_summary = "summary",
+      .translations = {translated("b001", "uno"), translated("b002", "dos"), translated("b003", "tres")}};
   const std::vector<OcrBlock> selected = {ocr("b002", " Two\n"), ocr("b003", "Three")};
   ASSERT_TRUE(replace_selected_translations(payload, selected, {{"b002", "  deux \n"}, {"b003", "trois"}}));
 

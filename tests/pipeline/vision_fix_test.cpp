@@ -5,19 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "records/translation_payload.hpp"
-#include "core/files.hpp"
 #include "common/crop_rectangle.hpp"
+#include "core/files.hpp"
 #include "pipeline/page_quality.hpp"
+#include "records/translation_payload.hpp"
 #include "temp_folder_world.hpp"
 
 namespace pw::testing {
 namespace {
 
+using fakes::GeminiReply;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using fakes::GeminiReply;
 
 constexpr const char* kVisionModel = "gemini-vision-test";
 
@@ -64,7 +64,8 @@ class VisionFixTest : public TempFolderWorld {
     }
     ASSERT_TRUE(write_translation_payload(translation_full_write_path(dir, 0), translation));
     PageQualityReport report{.source_language_setting = "English"};
-    report.token_usage = AiTokenUsage{.provider = "gemini", .model = "earlier", .prompt_tokens = 100, .total_tokens = 150};
+    report.token_usage =
+        AiTokenUsage{.provider = "gemini", .model = "earlier", .prompt_tokens = 100, .total_tokens = 150};
     ASSERT_TRUE(write_quality_report(quality_path(dir, 0), report));
     translation_before = read_file_bytes(translation_full_write_path(dir, 0)).value();
     report_before = read_file_bytes(quality_path(dir, 0)).value();
@@ -75,10 +76,11 @@ class VisionFixTest : public TempFolderWorld {
     const BBox& a = page.lines[0].box;
     const BBox& b = page.lines[1].box;
     const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    return VisionFixRequest{.chapter_id = "c1",
-                            .selected_ids = {"b002", "b001"},
-                            .selection_bbox = {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y},
-                            .target_language = "Thai"};
+    return VisionFixRequest{
+        .chapter_id = "c1",
+        .selected_ids = {"b002", "b001"},
+        .selection_bbox = {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y},
+        .target_language = "Thai"};
   }
 
   void expect_translation_files_unchanged() const {
@@ -176,7 +178,8 @@ TEST_F(VisionFixTest, RetriesWithoutThinkingAndTakesTheCallsChoices) {
 }
 
 TEST_F(VisionFixTest, RequestFailuresRejectAfterRemovingTheCrop) {
-  const std::string prefix = std::string("Vision model ") + kVisionModel + " failed: Google Gemini native returned HTTP ";
+  const std::string prefix =
+      std::string("Vision model ") + kVisionModel + " failed: Google Gemini native returned HTTP ";
   struct Case {
     const char* name;
     std::vector<GeminiReply> replies;
@@ -191,7 +194,8 @@ TEST_F(VisionFixTest, RequestFailuresRejectAfterRemovingTheCrop) {
        {GeminiReply::error(400, "bad thinking_config", "INVALID_ARGUMENT"),
         GeminiReply::error(400, "Inline data refused", "INVALID_ARGUMENT")},
        prefix + "400 (INVALID_ARGUMENT): Inline data refused"},
-      {"ids outside the selection", {GeminiReply::text("b001: a\nb002: b\nb003: c")},
+      {"ids outside the selection",
+       {GeminiReply::text("b001: a\nb002: b\nb003: c")},
        std::string("Vision model ") + kVisionModel +
            " failed: Google Gemini native compact response returned unknown block ids not present in OCR: b003"},
   };
@@ -223,12 +227,16 @@ TEST_F(VisionFixTest, ChecksComeInOrderBeforeAnyFileChanges) {
     std::string error;
   };
   const Case cases[] = {
-      {"empty selection, even for an unknown chapter",
-       with([](VisionFixRequest& r) { r.selected_ids.clear(); r.chapter_id = "nope"; }), [] {},
-       "No OCR blocks selected. Use Repair Page first if the text has no bbox."},
+      {"empty selection, even for an unknown chapter", with([](VisionFixRequest& r) {
+         r.selected_ids.clear();
+         r.chapter_id = "nope";
+       }),
+       [] {}, "No OCR blocks selected. Use Repair Page first if the text has no bbox."},
       {"page index", with([](VisionFixRequest& r) { r.page_index = 1; }), [] {}, "Page index out of range"},
-      {"ids not on the page", with([](VisionFixRequest& r) { r.selected_ids = {"b010 ", "b001", "b0"}; }), [] {},
-       "Selected OCR ids are not present on this page: b0, b010 "},
+      {"ids not on the page", with([](VisionFixRequest& r) {
+         r.selected_ids = {"b010 ", "b001", "b0"};
+       }),
+       [] {}, "Selected OCR ids are not present on this page: b0, b010 "},
       {"no full translation", request(), [&] { fs::rename(translation, root / "aside.json"); },
        "This page has no full translation JSON yet. Translate or Repair Page first."},
       {"no key", request(), [&] { store.set_reachable(false); },

@@ -12,7 +12,8 @@ constexpr const char* kChapterHead =
 std::string chapter_with_page(const std::string& page) { return kChapterHead + page + "]}"; }
 
 TEST(ChapterRecord, MinimalPageReadsWithDefaultsAndWritesAllKeys) {
-  auto chapter = json::read<ChapterMeta>(chapter_with_page(R"({"index":0,"original_path":"/p.png","status":"pending"})"));
+  auto chapter =
+      json::read<ChapterMeta>(chapter_with_page(R"({"index":0,"original_path":"/p.png","status":"pending"})"));
   ASSERT_TRUE(chapter) << chapter.error();
   const MangaPage& page = chapter->pages.at(0);
   EXPECT_FALSE(page.translated_path || page.review_count || page.token_usage || page.error);
@@ -70,8 +71,18 @@ TEST(ChapterRecord, NullTokenUsageAndUnknownKeys) {
 }
 
 TEST(ChapterRecord, CompactAndPrettyReadBackTheSame) {
-  ChapterMeta chapter{"id", "https://x", "Title \xE2\x80\x94 \"q\"", "Manga", std::nullopt, 2, 1, "processing",
-                      "2026-01-01T00:00:00+00:00", "2026-01-01T00:00:00.250+00:00", {}, std::nullopt};
+  ChapterMeta chapter{"id",
+                      "https://x",
+                      "Title \xE2\x80\x94 \"q\"",
+                      "Manga",
+                      std::nullopt,
+                      2,
+                      1,
+                      "processing",
+                      "2026-01-01T00:00:00+00:00",
+                      "2026-01-01T00:00:00.250+00:00",
+                      {},
+                      std::nullopt};
   chapter.pages.push_back(upload_page(0, "/a/page_001.png"));
   MangaPage second = upload_page(1, "/a/page_002.webp");
   second.token_usage = AiTokenUsage{"gemini", "m", 1, std::nullopt, 3, 4};

@@ -28,8 +28,12 @@ TEST(CompactTranslationText, LinesFollowTheOcrBlocks) {
   const std::vector<OcrBlock> blocks{ocr(" b001 ", "Hello"), ocr("b002", "World"), ocr("b003", " \n "),
                                      ocr("b004", "Unanswered"), ocr("b005", "Blank answer")};
   const std::vector<TranslationBlock> translations{
-      translated("b002", "x"),       translated(" b001 ", "  two\nlines\r\nmore\n  "), translated("b003", "skipped"),
-      translated("b002", "y"),       translated("b999", "no such block"),         translated("b005", "   "),
+      translated("b002", "x"),
+      translated(" b001 ", "  two\nlines\r\nmore\n  "),
+      translated("b003", "skipped"),
+      translated("b002", "y"),
+      translated("b999", "no such block"),
+      translated("b005", "   "),
   };
   EXPECT_EQ(compact_translation_text(blocks, translations, 4),
             "# page 005\n" + std::string(kHeader2) + "b001: two lines\r more\nb002: y\nb005: \n");

@@ -1,12 +1,12 @@
 #include "records/inkpress_command_line.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "settings/app_settings.hpp"
 
@@ -14,8 +14,8 @@ namespace pw {
 namespace {
 
 constexpr std::array<std::string_view, kInkpressArgCount> kSettingsDefaults = {
-    "in.png", "ocr.json", "tr.json", "out.png", "14",           "34", "0.86", "0.92",
-    "bold",   "true",     "balanced", "",       "balanced", "text_inpaint", "20", "#ffffff"};
+    "in.png", "ocr.json", "tr.json",  "out.png", "14",       "34",           "0.86", "0.92",
+    "bold",   "true",     "balanced", "",        "balanced", "text_inpaint", "20",   "#ffffff"};
 
 std::vector<std::string_view> arguments(const std::map<std::size_t, std::string_view>& changes = {}) {
   std::vector<std::string_view> args(kSettingsDefaults.begin(), kSettingsDefaults.end());
@@ -24,9 +24,15 @@ std::vector<std::string_view> arguments(const std::map<std::size_t, std::string_
 }
 
 TEST(RenderArguments, ReadsTheSixteenArgumentsInOrder) {
-  const auto job = parse_inkpress_arguments(arguments({{11, "ov.png"}, {8, "semibold"}, {9, "false"},
-                                                     {10, "aggressive"}, {12, "strict"}, {13, "bubble_clean"},
-                                                     {4, "12.5"}, {14, "0"}, {15, "#1A2b3C"}}));
+  const auto job = parse_inkpress_arguments(arguments({{11, "ov.png"},
+                                                       {8, "semibold"},
+                                                       {9, "false"},
+                                                       {10, "aggressive"},
+                                                       {12, "strict"},
+                                                       {13, "bubble_clean"},
+                                                       {4, "12.5"},
+                                                       {14, "0"},
+                                                       {15, "#1A2b3C"}}));
   ASSERT_TRUE(job) << job.error();
   EXPECT_EQ(job->source, "in.png");
   EXPECT_EQ(job->ocr_json, "ocr.json");
@@ -129,10 +135,10 @@ TEST(RenderArguments, UnusableNumbersTakeUsableValues) {
 }
 
 TEST(RenderColour, ReadsSixHexDigitsElseWhite) {
-  const std::pair<std::string_view, Rgb> cases[] = {
-      {"#ABCDEF", {0xab, 0xcd, 0xef}}, {"abcdef", {0xab, 0xcd, 0xef}}, {"##000000", {0, 0, 0}},
-      {" #123456 ", {0x12, 0x34, 0x56}}, {"#fff", {255, 255, 255}},   {"#12345g", {255, 255, 255}},
-      {"", {255, 255, 255}},           {"#1234567", {255, 255, 255}}};
+  const std::pair<std::string_view, Rgb> cases[] = {{"#ABCDEF", {0xab, 0xcd, 0xef}}, {"abcdef", {0xab, 0xcd, 0xef}},
+                                                    {"##000000", {0, 0, 0}},         {" #123456 ", {0x12, 0x34, 0x56}},
+                                                    {"#fff", {255, 255, 255}},       {"#12345g", {255, 255, 255}},
+                                                    {"", {255, 255, 255}},           {"#1234567", {255, 255, 255}}};
   for (const auto& [text, colour] : cases) EXPECT_EQ(parse_hex_color(text).value_or(kWhite), colour) << text;
 }
 

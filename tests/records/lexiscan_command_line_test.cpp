@@ -6,8 +6,8 @@ namespace pw {
 namespace {
 
 TEST(LexiscanCommandLine, TheBuiltArgumentsReadBackAndMissingOnesTakeTheDefaults) {
-  const std::vector<std::string> args = lexiscan_arguments("/ch/src/page_001.png", "/ch/ocr/page_001.json",
-                                                           kTiledOcrMode, "ko-KR,en-US,ja-JP");
+  const std::vector<std::string> args =
+      lexiscan_arguments("/ch/src/page_001.png", "/ch/ocr/page_001.json", kTiledOcrMode, "ko-KR,en-US,ja-JP");
   EXPECT_EQ(args, (std::vector<std::string>{"/ch/src/page_001.png", "/ch/ocr/page_001.json", "tile_2x3_up5",
                                             "ko-KR,en-US,ja-JP"}));
   const auto request = parse_lexiscan_arguments(args);

@@ -98,7 +98,8 @@ TEST_F(OcrFilesTest, RewritesPrettyWithSizesOnlyWhenKnown) {
   auto again = read_ocr_payload(path);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->width, 0.1 + 0.2);
-  EXPECT_EQ(read_text_file(path).value(), "{\n  \"width\": 0.30000000000000004,\n  \"height\": 1500.0,\n  \"blocks\": []\n}");
+  EXPECT_EQ(read_text_file(path).value(),
+            "{\n  \"width\": 0.30000000000000004,\n  \"height\": 1500.0,\n  \"blocks\": []\n}");
 }
 
 TEST(CompactOcrTextTest, OneTrimmedLinePerBlockWithText) {

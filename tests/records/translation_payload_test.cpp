@@ -36,7 +36,8 @@ TEST(TranslationPayloadRecord, ReadsLenientlyAndWritesEveryKey) {
 TEST(TranslationPayloadRecord, ErrorTexts) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({})", "missing field `translations` at line 1 column 2"},
-      {R"({"translations": [{"id": "b1", "source_text": "s"}]})", "missing field `translated_text` at line 1 column 50"},
+      {R"({"translations": [{"id": "b1", "source_text": "s"}]})",
+       "missing field `translated_text` at line 1 column 50"},
       {R"({"translations": [], "translations": []})", "duplicate field `translations` at line 1 column 35"},
       {R"("text")", "invalid type: string \"text\", expected struct TranslationPayload at line 1 column 6"},
       {R"({"translations": [7]})", "invalid type: integer `7`, expected struct TranslationBlock at line 1 column 19"},

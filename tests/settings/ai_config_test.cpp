@@ -11,8 +11,7 @@ namespace pw {
 namespace {
 
 constexpr const char* kMissingKey = "Google Gemini API key is missing. Open Settings and save your API key first.";
-constexpr const char* kMissingBase =
-    "Google Gemini API Base URL is missing. Open Settings and enter a base URL first.";
+constexpr const char* kMissingBase = "Google Gemini API Base URL is missing. Open Settings and enter a base URL first.";
 
 class AiConfigTest : public testing::TempDirTest {
  protected:
@@ -104,7 +103,8 @@ TEST(AiRuntimeOverrides, LaidOverTheConfig) {
   EXPECT_EQ(config.model, "m");
   EXPECT_EQ(config.thinking_level, "low");
 
-  apply_runtime_overrides(config, AiRuntimeOverrides{.temperature = 3.0, .model = " gemini-x ", .thinking_level = "HIGH"});
+  apply_runtime_overrides(config,
+                          AiRuntimeOverrides{.temperature = 3.0, .model = " gemini-x ", .thinking_level = "HIGH"});
   EXPECT_EQ(config.model, "gemini-x");
   EXPECT_EQ(config.temperature, 2.0);
   EXPECT_EQ(config.thinking_level, "high");

@@ -27,17 +27,26 @@ TEST(EnvFileLines, ParsesOnlyWhatItShould) {
       "\xe3\x80\x80WIDE\xe3\x80\x80=\xe3\x80\x80v\n"
       "LAST=no line feed");
   const EnvFileValues expected{
-      {"KEY", "a=b"},       {"QUOTED", "quoted"},   {"SINGLE", "'kept'"},
-      {"NOTE", "value # note"}, {"export GEMINI_API_KEY", "x"}, {"SPACED", "  inner  "},
-      {"", "empty key"},    {"TWICE", "second"},    {"WIDE", "v"},
+      {"KEY", "a=b"},
+      {"QUOTED", "quoted"},
+      {"SINGLE", "'kept'"},
+      {"NOTE", "value # note"},
+      {"export GEMINI_API_KEY", "x"},
+      {"SPACED", "  inner  "},
+      {"", "empty key"},
+      {"TWICE", "second"},
+      {"WIDE", "v"},
       {"LAST", "no line feed"},
   };
   EXPECT_EQ(values, expected);
 }
 
 TEST(EnvFileLookup, FileWinsOverTheProcessEvenWhenBlank) {
-  const Environment process{{"GEMINI_API_KEY", " from-process "}, {"OTHER", "  "}, {"BAD", "\xff"},
-                            {"AI_API_BASE_URL", "https://ai"}, {"GEMINI_API_BASE_URL", "https://gemini"}};
+  const Environment process{{"GEMINI_API_KEY", " from-process "},
+                            {"OTHER", "  "},
+                            {"BAD", "\xff"},
+                            {"AI_API_BASE_URL", "https://ai"},
+                            {"GEMINI_API_BASE_URL", "https://gemini"}};
   EXPECT_EQ(env_value({}, process, "GEMINI_API_KEY"), "from-process");
   EXPECT_EQ(env_value({{"GEMINI_API_KEY", ""}}, process, "GEMINI_API_KEY"), std::nullopt);
   EXPECT_EQ(env_value({{"GEMINI_API_KEY", "  inner  "}}, process, "GEMINI_API_KEY"), "inner");
@@ -63,8 +72,7 @@ TEST(EnvFileSearch, CandidateOrder) {
       "/w1/w2/w3/w4/w5/w6/w7/.env", "/w1/w2/w3/w4/w5/w6/.env", "/w1/w2/w3/w4/w5/.env", "/w1/w2/w3/w4/.env",
       "/w1/w2/w3/.env",
       // the executable's folder up to the root
-      "/opt/pw/bin/.env", "/opt/pw/.env", "/opt/.env", "/.env",
-      "/data/app.panelwright/.env",
+      "/opt/pw/bin/.env", "/opt/pw/.env", "/opt/.env", "/.env", "/data/app.panelwright/.env",
       // the resource folder up to the root
       "/opt/pw/bin/.env", "/opt/pw/.env", "/opt/.env", "/.env"};
   EXPECT_EQ(got, expected);

@@ -1,8 +1,7 @@
 #include "settings/language_table.hpp"
 
-#include <unicode/locid.h>
-
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace pw {
 namespace {

@@ -42,7 +42,8 @@ TEST_F(NoSecretService, SaveSettingsWritesNothing) {
       "thinking_level": "off", "min_font_size": 14, "max_font_size": 34, "font_scale": 1, "line_spacing": 1,
       "text_weight": "bold", "group_text_blocks": true, "debug_bbox_overlay": true,
       "grouping_aggressiveness": "balanced", "text_fit_mode": "balanced", "render_cleanup_mode": "white_fill",
-      "text_outline_width": 20, "text_outline_color": "#ffffff"})").value();
+      "text_outline_width": 20, "text_outline_color": "#ffffff"})")
+                            .value();
   const auto response = save_settings({dirs, environment, store}, input);
   ASSERT_FALSE(response);
   expect_not_saved_text(response.error());

@@ -3,11 +3,10 @@
 // touches the developer's own keyring.
 #include "settings/secret_service_store.hpp"
 
-#include <libsecret/secret.h>
-
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include "core/files.hpp"
 #include "settings/app_settings.hpp"

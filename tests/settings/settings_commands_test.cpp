@@ -54,7 +54,8 @@ TEST(ApiKeyMask, CountsCodePoints) {
       {"0123456789a", "0123456...789a"},
       {"AIzaSyA-very-long-key-1234", "AIzaSyA...1234"},
       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "saved"},
-      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9xx\u4e2d\u6587", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9...xx\u4e2d\u6587"},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9xx\u4e2d\u6587",
+       "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9...xx\u4e2d\u6587"},
   };
   for (const auto& [key, masked] : cases) EXPECT_EQ(mask_api_key(key), masked) << key;
 }
@@ -73,7 +74,8 @@ TEST(SettingsInputRecord, DecodingRulesAndErrors) {
   text.replace(text.find("\"font_scale\": 1"), 15, "\"font_scale\": \"big\"");
   auto wrong = json::read<SettingsInput>(text);
   ASSERT_FALSE(wrong);
-  EXPECT_TRUE(wrong.error().starts_with("invalid type: string \"big\", expected f64 at line 3 column")) << wrong.error();
+  EXPECT_TRUE(wrong.error().starts_with("invalid type: string \"big\", expected f64 at line 3 column"))
+      << wrong.error();
 
   // The array form holds all 26 values in order.
   const std::string array = R"([null, "m", null, [], [], "p", null, "Thai", "English", null, 0.5, "off", 0.5, "low",

@@ -10,9 +10,19 @@ namespace {
 
 TEST(SettingsNormalizers, Temperature) {
   const std::pair<double, double> cases[] = {
-      {0.04, 0.0}, {0.25, 0.3}, {0.449, 0.4}, {1.96, 2.0}, {2.5, 2.0}, {-0.3, 0.0}, {-0.05, 0.0}, {0.15, 0.2},
-      {0.5, 0.5},  {1e300, 2.0}, {std::numeric_limits<double>::quiet_NaN(), 0.5},
-      {std::numeric_limits<double>::infinity(), 0.5}, {-std::numeric_limits<double>::infinity(), 0.5},
+      {0.04, 0.0},
+      {0.25, 0.3},
+      {0.449, 0.4},
+      {1.96, 2.0},
+      {2.5, 2.0},
+      {-0.3, 0.0},
+      {-0.05, 0.0},
+      {0.15, 0.2},
+      {0.5, 0.5},
+      {1e300, 2.0},
+      {std::numeric_limits<double>::quiet_NaN(), 0.5},
+      {std::numeric_limits<double>::infinity(), 0.5},
+      {-std::numeric_limits<double>::infinity(), 0.5},
   };
   for (const auto& [input, expected] : cases) EXPECT_DOUBLE_EQ(normalize_temperature(input), expected) << input;
   // Results are exact tenths, as a literal of the same value.
@@ -51,8 +61,8 @@ TEST(SettingsNormalizers, EnumeratedValues) {
 
 TEST(SettingsNormalizers, HexColor) {
   const std::pair<const char*, const char*> cases[] = {
-      {"#ABCDEF", "#abcdef"}, {"abcdef", "#abcdef"}, {"##abcdef", "#abcdef"}, {" #123456 ", "#123456"},
-      {"#fff", "#ffffff"},    {"#000", "#ffffff"},   {"#12345g", "#ffffff"},  {"", "#ffffff"},
+      {"#ABCDEF", "#abcdef"},   {"abcdef", "#abcdef"},   {"##abcdef", "#abcdef"}, {" #123456 ", "#123456"},
+      {"#fff", "#ffffff"},      {"#000", "#ffffff"},     {"#12345g", "#ffffff"},  {"", "#ffffff"},
       {"#12345678", "#ffffff"}, {"# 123456", "#ffffff"},
   };
   for (const auto& [input, expected] : cases) EXPECT_EQ(normalize_hex_color(input), expected) << input;

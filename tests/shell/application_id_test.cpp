@@ -1,9 +1,8 @@
 // One running window per library: the application id names the library's folder.
-#include <gio/gio.h>
-
-#include <gtest/gtest.h>
-
 #include "shell/application_id.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
 
 namespace pw::shell {
 namespace {

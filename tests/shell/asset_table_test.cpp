@@ -1,9 +1,9 @@
+#include "shell/asset_table.hpp"
+
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
-
-#include "shell/asset_table.hpp"
 
 namespace pw::shell {
 namespace {

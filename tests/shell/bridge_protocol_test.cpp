@@ -1,10 +1,11 @@
+#include "shell/bridge_protocol.hpp"
+
 #include <pthread.h>
 
 #include <gtest/gtest.h>
 
 #include "shell/application.hpp"
 #include "shell/automation.hpp"
-#include "shell/bridge_protocol.hpp"
 
 namespace pw::shell {
 namespace {

@@ -1,3 +1,5 @@
+#include "shell/command_handler.hpp"
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -8,7 +10,6 @@
 #include "library/library_commands.hpp"
 #include "pipeline/vision_fix.hpp"
 #include "settings/settings_commands.hpp"
-#include "shell/command_handler.hpp"
 #include "shell_test_support.hpp"
 
 namespace pw::shell {
@@ -24,14 +25,17 @@ TEST(CommandTable, NamesTheTwentyTwoCommandsWithHowEachRuns) {
   const auto S = Runs::Synchronously;
   const auto A = Runs::Asynchronously;
   EXPECT_EQ(table, (std::vector<std::pair<std::string, Runs>>{
-                       {"list_chapters", A}, {"load_chapter", A}, {"delete_chapter", A}, {"get_page_image", A},
-                       {"open_chapter_folder", S}, {"open_original_folder", S}, {"open_translated_folder", S},
-                       {"open_external_url", S}, {"choose_upload_files", A}, {"upload_files", A},
-                       {"import_web_chapter", A}, {"download_chapter", A}, {"get_settings", S},
-                       {"save_settings", S}, {"create_agent_prompt", S}, {"get_page_ocr_blocks", A},
-                       {"process_page", A}, {"repair_page", A}, {"vision_fix_page", A},
-                       {"prepare_manual_chapter", A}, {"render_manual_page", A},
-                       {"render_manual_translations", A}}));
+                       {"list_chapters", A},          {"load_chapter", A},
+                       {"delete_chapter", A},         {"get_page_image", A},
+                       {"open_chapter_folder", S},    {"open_original_folder", S},
+                       {"open_translated_folder", S}, {"open_external_url", S},
+                       {"choose_upload_files", A},    {"upload_files", A},
+                       {"import_web_chapter", A},     {"download_chapter", A},
+                       {"get_settings", S},           {"save_settings", S},
+                       {"create_agent_prompt", S},    {"get_page_ocr_blocks", A},
+                       {"process_page", A},           {"repair_page", A},
+                       {"vision_fix_page", A},        {"prepare_manual_chapter", A},
+                       {"render_manual_page", A},     {"render_manual_translations", A}}));
   EXPECT_EQ(find_command("Process_page"), nullptr);
   EXPECT_EQ(find_command("process_page "), nullptr);
   EXPECT_EQ(find_command(""), nullptr);

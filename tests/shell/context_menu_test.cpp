@@ -1,12 +1,11 @@
 // The view's context menu offers nothing that leaves or reloads the front end.
+#include "shell/context_menu.hpp"
+
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-
-#include <gtest/gtest.h>
-
-#include "shell/context_menu.hpp"
 
 namespace pw::shell {
 namespace {
@@ -41,7 +40,8 @@ TEST(ContextMenu, NavigationItemsAreRemovedAndAnEmptyMenuIsNotShown) {
   WebKitContextMenu* text = menu_of({WEBKIT_CONTEXT_MENU_ACTION_COPY, separator, WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
                                      WEBKIT_CONTEXT_MENU_ACTION_PASTE});
   EXPECT_TRUE(remove_navigation_items(text));
-  EXPECT_EQ(actions_of(text), (std::vector{WEBKIT_CONTEXT_MENU_ACTION_COPY, separator, WEBKIT_CONTEXT_MENU_ACTION_PASTE}));
+  EXPECT_EQ(actions_of(text),
+            (std::vector{WEBKIT_CONTEXT_MENU_ACTION_COPY, separator, WEBKIT_CONTEXT_MENU_ACTION_PASTE}));
 
   WebKitContextMenu* separators = menu_of({separator, WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, separator});
   EXPECT_FALSE(remove_navigation_items(separators));

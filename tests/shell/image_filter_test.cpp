@@ -1,9 +1,8 @@
 // The upload chooser's filter shows page images whatever their names' encoding or letter case.
 #include <string>
 
-#include <gtk/gtk.h>
-
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "shell/gtk_file_chooser.hpp"
 

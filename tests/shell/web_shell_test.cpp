@@ -1,17 +1,17 @@
 // The shell's window in this process, under the test session's display: it carries the
-// application's icon, its page runs only the app's own scripts, and events sent from worker threads reach the page's dispatcher in the
-// order they were sent.
+// application's icon, its page runs only the app's own scripts, and events sent from worker threads reach the page's
+// dispatcher in the order they were sent.
+#include "shell/web_shell.hpp"
+
 #include <chrono>
 #include <optional>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <gtest/gtest.h>
-
 #include "shell/command_handler.hpp"
-#include "shell/web_shell.hpp"
 #include "shell_test_support.hpp"
 
 namespace pw::shell {
@@ -97,12 +97,13 @@ TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
   });
   worker.join();
   ASSERT_TRUE(spin_until([&] { return evaluate(view, "window.__panelwrightEvents.length") == "20"; }));
-  const auto received = evaluate(view, "window.__panelwrightEvents.map((e) => e.name + ' ' + e.payload.n + ' ' + "
-                                       "e.payload.message).join('|')");
+  const auto received = evaluate(view,
+                                 "window.__panelwrightEvents.map((e) => e.name + ' ' + e.payload.n + ' ' + "
+                                 "e.payload.message).join('|')");
   std::string expected;
   for (int n = 1; n <= 20; ++n) {
-    expected += (n > 1 ? "|" : "") + std::string("task-progress ") + std::to_string(n) + " หน้า \"" +
-                std::to_string(n) + "\"\n\u2028";
+    expected += (n > 1 ? "|" : "") + std::string("task-progress ") + std::to_string(n) + " หน้า \"" + std::to_string(n) +
+                "\"\n\u2028";
   }
   ASSERT_TRUE(received.has_value());
   EXPECT_EQ(pw::testing::outcome(json::read<std::string>(*received)), "ok: " + expected);

@@ -60,8 +60,8 @@ struct Rendered {
 };
 
 inline Rendered render(const Sample& sample, const Translations& translations, const RenderOptions& options = {}) {
-  PageText text = page_text(sample.ocr, translation_payload(translations), options, sample.image.width(),
-                            sample.image.height());
+  PageText text =
+      page_text(sample.ocr, translation_payload(translations), options, sample.image.width(), sample.image.height());
   split_by_ground(text, sample.image.pixels());
   RenderedPage page = render_page(sample.image, text, options, shared_typesetter());
   return {std::move(text), std::move(page)};

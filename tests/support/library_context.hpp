@@ -2,11 +2,11 @@
 // programs written as small scripts.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
@@ -53,6 +53,8 @@ inline fs::path stand_in_program(const fs::path& path, std::string_view body) {
   return path;
 }
 
-inline std::string recorded_args(const fs::path& program) { return read_file_bytes(program.string() + ".args").value_or(""); }
+inline std::string recorded_args(const fs::path& program) {
+  return read_file_bytes(program.string() + ".args").value_or("");
+}
 
 }  // namespace pw::testing_support

@@ -24,8 +24,8 @@ TEST(CropRectangle, WorkedRectanglesOnA1000By1500Image) {
       {100, 200, 300, 50, -1, {60, 160, 380, 130}},
       {100, 200, -5, -7, 0.22, {60, 160, 81, 81}},
       {2000, 300, 10, 10, 0.22, {1960, 260, 1, 90}},
-      {100, 200, kNaN, 50, 0.22, {60, 160, 81, 130}},   // NaN width counts as 1
-      {100, 200, 300, 50, kNaN, {60, 160, 380, 130}},   // NaN ratio counts as 0
+      {100, 200, kNaN, 50, 0.22, {60, 160, 81, 130}},  // NaN width counts as 1
+      {100, 200, 300, 50, kNaN, {60, 160, 380, 130}},  // NaN ratio counts as 0
   };
   for (const auto& c : cases) {
     EXPECT_EQ(crop_rectangle(c.x, c.y, c.w, c.h, c.ratio, 1000, 1500), c.crop)

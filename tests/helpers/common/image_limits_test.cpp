@@ -18,11 +18,9 @@ TEST(ImageLimits, TilesAreEnlargedByTheLargestFactorThatFits) {
     double width, height;
     int factor;
   } cases[] = {
-      {560, 620, 5},
-      {7000, 100, 4},   // 5 times would pass 32767 pixels
-      {3000, 3000, 4},  // 5 times would pass 150 megapixels
-      {9000, 9000, 1},
-      {40000, 10, 0},
+      {560, 620, 5},   {7000, 100, 4},  // 5 times would pass 32767 pixels
+      {3000, 3000, 4},                  // 5 times would pass 150 megapixels
+      {9000, 9000, 1}, {40000, 10, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(largest_scale_within(c.width, c.height, 5, kRecognitionLimits), c.factor) << c.width << "x" << c.height;

@@ -1,9 +1,9 @@
 #include "inkpress/box_index.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "inkpress/text_mask.hpp"
 
@@ -14,7 +14,8 @@ std::vector<BoxIndex::Entry> strewn_boxes(int count) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> x(-50, 1000), y(-50, 1500), side(1, 260);
   std::vector<BoxIndex::Entry> entries;
-  for (int i = 0; i < count; ++i) entries.push_back({std::size_t(i) * 2, {x(random), y(random), side(random), side(random)}});
+  for (int i = 0; i < count; ++i)
+    entries.push_back({std::size_t(i) * 2, {x(random), y(random), side(random), side(random)}});
   entries.push_back({9999, {0, 0, 1000, 1500}});  // the whole page
   return entries;
 }
@@ -30,8 +31,9 @@ TEST(BoxIndex, FindsEveryBoxMeetingAnAreaOnceAsACheckOfEachWould) {
   const auto entries = strewn_boxes(400);
   const BoxIndex index(1000, 1500, entries);
   const std::vector<std::size_t> except{4, 10, 9999};
-  for (const PixelRect& area : {PixelRect{0, 0, 1000, 1500}, PixelRect{300, 400, 1, 1}, PixelRect{-80, -80, 100, 90}, PixelRect{-40, 300, 45, 60},
-                                PixelRect{640, 1280, 500, 400}, PixelRect{5000, 5000, 10, 10}, PixelRect{63, 63, 2, 2}}) {
+  for (const PixelRect& area : {PixelRect{0, 0, 1000, 1500}, PixelRect{300, 400, 1, 1}, PixelRect{-80, -80, 100, 90},
+                                PixelRect{-40, 300, 45, 60}, PixelRect{640, 1280, 500, 400},
+                                PixelRect{5000, 5000, 10, 10}, PixelRect{63, 63, 2, 2}}) {
     std::vector<BoxIndex::Entry> expected;
     for (const auto& entry : entries) {
       if (!intersected(entry.box, area).empty() && !std::ranges::binary_search(except, entry.number)) {

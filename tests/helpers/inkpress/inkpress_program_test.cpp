@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-
 #include <leptonica/allheaders.h>
 
 #include "core/child_process.hpp"
@@ -30,8 +29,22 @@ class InkpressProgram : public pw::testing::TempDirTest {
   }
 
   std::vector<std::string> arguments(const fs::path& output, const std::string& overlay = "") const {
-    return {sample_path.string(), ocr_path.string(), translation_path.string(), output.string(), "14", "34",
-            "0.86", "0.92", "bold", "true", "balanced", overlay, "balanced", "text_inpaint", "20", "#ffffff"};
+    return {sample_path.string(),
+            ocr_path.string(),
+            translation_path.string(),
+            output.string(),
+            "14",
+            "34",
+            "0.86",
+            "0.92",
+            "bold",
+            "true",
+            "balanced",
+            overlay,
+            "balanced",
+            "text_inpaint",
+            "20",
+            "#ffffff"};
   }
 
   static ProcessOutput run(const std::vector<std::string>& args) {
@@ -103,8 +116,8 @@ TEST_F(InkpressProgram, FilesThatAreNotRegularFilesAreRefused) {
   for (const auto& [position, message] : cases) {
     auto args = arguments(output);
     args[position] = pipe.string();
-    const auto out = run_process(fs::path(PANELWRIGHT_HELPER_DIR) / "inkpress", args,
-                                 {.timeout = std::chrono::seconds(20)});
+    const auto out =
+        run_process(fs::path(PANELWRIGHT_HELPER_DIR) / "inkpress", args, {.timeout = std::chrono::seconds(20)});
     ASSERT_TRUE(out);
     EXPECT_FALSE(out->timed_out) << "blocked on argument " << position;
     EXPECT_EQ(out->exit_code, 1);
@@ -142,9 +155,9 @@ TEST_F(InkpressProgram, APageWithNothingToDrawIsACopyOfTheSource) {
   ASSERT_TRUE(write_file(translation_path, json::to_compact(translation_payload({{"b999", "nobody"}}))));
   ASSERT_TRUE(write_file(root / "out.png", "an older file"));
   ASSERT_EQ(run(arguments(root / "out.png")).exit_code, 0);
-  EXPECT_EQ(cv::countNonZero(changed_pixels(load_page_image(root / "out.png").value(),
-                                            load_page_image(sample_path).value())),
-            0);
+  EXPECT_EQ(
+      cv::countNonZero(changed_pixels(load_page_image(root / "out.png").value(), load_page_image(sample_path).value())),
+      0);
 }
 
 TEST_F(InkpressProgram, ReadsJpegAndWebpPagesAndOcrFilesInArrayFormWithoutSizes) {

@@ -1,8 +1,8 @@
 #include "inkpress/page_text.hpp"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "support/inkpress_fixture.hpp"
 
@@ -28,13 +28,19 @@ std::vector<std::vector<std::size_t>> members(const PageText& text) {
 
 TEST(PageText, DrawsBlocksWithTextATranslationAndABoxOnThePage) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const PageText text = text_of(
-      {block("b001", "Hi", 10, 10, 50, 20), block("b002", " \n ", 10, 300, 50, 20),
-       block("b003", "Blank", 10, 600, 50, 20), block("b004", "None", 10, 900, 50, 20),
-       block("b005", "Flat", 500, 10, 50, 0), block("b006", "Off", 2000, 10, 50, 20),
-       block("b007", "Nan", 500, 300, nan, 20), block("b008", "Twice", 500, 600, 50, 20)},
-      {{"b001", " Hello "}, {"b002", "x"}, {"b003", " "}, {"b005", "x"}, {"b006", "x"}, {"b007", "x"},
-       {"b008", "first"}, {"b008", "second"}, {"b008", "  "}});
+  const PageText text = text_of({block("b001", "Hi", 10, 10, 50, 20), block("b002", " \n ", 10, 300, 50, 20),
+                                 block("b003", "Blank", 10, 600, 50, 20), block("b004", "None", 10, 900, 50, 20),
+                                 block("b005", "Flat", 500, 10, 50, 0), block("b006", "Off", 2000, 10, 50, 20),
+                                 block("b007", "Nan", 500, 300, nan, 20), block("b008", "Twice", 500, 600, 50, 20)},
+                                {{"b001", " Hello "},
+                                 {"b002", "x"},
+                                 {"b003", " "},
+                                 {"b005", "x"},
+                                 {"b006", "x"},
+                                 {"b007", "x"},
+                                 {"b008", "first"},
+                                 {"b008", "second"},
+                                 {"b008", "  "}});
   std::vector<bool> drawn;
   for (const auto& b : text.blocks) drawn.push_back(b.drawn());
   EXPECT_EQ(drawn, (std::vector<bool>{true, false, false, false, false, false, false, true}));
@@ -75,10 +81,12 @@ TEST(PageText, GroupingStrengthDecidesHowFarBlocksMerge) {
 TEST(PageText, LinesFurtherApartThanTheirThicknessAllowsAreSeparateGroups) {
   // Within the stacked-lines limit of 1.8 box heights, but a column's height is its length.
   const testing::Translations translations{{"b001", "a"}, {"b002", "b"}, {"b003", "c"}, {"b004", "d"}};
-  const std::vector<OcrBlock> stacked_bubbles{block("b001", "A", 400, 600, 30, 200), block("b002", "B", 360, 600, 30, 200),
-                                              block("b003", "C", 390, 1100, 30, 200), block("b004", "D", 350, 1100, 30, 200)};
+  const std::vector<OcrBlock> stacked_bubbles{
+      block("b001", "A", 400, 600, 30, 200), block("b002", "B", 360, 600, 30, 200),
+      block("b003", "C", 390, 1100, 30, 200), block("b004", "D", 350, 1100, 30, 200)};
   EXPECT_EQ(members(text_of(stacked_bubbles, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2, 3}}));
-  const std::vector<OcrBlock> box_over_caption{block("b001", "A", 716, 165, 28, 135), block("b002", "B", 753, 165, 28, 134),
+  const std::vector<OcrBlock> box_over_caption{block("b001", "A", 716, 165, 28, 135),
+                                               block("b002", "B", 753, 165, 28, 134),
                                                block("b003", "C", 677, 412, 247, 18)};
   EXPECT_EQ(members(text_of(box_over_caption, translations)), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
 }
@@ -101,13 +109,12 @@ TEST(PageText, BoxesFollowTheImageWhenTheOcrFileNamesAnotherSize) {
 }
 
 TEST(JoinTranslations, SpacesBetweenPartsButNotBetweenCjkCharacters) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"Hello", "there"}, "Hello there"},
-      {{"こんにちは", "世界"}, "こんにちは世界"},
-      {{"待って、", "ください"}, "待って、ください"},
-      {{"Hi", "世界"}, "Hi 世界"},
-      {{"สวัสดี", "ครับ"}, "สวัสดี ครับ"},
-      {{"", "x"}, "x"}};
+  const std::pair<std::vector<std::string>, std::string> cases[] = {{{"Hello", "there"}, "Hello there"},
+                                                                    {{"こんにちは", "世界"}, "こんにちは世界"},
+                                                                    {{"待って、", "ください"}, "待って、ください"},
+                                                                    {{"Hi", "世界"}, "Hi 世界"},
+                                                                    {{"สวัสดี", "ครับ"}, "สวัสดี ครับ"},
+                                                                    {{"", "x"}, "x"}};
   for (const auto& [parts, joined] : cases) EXPECT_EQ(join_translations(parts), joined);
 }
 

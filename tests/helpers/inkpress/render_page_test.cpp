@@ -1,14 +1,11 @@
-#include "inkpress/page_renderer.hpp"
-
-#include <gtest/gtest.h>
-
-#include <pango/pangocairo.h>
-
 #include <set>
 
+#include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+#include <pango/pangocairo.h>
 
 #include "inkpress/overlay.hpp"
+#include "inkpress/page_renderer.hpp"
 #include "support/inkpress_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -18,11 +15,16 @@ namespace {
 using namespace testing;
 using test_pages::PageKind;
 
-const Translations kEnglishToFrench{{"b001", "Où as-tu"},        {"b002", "caché la carte ?"},
-                                    {"b003", "Je te l'ai déjà dit."}, {"b004", "Elle est sous"},
-                                    {"b005", "le vieux pont !"}, {"b006", "Alors on part"},
-                                    {"b007", "à l'aube."},       {"b008", "Attendez-moi,"},
-                                    {"b009", "capitaine Rowan !"}, {"b010", "Pendant ce temps, au port..."}};
+const Translations kEnglishToFrench{{"b001", "Où as-tu"},
+                                    {"b002", "caché la carte ?"},
+                                    {"b003", "Je te l'ai déjà dit."},
+                                    {"b004", "Elle est sous"},
+                                    {"b005", "le vieux pont !"},
+                                    {"b006", "Alors on part"},
+                                    {"b007", "à l'aube."},
+                                    {"b008", "Attendez-moi,"},
+                                    {"b009", "capitaine Rowan !"},
+                                    {"b010", "Pendant ce temps, au port..."}};
 
 RenderOptions with_cleanup(CleanupMode mode) {
   RenderOptions options;
@@ -128,8 +130,8 @@ TEST_F(RenderPage, InpaintErasesMarksStackedAboveTheRecognisedBox) {
   const PixelRect drawn = *pixel_rect(thai.truth.lines[6].box, thai.image.width(), thai.image.height());
   for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
     const RenderOptions options = with_cleanup(mode);
-    const PageText text = page_text(thai.ocr, translation_payload({{"b007", "See you"}}), options,
-                                    thai.image.width(), thai.image.height());
+    const PageText text = page_text(thai.ocr, translation_payload({{"b007", "See you"}}), options, thai.image.width(),
+                                    thai.image.height());
     const RenderedPage cleaned = clean_page(thai.image, text, options);
     const auto light = [](const cv::Vec4b& p) { return p[0] > 200; };
     EXPECT_EQ(stray_pixels(cleaned, padded(drawn, 1, 1), light), 0) << int(mode);
@@ -143,15 +145,23 @@ TEST_F(RenderPage, InpaintOnScreentoneAndHatchingRestoresTheTextureUnderTheLette
   PageImage lettered = english.image.copy();
   const PixelRect on_tone = letter_over_art(lettered, "BOOM CRASH", 80, 1165);
   const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
-  const Sample sample{english.path, english.truth,
-                      OcrPayload{1000.0, 1500.0,
-                                 {{"b001", "BOOM CRASH", 1, {double(on_tone.x), double(on_tone.y), double(on_tone.w), double(on_tone.h)}},
-                                  {"b002", "Quiet...", 1, {double(on_hatching.x), double(on_hatching.y), double(on_hatching.w), double(on_hatching.h)}}}},
-                      lettered.copy()};
-  const Rendered rendered = render(sample, {{"b001", "\u2060"}, {"b002", "\u2060"}}, with_cleanup(CleanupMode::TextInpaint));
+  const Sample sample{
+      english.path, english.truth,
+      OcrPayload{
+          1000.0,
+          1500.0,
+          {{"b001", "BOOM CRASH", 1, {double(on_tone.x), double(on_tone.y), double(on_tone.w), double(on_tone.h)}},
+           {"b002",
+            "Quiet...",
+            1,
+            {double(on_hatching.x), double(on_hatching.y), double(on_hatching.w), double(on_hatching.h)}}}},
+      lettered.copy()};
+  const Rendered rendered =
+      render(sample, {{"b001", "\u2060"}, {"b002", "\u2060"}}, with_cleanup(CleanupMode::TextInpaint));
   for (const PixelRect& box : {on_tone, on_hatching}) {
     const cv::Mat1b changed = changed_pixels(english.image, rendered.page.image)(cv_rect(box));
-    EXPECT_LT(cv::countNonZero(changed), box.area() / 50) << "more than 2 % of the box differs from the page before lettering";
+    EXPECT_LT(cv::countNonZero(changed), box.area() / 50)
+        << "more than 2 % of the box differs from the page before lettering";
   }
 }
 
@@ -172,8 +182,8 @@ TEST_F(RenderPage, LettersOnBlackBoxesTightBubblesAndHaloedOnHatchingGiveTheArtB
   ASSERT_TRUE(std::ranges::any_of(page.truth.lines, [](const auto& line) { return line.role == "halo"; }));
   for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
     const RenderOptions options = with_cleanup(mode);
-    const PageText text = page_text(page.ocr, translation_payload(invisible), options, page.image.width(),
-                                    page.image.height());
+    const PageText text =
+        page_text(page.ocr, translation_payload(invisible), options, page.image.width(), page.image.height());
     const RenderedPage cleaned = clean_page(page.image, text, options);
     for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
       const auto& line = page.truth.lines[i];
@@ -208,8 +218,8 @@ TEST_F(RenderPage, ABoxOverMostOfThePageRemovesLettersButNotTheLineArt) {
   art = art < 128;
   for (CleanupMode mode : {CleanupMode::WhiteFill, CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
     const RenderOptions options = with_cleanup(mode);
-    const PageText text = page_text(page.ocr, translation_payload({{"b001", "\u2060"}}), options,
-                                    page.image.width(), page.image.height());
+    const PageText text = page_text(page.ocr, translation_payload({{"b001", "\u2060"}}), options, page.image.width(),
+                                    page.image.height());
     const RenderedPage cleaned = clean_page(page.image, text, options);
     cv::Mat1b kept;
     cv::cvtColor(cleaned.image.pixels(), kept, cv::COLOR_BGRA2GRAY);
@@ -219,8 +229,8 @@ TEST_F(RenderPage, ABoxOverMostOfThePageRemovesLettersButNotTheLineArt) {
 }
 
 TEST_F(RenderPage, BubbleCleanPaintsTheBubblesItFindsAndFallsBackElsewhere) {
-  const Rendered rendered = render(generated(PageKind::English, root), kEnglishToFrench,
-                                   with_cleanup(CleanupMode::BubbleClean));
+  const Rendered rendered =
+      render(generated(PageKind::English, root), kEnglishToFrench, with_cleanup(CleanupMode::BubbleClean));
   int bubbles = 0;
   for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
     const GroupRender& group = rendered.page.groups[g];
@@ -236,15 +246,19 @@ TEST_F(RenderPage, BubbleCleanPaintsTheBubblesItFindsAndFallsBackElsewhere) {
 }
 
 TEST_F(RenderPage, VerticalColumnsOfABubbleTakeOneHorizontalTranslation) {
-  const Rendered rendered =
-      render(generated(PageKind::VerticalJapanese, root),
-             {{"b001", "Where are you going?"}, {"b002", "Wait for me!"}, {"b003", "This town is"},
-              {"b004", "far too quiet,"}, {"b005", "I think."}, {"b006", "Tomorrow morning,"},
-              {"b007", "let's set off."}, {"b008", "Thank you."}});
+  const Rendered rendered = render(generated(PageKind::VerticalJapanese, root), {{"b001", "Where are you going?"},
+                                                                                 {"b002", "Wait for me!"},
+                                                                                 {"b003", "This town is"},
+                                                                                 {"b004", "far too quiet,"},
+                                                                                 {"b005", "I think."},
+                                                                                 {"b006", "Tomorrow morning,"},
+                                                                                 {"b007", "let's set off."},
+                                                                                 {"b008", "Thank you."}});
   std::vector<std::string> texts;
   for (const auto& group : rendered.text.groups) texts.push_back(group.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Where are you going? Wait for me!", "This town is far too quiet, I think.",
-                                             "Tomorrow morning, let's set off.", "Thank you."}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Where are you going? Wait for me!", "This town is far too quiet, I think.",
+                                      "Tomorrow morning, let's set off.", "Thank you."}));
   for (const auto& group : rendered.page.groups) {
     EXPECT_FALSE(group.text.overflow) << group.text.text;
     EXPECT_TRUE(group.bubble.has_value()) << group.text.text;
@@ -255,11 +269,16 @@ TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
   const Sample english = generated(PageKind::English, root);
   PageImage lettered = english.image.copy();
   const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
-  const Sample sample{english.path, english.truth,
-                      OcrPayload{1000.0, 1500.0,
-                                 {english.ocr.blocks[2],
-                                  {"b002", "Quiet...", 1, {double(on_hatching.x), double(on_hatching.y), double(on_hatching.w), double(on_hatching.h)}}}},
-                      lettered.copy()};
+  const Sample sample{
+      english.path, english.truth,
+      OcrPayload{1000.0,
+                 1500.0,
+                 {english.ocr.blocks[2],
+                  {"b002",
+                   "Quiet...",
+                   1,
+                   {double(on_hatching.x), double(on_hatching.y), double(on_hatching.w), double(on_hatching.h)}}}},
+      lettered.copy()};
   const Rendered rendered = render(sample, {{"b003", "Je te l'ai déjà dit."}, {"b002", "Silence..."}});
   ASSERT_EQ(rendered.page.groups.size(), 2U);
   const TextStyle& in_bubble = rendered.page.groups[0].style;
@@ -318,7 +337,8 @@ TEST_F(RenderPage, EachTextKeepsItsOwnGroundAndIsDrawnOverItsPlace) {
         EXPECT_FALSE(drawn.overflow);
       }
     }
-    EXPECT_EQ(roles, (std::set<std::string>{"caption_tone", "dark_box", "narration_dark", "narration_light", "tall_bubble"}));
+    EXPECT_EQ(roles,
+              (std::set<std::string>{"caption_tone", "dark_box", "narration_dark", "narration_light", "tall_bubble"}));
   }
 }
 

@@ -1,7 +1,7 @@
 // Reading a rendered bubble back with lexiscan: the original words are gone, the translation is there.
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "core/child_process.hpp"
 #include "core/files.hpp"
@@ -63,7 +63,8 @@ TEST_F(RoundTrip, ARenderedBubbleReadsAsItsTranslationAndNoneOfTheOriginal) {
     const Rendered rendered = render(english, {{"b001", "Show me your"}, {"b002", "secret chart now!"}}, options);
     ASSERT_EQ(rendered.page.groups.size(), 1u);
     ASSERT_TRUE(rendered.page.groups[0].bubble);
-    const std::string read = recognise(rendered.page.image, padded(rendered.page.groups[0].bubble->bounds, 10, 10), root);
+    const std::string read =
+        recognise(rendered.page.image, padded(rendered.page.groups[0].bubble->bounds, 10, 10), root);
 
     for (const auto& word : words("WHERE DID YOU HIDE THE MAP?")) {
       EXPECT_FALSE(words(read).contains(word)) << word << " still read in: " << read;

@@ -1,8 +1,8 @@
 #include "inkpress/typesetter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <numeric>
+
+#include <gtest/gtest.h>
 
 #include "inkpress/font_choice.hpp"
 #include "support/inkpress_fixture.hpp"
@@ -20,17 +20,26 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(Typesetter, EveryTargetLanguageShowsWithoutMissingGlyphs) {
-  const std::pair<std::string_view, std::string_view> samples[] = {
-      {"Japanese", "どこへ行くの？待ってよ！"},   {"English", "Where are you going?"},
-      {"Vietnamese", "Bạn đang đi đâu vậy?"},    {"Portuguese", "Aonde você vai? Não!"},
-      {"Spanish", "¿Adónde vas? ¡Espera!"},      {"French", "Où vas-tu ? « Ça va. »"},
-      {"German", "Wohin gehst du? Größer!"},     {"Italian", "Dove stai andando? Perché?"},
-      {"Russian", "Куда ты идёшь?"},             {"Indonesian", "Kamu mau ke mana?"},
-      {"Thai", "คุณจะไปไหนครับ"},                  {"Korean", "어디 가는 거야?"},
-      {"Chinese Simplified", "你要去哪里？"},     {"Chinese Traditional", "你要去哪裡？"},
-      {"Polish", "Dokąd idziesz? Źle!"},         {"Turkish", "Nereye gidiyorsun? Ağır iş!"},
-      {"Arabic", "إلى أين أنت ذاهب؟"},           {"Hindi", "तुम कहाँ जा रहे हो?"},
-      {"Ukrainian", "Куди ти йдеш? Її ґанок."},  {"Filipino / Tagalog", "Saan ka pupunta?"}};
+  const std::pair<std::string_view, std::string_view> samples[] = {{"Japanese", "どこへ行くの？待ってよ！"},
+                                                                   {"English", "Where are you going?"},
+                                                                   {"Vietnamese", "Bạn đang đi đâu vậy?"},
+                                                                   {"Portuguese", "Aonde você vai? Não!"},
+                                                                   {"Spanish", "¿Adónde vas? ¡Espera!"},
+                                                                   {"French", "Où vas-tu ? « Ça va. »"},
+                                                                   {"German", "Wohin gehst du? Größer!"},
+                                                                   {"Italian", "Dove stai andando? Perché?"},
+                                                                   {"Russian", "Куда ты идёшь?"},
+                                                                   {"Indonesian", "Kamu mau ke mana?"},
+                                                                   {"Thai", "คุณจะไปไหนครับ"},
+                                                                   {"Korean", "어디 가는 거야?"},
+                                                                   {"Chinese Simplified", "你要去哪里？"},
+                                                                   {"Chinese Traditional", "你要去哪裡？"},
+                                                                   {"Polish", "Dokąd idziesz? Źle!"},
+                                                                   {"Turkish", "Nereye gidiyorsun? Ağır iş!"},
+                                                                   {"Arabic", "إلى أين أنت ذاهب؟"},
+                                                                   {"Hindi", "तुम कहाँ जा रहे हो?"},
+                                                                   {"Ukrainian", "Куди ти йдеш? Її ґанок."},
+                                                                   {"Filipino / Tagalog", "Saan ka pupunta?"}};
   for (const auto& [language, text] : samples) {
     const FittedText fitted = shared_typesetter().fit(text, {0, 0, 300, 200}, kSizes, kStyle, false);
     EXPECT_EQ(fitted.unknown_glyphs, 0) << language;
@@ -95,9 +104,10 @@ TEST(Typesetter, JapaneseBreaksBetweenCharactersWithoutSpaces) {
 
 TEST(Typesetter, JapaneseAndChineseInATallAreaAreSetInColumns) {
   const PixelRect tall{500, 100, 120, 300};
-  const std::pair<std::string_view, bool> cases[] = {
-      {"どこへ行くんだ？待ってくれよ！", true}, {"你要去哪里？等等我！", true}, {"어디 가는 거야? 기다려!", false},
-      {"Where are you going?", false}};
+  const std::pair<std::string_view, bool> cases[] = {{"どこへ行くんだ？待ってくれよ！", true},
+                                                     {"你要去哪里？等等我！", true},
+                                                     {"어디 가는 거야? 기다려!", false},
+                                                     {"Where are you going?", false}};
   for (const auto& [text, vertical] : cases) {
     const FittedText fitted = shared_typesetter().fit(text, tall, kSizes, kStyle, false);
     EXPECT_EQ(fitted.vertical, vertical) << text;

@@ -11,7 +11,7 @@ TEST(RemoveCjkWordSpaces, JoinsChineseAndJapaneseWordsOnly) {
       {"明日 の 朝 に ！ ok", "明日の朝に！ ok"},
       {"カタカナ  ー 漢字", "カタカナー漢字"},
       {"THE 町 is here", "THE 町 is here"},  // spaces next to Latin stay
-      {"안녕 하세요", "안녕 하세요"},           // Korean is written with spaces
+      {"안녕 하세요", "안녕 하세요"},        // Korean is written with spaces
       {"我们 走 吧", "我们走吧"},
       {"", ""},
   };

@@ -34,10 +34,10 @@ TEST(ParseLanguageProfile, EmptyResultFallsBackToTheDefaultList) {
 
 TEST(TesseractModels, EveryRecognizerCodeOfTheLanguageTableHasAModel) {
   const std::pair<const char*, const char*> table[] = {
-      {"ja-JP", "jpn"},   {"en-US", "eng"},   {"vi-VN", "vie"},     {"pt-BR", "por"},     {"es-ES", "spa"},
-      {"fr-FR", "fra"},   {"de-DE", "deu"},   {"it-IT", "ita"},     {"ru-RU", "rus"},     {"id-ID", "ind"},
-      {"th-TH", "tha"},   {"ko-KR", "kor"},   {"zh-Hans", "chi_sim"}, {"zh-Hant", "chi_tra"}, {"pl-PL", "pol"},
-      {"tr-TR", "tur"},   {"ar-SA", "ara"},   {"hi-IN", "hin"},     {"uk-UA", "ukr"},     {"fil-PH", "fil"},
+      {"ja-JP", "jpn"}, {"en-US", "eng"}, {"vi-VN", "vie"},       {"pt-BR", "por"},       {"es-ES", "spa"},
+      {"fr-FR", "fra"}, {"de-DE", "deu"}, {"it-IT", "ita"},       {"ru-RU", "rus"},       {"id-ID", "ind"},
+      {"th-TH", "tha"}, {"ko-KR", "kor"}, {"zh-Hans", "chi_sim"}, {"zh-Hant", "chi_tra"}, {"pl-PL", "pol"},
+      {"tr-TR", "tur"}, {"ar-SA", "ara"}, {"hi-IN", "hin"},       {"uk-UA", "ukr"},       {"fil-PH", "fil"},
   };
   for (const auto& [code, model] : table) {
     const auto found = model_for_locale(code);
@@ -52,10 +52,14 @@ TEST(TesseractModels, MatchesByLanguageSubtagAndKnowsTheVerticalModels) {
     const char* model;
     const char* vertical;
   } cases[] = {
-      {"en-GB", "eng", ""},      {"EN", "eng", ""},
-      {"ja_jp", "jpn", "jpn_vert"}, {"ko-KR", "kor", "kor_vert"},
-      {"zh", "chi_sim", "chi_sim_vert"}, {"zh-CN", "chi_sim", "chi_sim_vert"},
-      {"zh-TW", "chi_tra", "chi_tra_vert"}, {"zh-Hant-HK", "chi_tra", "chi_tra_vert"},
+      {"en-GB", "eng", ""},
+      {"EN", "eng", ""},
+      {"ja_jp", "jpn", "jpn_vert"},
+      {"ko-KR", "kor", "kor_vert"},
+      {"zh", "chi_sim", "chi_sim_vert"},
+      {"zh-CN", "chi_sim", "chi_sim_vert"},
+      {"zh-TW", "chi_tra", "chi_tra_vert"},
+      {"zh-Hant-HK", "chi_tra", "chi_tra_vert"},
       {"tl", "fil", ""},
   };
   for (const auto& c : cases) {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
+#include "records/ocr_records.hpp"
 #include "support/helper_programs.hpp"
 #include "support/image_files.hpp"
-#include "records/ocr_records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw::testing {
@@ -55,7 +55,8 @@ TEST_F(Lexiscan, TooFewArgumentsGiveTheUsageAndStatusTwo) {
 
 TEST_F(Lexiscan, ImagesThatCannotBeOpenedWriteNothing) {
   ASSERT_TRUE(write_file(root / "notes.png", "not an image"));
-  ASSERT_TRUE(write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
+  ASSERT_TRUE(
+      write_file(root / "cut.png", read_file_bytes(generated_page(PageKind::Tiny).image).value().substr(0, 120)));
   ASSERT_TRUE(write_file(root / "huge.png", png_header_only(20000, 20000)));  // a header alone, no pixels
   ASSERT_TRUE(write_file(root / "tall.png", png_header_only(40, 40000)));     // likewise
   ASSERT_TRUE(create_dirs(root / "folder.png"));
@@ -223,7 +224,8 @@ TEST_F(Lexiscan, LanguagesWithoutAModelFailTheRun) {
 
   // A model that is not installed is named with its package, on one line and nothing else.
   ASSERT_TRUE(create_dirs(root / "tessdata"));
-  std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata", root / "tessdata/eng.traineddata");
+  std::filesystem::create_symlink("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata",
+                                  root / "tessdata/eng.traineddata");
   for (const char* profile : {"en-US,ja-JP", "ja-JP,en-US"}) {
     auto env = run_process("/usr/bin/env", {"TESSDATA_PREFIX=" + (root / "tessdata").string(),
                                             built_helper("lexiscan").string(), image, out(), "default", profile});
@@ -244,9 +246,7 @@ struct PageCase {
   double box_pixels = 5;  // Thai marks stacked two high may fall outside the recognizer's box
 };
 
-void PrintTo(const PageCase& c, std::ostream* out) {
-  *out << test_pages::kind_name(c.kind) << "." << c.extension;
-}
+void PrintTo(const PageCase& c, std::ostream* out) { *out << test_pages::kind_name(c.kind) << "." << c.extension; }
 
 // The output goes next to the shared generated page: a parameterised suite's name holds a "/",
 // which does not suit a per-test folder.
@@ -256,7 +256,8 @@ TEST_P(LexiscanPages, FindsTheDrawnLinesWhereTheyWereDrawn) {
   const auto& [kind, extension, max_error_rate, box_pixels] = GetParam();
   const auto& page = generated_page(kind, extension);
   const std::string out = page.image.string() + ".ocr.json";
-  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  const ProcessOutput result =
+      run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
   ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
   EXPECT_EQ(result.stderr_bytes, "");
   const OcrPayload payload = read_ocr(out);
@@ -293,7 +294,8 @@ TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
     }
     const auto read = test_pages::scored_lines(payload);
     page_text.add(test_pages::score_text(page.truth, read));
-    for (const char* role : {"bubble", "caption", "dark_box"}) lettering.add(test_pages::score_text(page.truth, read, role));
+    for (const char* role : {"bubble", "caption", "dark_box"})
+      lettering.add(test_pages::score_text(page.truth, read, role));
   }
   EXPECT_LT(page_text.error_rate(), 0.3);
   EXPECT_GT(lettering.recall(), 0.85);
@@ -306,7 +308,8 @@ class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
 TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
   const auto& page = generated_page(GetParam(), "jpg", 7);
   const std::string out = page.image.string() + ".ocr.json";
-  const ProcessOutput result = run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  const ProcessOutput result =
+      run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
   ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
   const OcrPayload payload = read_ocr(out);
   const auto read = test_pages::scored_lines(payload);
@@ -355,8 +358,8 @@ TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
 // hatching, screentone and narrow bubbles: each word is read, neither glued to bits of texture
 // nor cut into columns.
 TEST(LexiscanTranslation, ReadsEnglishDrawnOverTexture) {
-  constexpr const char* kWords[] = {"river", "lamp", "green", "sugar", "window", "quick", "paper", "stone",
-                                    "music", "seven", "garden", "silver", "plan", "cloud", "table", "orange"};
+  constexpr const char* kWords[] = {"river", "lamp",  "green",  "sugar",  "window", "quick", "paper", "stone",
+                                    "music", "seven", "garden", "silver", "plan",   "cloud", "table", "orange"};
   TempDir temp{"lexiscan-translation"};
   std::size_t drawn = 0, found = 0, stray = 0;
   for (int seed : {3, 5}) {
@@ -367,8 +370,10 @@ TEST(LexiscanTranslation, ReadsEnglishDrawnOverTexture) {
     std::string entries;
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < page.truth.lines.size(); ++i) {
-      const std::string text = std::string(kWords[i % 16]) + " " + kWords[(i * 5 + 3) % 16] + " " + kWords[(i * 7 + 9) % 16];
-      for (const char* word : {kWords[i % 16], kWords[(i * 5 + 3) % 16], kWords[(i * 7 + 9) % 16]}) expected.push_back(word);
+      const std::string text =
+          std::string(kWords[i % 16]) + " " + kWords[(i * 5 + 3) % 16] + " " + kWords[(i * 7 + 9) % 16];
+      for (const char* word : {kWords[i % 16], kWords[(i * 5 + 3) % 16], kWords[(i * 7 + 9) % 16]})
+        expected.push_back(word);
       entries += std::string(entries.empty() ? "" : ",") + R"({"id":")" + test_pages::line_id(i) +
                  R"(","source_text":"","translated_text":")" + text + R"(","confidence":1.0})";
     }
@@ -377,7 +382,8 @@ TEST(LexiscanTranslation, ReadsEnglishDrawnOverTexture) {
         "inkpress", {page.image.string(), truth.string(), translation.string(), rendered.string(), "14", "34", "0.86",
                      "0.92", "bold", "true", "balanced", "", "balanced", "text_inpaint", "20", "#ffffff"});
     ASSERT_EQ(drawing.exit_code, 0) << drawing.stderr_bytes;
-    const ProcessOutput reading = run_built_helper("lexiscan", {rendered.string(), out.string(), "default", page.truth.language_profile});
+    const ProcessOutput reading =
+        run_built_helper("lexiscan", {rendered.string(), out.string(), "default", page.truth.language_profile});
     ASSERT_EQ(reading.exit_code, 0) << reading.stderr_bytes;
     std::vector<std::string> read;
     for (const OcrBlock& block : read_ocr(out).blocks) {

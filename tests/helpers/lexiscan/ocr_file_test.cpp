@@ -35,7 +35,8 @@ TEST(EncodeOcrFile, CompactWithMembersInOrder) {
 }
 
 TEST(EncodeOcrFile, ReadsBackUnchangedWithExactFloatConfidence) {
-  const OcrFile file{640, 480,
+  const OcrFile file{640,
+                     480,
                      {OcrBlock{"b001", "line\nbreak \"quoted\" back\\slash", static_cast<double>(0.95f),
                                BBox{0.1, 1.0 / 3, 2e-7, 479.99999999999994}}}};
   const std::string json = encode_ocr_file(file).value();

@@ -17,12 +17,12 @@ TEST(TextBlocksOnly, KeepsLettersOnTextAndDropsTextureReadAsText) {
   const std::vector<OcrBlock> blocks{
       block("Meet me at noon", 0.6),
       block("早く逃げろ！", 0.5),
-      block("ok", 0.9),                               // two letters, sure
-      block("ll", 0.5),                               // two letters, unsure: crossing strokes
-      block("ンンン", 0.89, {600, 600, 60, 20}),       // letters, but on art the page reading left out
-      block("// / Yj", 0.76),                         // more marks than letters
-      block("ー", 0.88),                              // no letter at all
-      block("wee tal", 0.2),                          // too unsure
+      block("ok", 0.9),                                      // two letters, sure
+      block("ll", 0.5),                                      // two letters, unsure: crossing strokes
+      block("ンンン", 0.89, {600, 600, 60, 20}),             // letters, but on art the page reading left out
+      block("// / Yj", 0.76),                                // more marks than letters
+      block("ー", 0.88),                                     // no letter at all
+      block("wee tal", 0.2),                                 // too unsure
       block("Bring the lantern", 0.9, {250, 100, 120, 20}),  // only a quarter of it on text
   };
   std::vector<std::string> kept;

@@ -30,10 +30,10 @@ TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
     std::vector<ReadWord> words;
     const char* kept;
   } cases[] = {
-      {{word("ww", 0.3f, 30), word("Cloud", 0.95f, 30)}, "Cloud"},              // hatching left of a word
+      {{word("ww", 0.3f, 30), word("Cloud", 0.95f, 30)}, "Cloud"},  // hatching left of a word
       {{word("not", 0.96f, 39), word("yet", 0.9f, 39), word("_", 0.0f, 6)}, "not yet"},
-      {{word("anell", 0.88f, 39), word("*", 0.11f, 20)}, "anell"},             // symbols, unsure
-      {{word("cloud", 0.93f, 40), word("|", 0.9f, 3)}, "cloud"},               // sure, but a speck
+      {{word("anell", 0.88f, 39), word("*", 0.11f, 20)}, "anell"},  // symbols, unsure
+      {{word("cloud", 0.93f, 40), word("|", 0.9f, 3)}, "cloud"},    // sure, but a speck
       {{word("7", 0.52f, 40), word("small", 0.95f, 30), word("bright", 0.97f, 30)}, "small bright"},
       // Bits of texture in the gap between two words, read as a mark that joins them.
       {{word("we,walk", 0.6f, 30)}, "we walk"},
@@ -58,7 +58,7 @@ TEST(WordFragments, RealShortWordsStay) {
       {word("yet", 0.47f, 38), word("a", 0.47f, 28)},  // a line read unsurely as a whole
       {word("OK", 0.9f, 40), word("quiet", 0.96f, 40)},
       {word("Wait", 0.95f, 30), word("!?", 0.85f, 30)},
-      {word("|", 0.1f, 3)},                            // one word: the reader judges the line
+      {word("|", 0.1f, 3)},                               // one word: the reader judges the line
       {word("ー", 0.2f, 4), word("ラーメン", 0.9f, 30)},  // Japanese has small marks of its own
       {word("don't", 0.9f, 30), word("well-known", 0.9f, 30), word("e.g.", 0.9f, 30)},
       {word("and/or", 0.9f, 30), word("1,000", 0.9f, 30), word("3:30", 0.9f, 30)},

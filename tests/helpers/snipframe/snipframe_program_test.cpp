@@ -50,7 +50,8 @@ class Snipframe : public TempDirTest {
     ASSERT_TRUE(pix) << output;
     EXPECT_EQ(pixGetWidth(pix), crop.width);
     EXPECT_EQ(pixGetHeight(pix), crop.height);
-    for (const auto& [dx, dy] : {std::pair{0, 0}, {crop.width - 1, crop.height - 1}, {crop.width / 2, crop.height / 3}}) {
+    for (const auto& [dx, dy] :
+         {std::pair{0, 0}, {crop.width - 1, crop.height - 1}, {crop.width / 2, crop.height / 3}}) {
       l_int32 r = 0, g = 0, b = 0;
       pixGetRGBPixel(pix, dx, dy, &r, &g, &b);
       const int x = crop.left + dx, y = crop.top + dy;
