@@ -17,14 +17,15 @@ const IN_FLIGHT = 16;
 const MAX_DELAY_MS = 3000;
 const lateBy = () => sleep(Math.random() * MAX_DELAY_MS);
 
-// A web site whose every answer is late: /chapter/N shows one image, anything else is missing.
+// A web site whose every answer is late: /chapter/N shows two page images (the fewest an
+// import takes), anything else is missing.
 async function startSlowSite(image) {
   const server = http.createServer(async (request, response) => {
     await lateBy();
     if (request.url.startsWith("/chapter/")) {
       response.writeHead(200, { "content-type": "text/html" });
-      response.end('<html><body><img src="/page.png"></body></html>');
-    } else if (request.url === "/page.png") {
+      response.end('<html><body><img src="/page-1.png"><img src="/page-2.png"></body></html>');
+    } else if (/^\/page-[12]\.png$/.test(request.url)) {
       response.writeHead(200, { "content-type": "image/png" });
       response.end(image);
     } else {
@@ -78,6 +79,7 @@ try {
   // In the page: the imports, IN_FLIGHT at a time, and the chapter's pages over and over
   // until the imports are through; every settled reply is counted by its kind.
   const started = Date.now();
+  await app.driver.manage().setTimeouts({ script: 30 * 60 * 1000 });
   const run = app.driver.executeAsyncScript(
     `const [base, total, inFlight, chapterId, done] = arguments;
      const ipc = (cmd, args) => window.webkit.messageHandlers.ipc.postMessage({ cmd, args });

@@ -43,8 +43,11 @@ void append_url(std::vector<std::string>& args, std::string_view url) {
   args.emplace_back(url);
 }
 
+// curl prints its error once per attempt (--retry); the last line is the final one.
 std::string labelled_stderr(std::string_view label, const ProcessOutput& out) {
-  return fmt::format("{}: {}", label, trim(lossy_utf8(out.stderr_bytes)));
+  const std::string text = lossy_utf8(out.stderr_bytes);
+  const std::string_view trimmed = trim(text);
+  return fmt::format("{}: {}", label, trim(trimmed.substr(trimmed.find_last_of('\n') + 1)));
 }
 
 std::string could_not_run(std::string_view label, std::string_view error) {

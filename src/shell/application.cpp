@@ -93,7 +93,7 @@ void run_application() {
   ShellOptions options;
   options.assets = asset_table();
   options.webview_dir = context->dirs.app_data_dir / "webview";
-  options.automation = automation_enabled(context->environment);
+  options.automation = automation_mode(context->environment);
   options.dev_server_url = kDevServerUrl;
   auto shell = open_web_shell(options, CommandContext{std::move(*context), nullptr});
   if (!shell) exit_with("error while running Panelwright: " + shell.error());

@@ -5,14 +5,9 @@
 
 namespace pw::shell {
 
-bool automation_enabled(const Environment& environment) {
-  const auto it = environment.find("PANELWRIGHT_AUTOMATION");
-  return it != environment.end() && it->second == "1";
-}
-
 std::string mangadex_api_base_url(const Environment& environment) {
   const std::string standard(MANGADEX_API_BASE_URL);
-  if (!automation_enabled(environment)) return standard;
+  if (!automation_mode(environment)) return standard;
   const auto it = environment.find("PANELWRIGHT_MANGADEX_API_BASE_URL");
   if (it == environment.end()) return standard;
   const auto url = parse_http_url(it->second);

@@ -66,6 +66,11 @@ TEST_F(DownloadToolTest, TextFailuresCarryTheLabel) {
   EXPECT_EQ(curl_text(absent, site.url("/page"), "L").error(),
             "L: could not run curl: No such file or directory (os error 2)");
 
+  DownloadTool retrying{
+      stand_in_program(temp.path() / "retrying-curl",
+                       "for i in 1 2 3; do echo 'curl: (6) Could not resolve host: x' >&2; done; exit 6")};
+  EXPECT_EQ(curl_text(retrying, site.url("/page"), "L").error(), "L: curl: (6) Could not resolve host: x");
+
   DownloadTool silent{stand_in_program(temp.path() / "silent-curl", "exit 7")};
   EXPECT_EQ(curl_text(silent, site.url("/page"), "L").error(), "L: ");
 }

@@ -79,8 +79,8 @@ TEST(Automation, TakesALoopbackChapterSourceOnlyInAutomationMode) {
       {{{"PANELWRIGHT_AUTOMATION", "1"}, {"PANELWRIGHT_MANGADEX_API_BASE_URL", "file:///tmp/x"}}, standard},
   };
   for (const auto& c : cases) EXPECT_EQ(mangadex_api_base_url(c.env), c.expected);
-  EXPECT_TRUE(automation_enabled({{"PANELWRIGHT_AUTOMATION", "1"}}));
-  EXPECT_FALSE(automation_enabled({{"PANELWRIGHT_AUTOMATION", "true"}}));
+  EXPECT_TRUE(automation_mode({{"PANELWRIGHT_AUTOMATION", "1"}}));
+  EXPECT_FALSE(automation_mode({{"PANELWRIGHT_AUTOMATION", "true"}}));
 }
 
 TEST(ContextThread, RunsTheJobOnAThreadWithAnEightMebibyteStack) {
