@@ -50,10 +50,14 @@ void refresh_page(const fs::path& chapter_dir, bool manual, MangaPage& page) {
 }  // namespace
 
 Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
-  const std::string text = TRY(read_text_file(chapter_dir / kChapterFile));
-  ChapterMeta chapter = TRY(json::read<ChapterMeta>(text));
+  ChapterMeta chapter = TRY(read_chapter_record(chapter_dir));
   refresh_chapter(chapter_dir, chapter);
   return chapter;
+}
+
+Result<ChapterMeta> read_chapter_record(const fs::path& chapter_dir) {
+  const std::string text = TRY(read_text_file(chapter_dir / kChapterFile));
+  return json::read<ChapterMeta>(text);
 }
 
 Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {

@@ -19,7 +19,11 @@ struct QualityMetadata {
   std::optional<AiTokenUsage> token_usage;
 };
 
+// The record as stored, its pages refreshed from the files on disk.
 Result<ChapterMeta> read_chapter(const std::filesystem::path& chapter_dir);
+// The record as stored, without the refresh: enough for what the refresh never changes
+// (titles, statuses, counts, dates), at no cost per page file.
+Result<ChapterMeta> read_chapter_record(const std::filesystem::path& chapter_dir);
 
 // Writes a refreshed copy; the caller's record is left as it was.
 Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);

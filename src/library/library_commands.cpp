@@ -64,8 +64,9 @@ Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context
   const fs::path root = TRY(data_root(context.dirs));
   TRY(create_dirs(chapters_dir(root)));
   std::vector<ChapterListItem> rows;
+  // A row holds nothing the refresh from the page files changes, so the record is read as stored.
   for (const auto& folder : TRY(chapter_folders(chapters_dir(root)))) {
-    if (auto chapter = read_chapter(folder)) rows.push_back(chapter_list_item(*chapter));
+    if (auto chapter = read_chapter_record(folder)) rows.push_back(chapter_list_item(*chapter));
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const ChapterListItem& a, const ChapterListItem& b) { return a.updated_at > b.updated_at; });

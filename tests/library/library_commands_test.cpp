@@ -71,6 +71,10 @@ TEST_F(LibraryCommandsTest, ListCreatesTheChaptersFolderAndSkipsWhatIsNoChapter)
   EXPECT_EQ(json::to_compact((*rows)[0]),
             R"({"chapter_id":"stored-id","title":"Title stored-id","manga_title":null,"source_url":"uploaded",)"
             R"("page_count":3,"rendered_count":2,"status":"uploaded","updated_at":"2024-03-01T00:00:00+00:00"})");
+  // Rows are read without the refresh from page files, and still match the refreshed record.
+  for (const auto& [id, row] : {std::pair{"folder-name", (*rows)[0]}, std::pair{"link", (*rows)[1]}}) {
+    EXPECT_EQ(json::to_compact(row), json::to_compact(chapter_list_item(*load_chapter(context, id))));
+  }
 }
 
 TEST_F(LibraryCommandsTest, ListSkipsRecordsThatAreNoRegularFileOrHuge) {
