@@ -69,8 +69,12 @@ describe("library view", () => {
     expect(document.querySelector(".library-group")).toBe(copper);
     expect(lantern.isConnected).toBe(false);
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    const opened = document.querySelector('[data-group="Lantern Harbor"]')!.closest(".library-group");
     app.setState({ status: "Ready" });
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    // The toggled list is what a redraw draws: the redraw keeps its elements.
+    expect(document.querySelector(".library-group")).toBe(copper);
+    expect(opened!.isConnected).toBe(true);
     app.setState({ library: LIBRARY.slice(0, 2) });
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
   });
