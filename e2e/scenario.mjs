@@ -197,9 +197,8 @@ export async function drag(app, from, to) {
     .perform();
 }
 
-// The process id of the running program: the descendant of the app's driver whose executable
-// is the program.
-export function programPid(app) {
+// The parent of every running process, by process id.
+export function processParents() {
   const parents = new Map();
   for (const name of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(name)) continue;
@@ -208,6 +207,13 @@ export function programPid(app) {
       parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
     } catch {}
   }
+  return parents;
+}
+
+// The process id of the running program: the descendant of the app's driver whose executable
+// is the program.
+export function programPid(app) {
+  const parents = processParents();
   const descends = (pid) => {
     for (let at = pid; at > 1; at = parents.get(at)) if (at === app.driverProcess.pid) return true;
     return false;

@@ -1,6 +1,7 @@
 // Scenario: a chapter by its chapter-source link (downloaded from the fake chapter source),
 // then a chapter from a web page through the web-import dialog, which guesses its titles and
-// matches the manga already in the library; the same chapter again is refused.
+// matches the manga already in the library (an image it cannot fetch is skipped and counted);
+// the same chapter again is refused.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -35,7 +36,7 @@ test("a chapter-source link, a web page through the import dialog, and a duplica
     { id: chapterId, number: "7", title: "Harbor", manga: "Blue Harbor", files: { "1-a.png": first, "2-b.png": second } },
   ]);
   const site = await startWebSite({
-    "/read/blue-harbor-chapter-8": { type: "text/html", body: '<html><body><img src="img/001.png"><img src="img/002.png"></body></html>' },
+    "/read/blue-harbor-chapter-8": { type: "text/html", body: '<html><body><img src="img/001.png"><img src="img/missing.png"><img src="img/002.png"></body></html>' },
     "/read/img/001.png": { type: "image/png", body: second },
     "/read/img/002.png": { type: "image/png", body: first },
   });
@@ -64,8 +65,11 @@ test("a chapter-source link, a web page through the import dialog, and a duplica
     await waitForJob(app, async (app) => (await allRendered(2)(app)) && (await textOf(app, ".page-status .pill")) === "Page 1 / 2");
     assert.deepEqual(
       site.requests.filter((request) => request.startsWith("/read/")),
-      ["/read/blue-harbor-chapter-8", "/read/img/001.png", "/read/img/002.png"],
+      ["/read/blue-harbor-chapter-8", "/read/img/001.png", "/read/img/missing.png", "/read/img/002.png"],
     );
+    // The image that could not be fetched is left out, and the notes say so.
+    const notes = await app.driver.executeScript("return [...document.querySelectorAll('.notes-panel p')].map((p) => p.textContent)");
+    assert.ok(notes.some((line) => line.endsWith(" - 1 image could not be fetched and was skipped.")), JSON.stringify(notes));
     const chapters = fs.readdirSync(chaptersFolder(folders)).sort();
     assert.equal(chapters.length, 2);
     const imported = chapterRecord(folders, chapters.find((id) => id !== chapterId));

@@ -76,14 +76,10 @@ test("Gemini overloaded: a passing 503 is retried; one that persists fails its p
     gemini.answer = () => undefined;
     for (const index of failed) {
       await selectPage(app, index);
-      // The first click right after the queue sometimes starts nothing; a user clicks again.
-      for (let attempt = 0; attempt < 3; attempt += 1) {
-        await click(app, '[data-action="retry-page"]');
-        await waitForJobEnd(app);
-        const settled = await waitUntil(`page ${index + 1} rendered again`, async () =>
-          readChapter(folders, chapter.chapter_id).pages[index].status === "rendered", 15000).catch(() => false);
-        if (settled) break;
-      }
+      await click(app, '[data-action="retry-page"]');
+      await waitUntil(`page ${index + 1} rendered again`, async () =>
+        readChapter(folders, chapter.chapter_id).pages[index].status === "rendered", 60000);
+      await waitForJobEnd(app);
     }
     const mended = readChapter(folders, chapter.chapter_id);
     assert.deepEqual(mended.pages.map((page) => page.status), pages.map(() => "rendered"));

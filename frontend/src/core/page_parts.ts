@@ -51,10 +51,22 @@ export function drawParts(container: Node, parts: readonly PartMarkup[]): Elemen
   return fresh;
 }
 
-/** An element was changed in place: its part is drawn anew at the next render. */
-export function partChangedInPlace(element: Element): void {
+function setMarkupOfPart(element: Element, markup: string): void {
   for (const parts of drawnParts.values()) {
     const part = parts.find((candidate) => candidate.nodes.some((node) => node.contains(element)));
-    if (part) part.markup = "";
+    if (part) part.markup = markup;
   }
+}
+
+/** An element was changed in place: its part is drawn anew at the next render. */
+export function partChangedInPlace(element: Element): void {
+  setMarkupOfPart(element, "");
+}
+
+/**
+ * An element's part was changed in place to exactly what `markup` draws: a next render that
+ * draws the same keeps the part's elements.
+ */
+export function partRedrawnInPlace(element: Element, markup: string): void {
+  setMarkupOfPart(element, markup);
 }

@@ -43,13 +43,30 @@ export function captureScroll(): ScrollCapture {
   return capture;
 }
 
-function applyOffsets(offsets: Map<string, ScrollOffsets>): void {
+/** Where a container was left by the last application of its offsets (the browser may clamp them). */
+interface Placed {
+  element: Element;
+  top: number;
+  left: number;
+}
+
+/**
+ * Scrolls each container to its offsets. Given where the last application left them, only the
+ * containers still there are scrolled again: one scrolled since (a click's scroll into view) or
+ * drawn anew by a later render is left alone.
+ */
+function applyOffsets(offsets: Map<string, ScrollOffsets>, placed?: Map<string, Placed>): Map<string, Placed> {
+  const now = new Map<string, Placed>();
   for (const [selector, { top, left }] of offsets) {
     const element = document.querySelector(selector);
     if (!element) continue;
+    const last = placed?.get(selector);
+    if (placed && (last?.element !== element || element.scrollTop !== last.top || element.scrollLeft !== last.left)) continue;
     element.scrollTop = top;
     element.scrollLeft = left;
+    now.set(selector, { element, top: element.scrollTop, left: element.scrollLeft });
   }
+  return now;
 }
 
 export function restoreScroll(capture: ScrollCapture): void {
@@ -63,12 +80,16 @@ export function restoreScroll(capture: ScrollCapture): void {
     scrollMemory.set(selector, value);
   }
   scrollsOfRender.clear();
-  applyOffsets(offsets);
+  // Again over the next frames, for content laid out late (an image arriving).
+  let placed = applyOffsets(offsets);
+  const again = () => {
+    placed = applyOffsets(offsets, placed);
+  };
   requestAnimationFrame(() => {
-    applyOffsets(offsets);
-    requestAnimationFrame(() => applyOffsets(offsets));
+    again();
+    requestAnimationFrame(again);
   });
-  setTimeout(() => applyOffsets(offsets), 0);
+  setTimeout(again, 0);
 }
 
 /** Passive listeners that record the offsets of each container in `root` (or being it) on every scroll. */

@@ -6,12 +6,12 @@ import { renderApp, setState, uiText } from "../core/app";
 import { appState } from "../core/state";
 import { escapeHtml, isolate } from "../core/html";
 import type { ChapterListItem, ChapterMeta } from "../core/records";
-import { partChangedInPlace } from "../core/page_parts";
+import { partRedrawnInPlace } from "../core/page_parts";
 import type { ActionContext, ViewModule } from "../core/ui_module";
 import { refreshLibrary } from "../core/library_refresh";
 import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
-import { groupNameOf, libraryGroups, type LibraryGroup } from "./library_titles";
+import { libraryGroups, type LibraryGroup } from "./library_titles";
 import { jobRunsOn } from "../core/job_run";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
@@ -83,10 +83,8 @@ function chapterRow(row: ChapterListItem): string {
     </div>`;
 }
 
-function groupSection(group: LibraryGroup): string {
-  const expanded = appState.expandedLibraryGroups[group.key] === true;
-  return `
-    <section class="library-group${expanded ? " expanded" : ""}">
+function groupSection(group: LibraryGroup, expanded: boolean): string {
+  return `<section class="library-group${expanded ? " expanded" : ""}">
       <button class="library-group-head" data-action="toggle-library-group" data-group="${escapeHtml(group.key)}" aria-expanded="${expanded}">
         <span class="chevron">${expanded ? "⌄" : "›"}</span>
         <strong>${escapeHtml(group.title)}</strong>
@@ -97,33 +95,70 @@ function groupSection(group: LibraryGroup): string {
     </section>`;
 }
 
+/** The running job's chapter, the one row whose stored "processing" is shown as is. */
+function runningChapter(): string | null {
+  const job = appState.job;
+  return job && job.outcome === null ? job.chapterId : null;
+}
+
+/**
+ * The groups and each group's markup, open and closed, kept while the rows and their marks stay
+ * the same: a toggle or a redraw then only joins strings already made.
+ */
+let drawnGroups: { from: readonly unknown[]; groups: LibraryGroup[]; markup: Map<string, string> } | null = null;
+
+function currentGroups(): NonNullable<typeof drawnGroups> {
+  const from = [appState.library, appState.pendingDeleteChapterId, runningChapter(), appState.uiLocale];
+  if (!drawnGroups?.from.every((value, i) => value === from[i])) {
+    drawnGroups = { from, groups: libraryGroups(appState.library), markup: new Map() };
+  }
+  return drawnGroups;
+}
+
+function groupMarkup(group: LibraryGroup): string {
+  const expanded = appState.expandedLibraryGroups[group.key] === true;
+  const { markup } = currentGroups();
+  const key = `${expanded ? "+" : "-"}${group.key}`;
+  let section = markup.get(key);
+  if (section === undefined) {
+    section = groupSection(group, expanded);
+    markup.set(key, section);
+  }
+  return section;
+}
+
+/** The list's markup and what it was drawn from; most redraws (progress events) change none of it. */
+let drawnList: { from: readonly unknown[]; markup: string } | null = null;
+
+function listMarkup(): string {
+  const groups = currentGroups();
+  const from = [groups, appState.expandedLibraryGroups];
+  if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
+  // Joined by `+`, which links the sections' strings rather than copying them all per toggle.
+  let markup = "";
+  for (const group of groups.groups) markup += groupMarkup(group);
+  drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>` };
+  return drawnList.markup;
+}
+
 /**
  * Opens or closes one group in place: with thousands of rows a full redraw per click would make
- * opening every group cost the square of the library's size.
+ * opening every group cost the square of the library's size. The view's part is then told the
+ * markup it now shows, so the next redraw keeps it.
  */
 function toggleGroup({ group, element }: ActionContext): void {
   if (group === undefined) return;
   const expanded = appState.expandedLibraryGroups;
   appState.expandedLibraryGroups = { ...expanded, [group]: !expanded[group] };
   const section = element.closest(".library-group");
-  const [shown] = libraryGroups(appState.library.filter((row) => groupNameOf(row) === group));
-  if (!section?.parentElement || !shown) {
+  const list = section?.parentElement;
+  const shown = currentGroups().groups.find((candidate) => candidate.key === group);
+  if (!section || !list || !shown) {
     renderApp();
     return;
   }
-  partChangedInPlace(section);
-  section.outerHTML = groupSection(shown);
-}
-
-/** The list's markup and the state it was drawn from; most redraws (progress events) change none of it. */
-let drawnList: { from: readonly unknown[]; markup: string } | null = null;
-
-function listMarkup(): string {
-  const from = [appState.library, appState.expandedLibraryGroups, appState.pendingDeleteChapterId];
-  if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
-  const markup = libraryGroups(appState.library).map(groupSection).join("") || `<p class="library-empty">No local Manga files yet.</p>`;
-  drawnList = { from, markup };
-  return markup;
+  section.outerHTML = groupMarkup(shown);
+  partRedrawnInPlace(list, render());
 }
 
 function render(): string {

@@ -52,6 +52,13 @@ function validationFailure(manga: string, chapter: string): string | null {
   return null;
 }
 
+/** The chapter record, with how many of the page's images could not be fetched and were left out. */
+type WebImportReply = ChapterMeta & { skipped_images?: number };
+
+function skippedImagesText(count: number): string {
+  return count === 1 ? "1 image could not be fetched and was skipped." : `${count} images could not be fetched and were skipped.`;
+}
+
 export async function confirmWebImport(): Promise<void> {
   if (appState.webImport.isProcessing) return;
   const mangaTitle = appState.webImport.mangaTitle.trim();
@@ -65,16 +72,18 @@ export async function confirmWebImport(): Promise<void> {
   addLog(`Importing web chapter: ${isolate(url)}`);
   setState({ webImport: { ...appState.webImport, isProcessing: true, error: "" } });
   beginJob(uiText("webImport.importing"), null);
-  let chapter: ChapterMeta;
+  let imported: WebImportReply;
   try {
-    chapter = await guardJob(() =>
-      callCommand<ChapterMeta>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) }),
+    imported = await guardJob(() =>
+      callCommand<WebImportReply>("import_web_chapter", { url, mangaTitle, chapterTitle, targetLanguage: jobTargetLanguage(appState) }),
     );
   } catch (failure) {
     // The dialog stays open with the error where the user is looking.
     updateDialog("webImport", { isProcessing: false, error: failureText(failure) });
     throw failure;
   }
+  const { skipped_images: skipped, ...chapter } = imported;
+  if (skipped) addLog(skippedImagesText(skipped));
   // The pages are translated even when the first image cannot be shown; its error is in the log.
   await showImportedChapter(chapter, { webImport: closedWebImportDialog() }, "Imported. Processing pages...").catch(() => {});
   await runPageQueue(chapter, "all");

@@ -42,6 +42,22 @@ function watchPageImage(root: HTMLElement): void {
   else image.addEventListener("load", record, { once: true });
 }
 
+/** The page image element on screen. */
+let shownImage: HTMLImageElement | null = null;
+
+/**
+ * An image element a redraw took off the page lets go of its source, so that its decoded pixels
+ * can be dropped now rather than whenever the element is collected.
+ */
+function releaseReplacedImage(root: HTMLElement): void {
+  const image = root.querySelector<HTMLImageElement>(".page-image");
+  if (shownImage && shownImage !== image && !shownImage.isConnected) {
+    shownImage.removeAttribute("src");
+    shownImage = null;
+  }
+  if (image) shownImage = image;
+}
+
 /** The page the strip last scrolled to, so that a redraw on the same page leaves the user's scroll alone. */
 let followedPage: string | null = null;
 
@@ -105,6 +121,7 @@ export const readerView: ViewModule = {
     </main>`;
   },
   bindControls: (root) => {
+    releaseReplacedImage(root);
     watchPageImage(root);
     followCurrentPage(root);
   },

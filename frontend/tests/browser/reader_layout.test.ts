@@ -190,6 +190,23 @@ describe("reader layout", () => {
     await page.close();
   });
 
+  it("leaves a scroll made right after a redraw where it was made (a click scrolling its button into view)", async () => {
+    const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(300));
+    await openChapterByStart(page);
+    await page.evaluate(() => (document.querySelector(".sidebar")!.scrollTop = 0));
+    await settle(page);
+    await page.evaluate((payload) => {
+      window.__panelwrightEvent!("task-progress", payload);
+      document.querySelector('[data-action="retry-page"]')!.scrollIntoView({ block: "nearest" });
+    }, { ...PROGRESS_EVENT, message: "Reading text with OCR." });
+    const scrolled = await page.evaluate(() => document.querySelector(".sidebar")!.scrollTop);
+    expect(scrolled).toBeGreaterThan(0);
+    await settle(page);
+    await settle(page);
+    expect(await page.evaluate(() => document.querySelector(".sidebar")!.scrollTop)).toBe(scrolled);
+    await page.close();
+  });
+
   it("keeps scroll positions across re-renders and view switches", async () => {
     const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(300));
     await openChapterByStart(page);

@@ -192,6 +192,23 @@ describe("arrow keys", () => {
     expect(document.querySelector<HTMLButtonElement>('[data-action="next-page"]')!.disabled).toBe(true);
   });
 
+  it("let an image element a redraw took off the page go of its source", async () => {
+    await startWithDefaults();
+    bridge.auto.set("get_page_image", ({ chapterId, pageIndex }) => imageOf(chapterId, pageIndex));
+    app.setState({ currentChapter: chapterOf(["rendered", "rendered"]), currentImage: imageOf("ch-1", 0) });
+    const first = document.querySelector(".page-image")!;
+    press("ArrowRight");
+    await flush();
+    const second = document.querySelector(".page-image")!;
+    expect(second).not.toBe(first);
+    expect(first.hasAttribute("src")).toBe(false);
+    expect(second.getAttribute("src")).toBe(imageOf("ch-1", 1));
+    await clickAction("view-library");
+    expect(second.hasAttribute("src")).toBe(false);
+    await clickAction("view-reader");
+    expect(document.querySelector(".page-image")!.getAttribute("src")).toBe(imageOf("ch-1", 1));
+  });
+
   it("keep the page when the image cannot be read", async () => {
     await startWithDefaults();
     app.setState({ currentChapter: chapterOf(["rendered", "rendered"]), currentImage: imageOf("ch-1", 0) });

@@ -69,8 +69,12 @@ describe("library view", () => {
     expect(document.querySelector(".library-group")).toBe(copper);
     expect(lantern.isConnected).toBe(false);
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    const opened = document.querySelector('[data-group="Lantern Harbor"]')!.closest(".library-group");
     app.setState({ status: "Ready" });
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
+    // The toggled list is what a redraw draws: the redraw keeps its elements.
+    expect(document.querySelector(".library-group")).toBe(copper);
+    expect(opened!.isConnected).toBe(true);
     app.setState({ library: LIBRARY.slice(0, 2) });
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
   });
@@ -323,13 +327,25 @@ describe("web-import dialog", () => {
     await startWith("https://example.com/glass_orchard_ep_7b");
     await clickAction("confirm-web-import");
     const chapter = chapterOf(["downloaded", "downloaded"], "go-7b", "Chapter 7b");
-    (await bridge.pending("import_web_chapter")).resolve(chapter);
+    (await bridge.pending("import_web_chapter")).resolve({ ...chapter, skipped_images: 0 });
     await flush();
+    expect(app.state.currentChapter).toEqual(chapter);
+    expect(app.state.log.some((line) => line.includes("skipped"))).toBe(false);
     expect(app.state.webImport.open).toBe(false);
     expect(app.state.webImport.mangaTitle).toBe("");
     expect(bridge.callsOf("get_page_image").at(-1)!.args).toEqual({ chapterId: "go-7b", pageIndex: 0, preferTranslated: false });
     const page = await bridge.pending("process_page");
     expect(page.args.pageIndex).toBe(0);
     expect(app.state.isRunning).toBe(true);
+  });
+
+  it("says how many of the page's images were skipped", async () => {
+    await startWith("https://example.com/glass_orchard_ep_7b");
+    await clickAction("confirm-web-import");
+    const chapter = chapterOf(["downloaded", "downloaded"], "go-7b", "Chapter 7b");
+    (await bridge.pending("import_web_chapter")).resolve({ ...chapter, skipped_images: 3 });
+    await flush();
+    expect(app.state.currentChapter).toEqual(chapter);
+    expect(texts(".notes-panel p:not(.panel-label)")).toContainEqual(expect.stringMatching(/ - 3 images could not be fetched and were skipped\.$/));
   });
 });
