@@ -120,7 +120,7 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
   auto root = json::parse(*text);
   if (!root) return std::nullopt;
   QualityMetadata meta;
-  if (const json::Value* count = root->find("needs_review_count"); count && count->kind == json::Value::Kind::UInt) {
+  if (const json::Value* count = root->find("needs_review_count"); count && count->kind() == json::Value::Kind::UInt) {
     meta.needs_review_count = count->uint();
   }
   if (const json::Value* warnings = root->find("warnings"); warnings && warnings->is_array()) {
