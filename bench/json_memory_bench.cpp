@@ -1,8 +1,9 @@
-// The JSON reader's memory and speed on 20 MB documents of four shapes, beside nlohmann::json
+// The JSON reader's memory and speed on documents of several shapes, beside nlohmann::json
 // parsing the same text: `Document` parses a whole value (`json::parse`), `Record` reads the
 // record the program reads such a text as (`json::read<T>`). Counters over the text's size:
 // `peak_per_input_byte`, the most heap in use during the read, and `kept_per_input_byte`, what
-// the result holds (both counted by this program's operator new).
+// the result holds (both counted by this program's operator new). The shapes are 20 MB each,
+// but for a 60 MB model reply and a 190 MB chapter-source reply.
 #include <malloc.h>
 
 #include <any>
@@ -17,6 +18,7 @@
 
 #include "core/json_record.hpp"
 #include "core/json_value.hpp"
+#include "library/mangadex_records.hpp"
 #include "records/ocr_records.hpp"
 #include "records/translation_payload.hpp"
 
@@ -63,12 +65,12 @@ struct json::Record<PageText> {
 
 namespace {
 
-constexpr std::size_t kTargetBytes = 20u << 20;
+constexpr std::size_t kShapeBytes = 20u << 20;
 
-// Repeats `item` (with its index) inside one array until the text reaches the target size.
-std::string document(const char* item) {
+// Repeats `item` (with its index) inside one array until the text reaches `bytes`.
+std::string document(const std::string& item, std::size_t bytes = kShapeBytes) {
   std::string text = "[";
-  for (std::size_t i = 0; text.size() < kTargetBytes; ++i) {
+  for (std::size_t i = 0; text.size() < bytes; ++i) {
     if (i) text += ',';
     text += fmt::format(fmt::runtime(item), i % 1000);
   }
@@ -82,16 +84,40 @@ std::string ocr_blocks() {
 std::string long_texts() {
   return document(R"({{"page":{},"text":"A line of translated text that runs long enough."}})");
 }
-std::string translations() {
+// Texts of 64 KiB with escapes in them.
+std::string large_strings() {
+  std::string line;
+  while (line.size() < (64u << 10)) line += R"(A line of \"quoted\" text,\nthen caf\u00e9 \ud83d\ude00 and more. )";
+  return document("\"" + line + "{}\"");
+}
+// Records nested eight deep, as API replies nest attributes and relationships.
+std::string deep_objects() {
+  std::string item = R"({{"id":{0},"type":"leaf","tags":["a","b"]}})";
+  for (const char* key : {"attributes", "relationships", "data", "manga", "cover", "author", "group", "node"}) {
+    item = fmt::format(R"({{{{"id":{{0}},"type":"{}","{}":{}}}}})", key, key, item);
+  }
+  return document(item);
+}
+std::string translations_of(std::size_t bytes) {
   return R"({"page_summary":"A page.","translations":)" +
          document(R"({{"id":"b{:03}","source_text":"Hello there","translated_text":"Bonjour, vous là-bas",)"
-                  R"("confidence":0.9,"needs_review":false,"notes":null}})") +
+                  R"("confidence":0.9,"needs_review":false,"notes":null}})",
+                  bytes) +
          "}";
 }
-// A model's reply: the translations as one escaped text in the reply's envelope.
+std::string translations() { return translations_of(kShapeBytes); }
+// A model's reply of 60 MB: the translations as one escaped text in the reply's envelope.
 std::string gemini_reply() {
-  return R"({"candidates":[{"content":{"parts":[{"text":)" + json::dump_compact(json::Json(translations())) +
+  return R"({"candidates":[{"content":{"parts":[{"text":)" +
+         json::dump_compact(json::Json(translations_of(52u << 20))) +
          R"(}],"role":"model"}}],"usageMetadata":{"promptTokenCount":12,"totalTokenCount":40}})";
+}
+// The chapter source's at-home reply of 190 MB: page file names in two lists.
+std::string chapter_source_reply() {
+  const std::string name = R"("{:04}-9f1c0e6f3a7b4d2e8c5a1b0d9e8f7a6b5c4d3e2f1a0b9c8d7e6f5a4b3c2d1e0f.png")";
+  return R"({"result":"ok","baseUrl":"https://uploads.example.org","chapter":{"hash":"9f1c0e6f3a7b4d2e",)"
+         R"("data":)" +
+         document(name, 95u << 20) + R"(,"dataSaver":)" + document(name, 95u << 20) + "}}";
 }
 
 template <class Parse>
@@ -136,7 +162,11 @@ void BM_Nlohmann(benchmark::State& state, std::string (*make)()) {
 SHAPE(small_numbers, std::vector<uint64_t>);
 SHAPE(ocr_blocks, std::vector<OcrBlock>);
 SHAPE(long_texts, std::vector<PageText>);
+SHAPE(large_strings, std::vector<std::string>);
 SHAPE(translations, TranslationPayload);
+SHAPE(chapter_source_reply, AtHomeResponse);
+BENCHMARK_CAPTURE(BM_Document, deep_objects, deep_objects)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Nlohmann, deep_objects, deep_objects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Document, gemini_reply, gemini_reply)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Nlohmann, gemini_reply, gemini_reply)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -37,7 +37,7 @@ std::optional<std::string_view> string_of(const Value* value) {
 
 std::optional<uint64_t> count_of(const Value* usage, std::string_view key) {
   const Value* value = member(usage, key);
-  if (!value || value->kind != Value::Kind::UInt) return std::nullopt;
+  if (!value || value->kind() != Value::Kind::UInt) return std::nullopt;
   return value->uint();
 }
 
@@ -48,7 +48,7 @@ std::string answer_text(const Value* candidate) {
   if (!parts || !parts->is_array()) return text;
   for (const auto& part : parts->items()) {
     const Value* thought = member(&part, "thought");
-    if (thought && thought->kind == Value::Kind::Bool && thought->boolean) continue;
+    if (thought && thought->kind() == Value::Kind::Bool && thought->boolean()) continue;
     if (auto piece = string_of(member(&part, "text"))) text += *piece;
   }
   return text;

@@ -56,14 +56,14 @@ std::string quoted_debug(std::string_view text) {
   return out + "\"";
 }
 
-std::size_t error_offset(const Value& v) { return (v.is_array() || v.is_object()) ? v.begin : v.end; }
+std::size_t error_offset(const Value& v) { return (v.is_array() || v.is_object()) ? v.begin_offset() : v.end_offset(); }
 
 }  // namespace
 
 std::string unexpected_text(const Value& v) {
-  switch (v.kind) {
+  switch (v.kind()) {
     case Value::Kind::Null: return "null";
-    case Value::Kind::Bool: return fmt::format("boolean `{}`", v.boolean);
+    case Value::Kind::Bool: return fmt::format("boolean `{}`", v.boolean());
     case Value::Kind::UInt: return fmt::format("integer `{}`", v.uint());
     case Value::Kind::Int: return fmt::format("integer `{}`", v.sint());
     case Value::Kind::Float: return fmt::format("floating point `{}`", display_float(v.number()));
@@ -119,9 +119,9 @@ std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, 
 std::string dump_pretty(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 Json Codec<Value>::write(const Value& v) {
-  switch (v.kind) {
+  switch (v.kind()) {
     case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: return v.boolean;
+    case Value::Kind::Bool: return v.boolean();
     case Value::Kind::UInt: return v.uint();
     case Value::Kind::Int: return v.sint();
     case Value::Kind::Float: return v.number();

@@ -77,7 +77,7 @@ template <>
 struct Codec<std::string> {
   static std::string expecting() { return "a string"; }
   static Decoded<std::string> read(const Value& v) {
-    if (v.kind != Value::Kind::String) return invalid_type(v, expecting());
+    if (v.kind() != Value::Kind::String) return invalid_type(v, expecting());
     return std::string(v.string());
   }
   static Json write(const std::string& s) { return text_json(s); }
@@ -87,8 +87,8 @@ template <>
 struct Codec<uint64_t> {
   static std::string expecting() { return "u64"; }
   static Decoded<uint64_t> read(const Value& v) {
-    if (v.kind == Value::Kind::UInt) return v.uint();
-    if (v.kind == Value::Kind::Int) return invalid_value(v, expecting());
+    if (v.kind() == Value::Kind::UInt) return v.uint();
+    if (v.kind() == Value::Kind::Int) return invalid_value(v, expecting());
     return invalid_type(v, expecting());
   }
   static Json write(uint64_t n) { return n; }
@@ -98,8 +98,8 @@ template <>
 struct Codec<int64_t> {
   static std::string expecting() { return "i64"; }
   static Decoded<int64_t> read(const Value& v) {
-    if (v.kind == Value::Kind::Int) return v.sint();
-    if (v.kind == Value::Kind::UInt) {
+    if (v.kind() == Value::Kind::Int) return v.sint();
+    if (v.kind() == Value::Kind::UInt) {
       if (v.uint() > static_cast<uint64_t>(INT64_MAX)) return invalid_value(v, expecting());
       return static_cast<int64_t>(v.uint());
     }
@@ -122,8 +122,8 @@ template <>
 struct Codec<bool> {
   static std::string expecting() { return "a boolean"; }
   static Decoded<bool> read(const Value& v) {
-    if (v.kind != Value::Kind::Bool) return invalid_type(v, expecting());
-    return v.boolean;
+    if (v.kind() != Value::Kind::Bool) return invalid_type(v, expecting());
+    return v.boolean();
   }
   static Json write(bool b) { return b; }
 };
@@ -222,7 +222,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (names[i] == v.string()) return static_cast<E>(i);
     }
-    return unknown_variant(v.string(), names.data(), names.size(), v.end);
+    return unknown_variant(v.string(), names.data(), names.size(), v.end_offset());
   }
   static Json write(E e) { return std::string(names[static_cast<std::size_t>(e)]); }
 };
@@ -362,7 +362,7 @@ struct Codec<T> {
         return std::unexpected(std::move(*failure));
       }
     }
-    return all_present(std::move(record), seen, v.end);
+    return all_present(std::move(record), seen, v.end_offset());
   }
 
   static Decoded<T> read_object(Reader& in) {
@@ -437,7 +437,7 @@ struct Codec<T> {
 
   static Decoded<T> read_array(const Value& v) {
     const std::string expected = expecting() + " with " + std::to_string(count) + " elements";
-    if (v.items().size() != count) return invalid_length(v.items().size(), expected, v.end);
+    if (v.items().size() != count) return invalid_length(v.items().size(), expected, v.end_offset());
     T record{};
     std::optional<Error> failure;
     std::size_t index = 0;

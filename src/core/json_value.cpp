@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <new>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,56 +12,151 @@
 #include "core/text.hpp"
 
 namespace pw::json {
-
-// Fills values in place; the parser's only way to set what a value holds.
-struct ValueBuilder {
-  static void set_uint(Value& v, uint64_t n) {
-    v.kind = Value::Kind::UInt;
-    v.payload_.uint = n;
-  }
-  static void set_sint(Value& v, int64_t n) {
-    v.kind = Value::Kind::Int;
-    v.payload_.sint = n;
-  }
-  static void set_real(Value& v, double d) {
-    v.kind = Value::Kind::Float;
-    v.payload_.real = d;
-  }
-  static void set_string(Value& v, std::string_view text) {
-    v.release();
-    v.kind = Value::Kind::String;
-    v.count_ = static_cast<uint32_t>(text.size());
-    char* to = v.payload_.chars;
-    if (text.size() > Value::kInlineChars) to = v.payload_.text = new char[text.size()];
-    if (!text.empty()) std::memcpy(to, text.data(), text.size());
-  }
-  // Moves the last `count` entries of the stack into a block of exactly that size.
-  template <class T>
-  static T* take_top(std::deque<T>& stack, std::size_t count) {
-    if (count == 0) return nullptr;
-    T* block = new T[count];
-    const std::size_t first = stack.size() - count;
-    for (std::size_t i = 0; i < count; ++i) block[i] = std::move(stack[first + i]);
-    stack.resize(first);
-    return block;
-  }
-  static void set_items(Value& v, std::deque<Value>& stack, std::size_t count) {
-    v.kind = Value::Kind::Array;
-    v.count_ = static_cast<uint32_t>(count);
-    v.payload_.items = take_top(stack, count);
-  }
-  static void set_members(Value& v, std::deque<Member>& stack, std::size_t count) {
-    v.kind = Value::Kind::Object;
-    v.count_ = static_cast<uint32_t>(count);
-    v.payload_.members = take_top(stack, count);
-  }
-};
-
 namespace {
 
 constexpr int kMaxDepth = 128;
 
+// Block sizes in 4-byte words.
+constexpr uint32_t kItemWords = sizeof(Value) / 4;
+constexpr uint32_t kMemberWords = sizeof(Member) / 4;
+uint64_t text_words(uint64_t bytes) { return (bytes + 3) / 4; }
+
+// Where a decoded text goes: counted only, into a string, or into its place in a block.
+struct CountSink {
+  std::size_t size = 0;
+  void append(std::string_view part) { size += part.size(); }
+};
+
+struct StringSink {
+  std::string& text;
+  void append(std::string_view part) { text.append(part); }
+};
+
+struct BlockSink {
+  char* at;
+  std::size_t size = 0;
+  void append(std::string_view part) {
+    std::memcpy(at + size, part.data(), part.size());
+    size += part.size();
+  }
+};
+
+template <class Sink>
+void append_code_point(Sink& out, uint32_t cp) {
+  std::string encoded;
+  append_utf8(encoded, static_cast<char32_t>(cp));
+  out.append(encoded);
+}
+
 }  // namespace
+
+// Builds values outside the reader: copies of a value that are not whole documents.
+struct Tree {
+  // Words a copy of the value's items and texts takes.
+  static uint64_t words(const Value& v) {
+    switch (v.kind()) {
+      case Value::Kind::String: return text_words(v.string().size());
+      case Value::Kind::Array: {
+        uint64_t total = v.items().empty() ? 0 : 1 + kItemWords * v.items().size();
+        for (const auto& item : v.items()) total += words(item);
+        return total;
+      }
+      case Value::Kind::Object: {
+        uint64_t total = v.members().empty() ? 0 : 1 + kMemberWords * v.members().size();
+        for (const auto& m : v.members()) total += words(m.key_value) + words(m.value);
+        return total;
+      }
+      default: return 0;
+    }
+  }
+
+  // `v` into the node `to`, its items and texts at `bump`.
+  static void place(const Value& v, Value& to, uint32_t*& bump) {
+    const Value& from = v.node();
+    to.head_ = from.head_;
+    to.payload_[0] = from.payload_[0];
+    to.payload_[1] = from.payload_[1];
+    switch (from.kind()) {
+      case Value::Kind::String: {
+        const std::string_view text = from.string();
+        if (text.empty()) return;
+        to.payload_[1] = offset_to(to, bump);
+        std::memcpy(bump, text.data(), text.size());
+        bump += text_words(text.size());
+        return;
+      }
+      case Value::Kind::Array: {
+        Value* items = block<Value>(to, bump, from.items().size(), from.begin_offset(), kItemWords);
+        for (const auto& item : from.items()) place(item, *items++, bump);
+        return;
+      }
+      case Value::Kind::Object: {
+        Member* members = block<Member>(to, bump, from.members().size(), from.begin_offset(), kMemberWords);
+        for (const auto& m : from.members()) {
+          place(m.key_value, members->key_value, bump);
+          place(m.value, members->value, bump);
+          ++members;
+        }
+        return;
+      }
+      default: return;
+    }
+  }
+
+  static uint32_t offset_to(const Value& node, const uint32_t* at) {
+    return static_cast<uint32_t>(at - reinterpret_cast<const uint32_t*>(&node));
+  }
+
+  // A container's block of `count` items at `bump`, after its begin offset; none when empty.
+  template <class Item>
+  static Item* block(Value& node, uint32_t*& bump, std::size_t count, uint32_t begin, uint32_t words_per_item) {
+    node.payload_[0] = static_cast<uint32_t>(count);
+    if (count == 0) {
+      node.payload_[1] = begin;
+      return nullptr;
+    }
+    node.payload_[1] = offset_to(node, bump);
+    bump[0] = begin;
+    Item* items = reinterpret_cast<Item*>(bump + 1);
+    for (std::size_t i = 0; i < count; ++i) new (items + i) Item();
+    bump += 1 + words_per_item * count;
+    return items;
+  }
+
+  // A block of `words` words, its root node first, for a value that owns it.
+  static uint32_t* allocate(uint64_t words) {
+    const uint64_t total = 1 + kItemWords + words;
+    auto* block = new uint32_t[total];
+    block[0] = static_cast<uint32_t>(total);
+    new (block + 1) Value();
+    return block;
+  }
+
+  static Value& root(uint32_t* block) { return *std::launder(reinterpret_cast<Value*>(block + 1)); }
+
+  // The node built in `block`: held as it is when nothing of it lies in the block.
+  static void adopt(Value& out, uint32_t* block, bool uses_block) {
+    out.release();
+    if (!uses_block) {
+      const Value& built = root(block);
+      out.head_ = built.head_;
+      out.payload_[0] = built.payload_[0];
+      out.payload_[1] = built.payload_[1];
+      delete[] block;
+      return;
+    }
+    out.head_ = Value::kOwner;
+    std::memcpy(out.payload_, &block, sizeof block);
+  }
+
+  static void copy(const Value& v, Value& out) {
+    const uint64_t needed = words(v);
+    uint32_t* block = allocate(needed);
+    uint32_t* bump = block + 1 + kItemWords;
+    place(v, root(block), bump);
+    adopt(out, block, needed > 0);
+  }
+};
 
 std::unexpected<Error> Reader::error(std::string message, std::size_t offset) const {
   return std::unexpected(Error{std::move(message), std::min(offset, text_.size())});
@@ -96,9 +191,38 @@ std::expected<char, Error> Reader::peek() {
   return text_[pos_];
 }
 
+// Containers and texts are read twice: checked and planned, then built into one block of
+// the planned size. Other scalars need no block.
 Reader::Step Reader::value(Value& out) {
   skip_space();
-  return parse(&out, depth_);
+  const bool needs_block = !at_end() && (text_[pos_] == '"' || text_[pos_] == '[' || text_[pos_] == '{');
+  if (!needs_block) {
+    out = Value();
+    return parse(&out, depth_);
+  }
+  const std::size_t start = pos_;
+  Plan plan;
+  plan_ = &plan;
+  const Step checked = parse(nullptr, depth_);
+  plan_ = nullptr;
+  if (!checked) return checked;
+  pos_ = start;
+  return build(out, plan);
+}
+
+Reader::Step Reader::build(Value& out, Plan& plan) {
+  uint32_t* block = Tree::allocate(plan.words);
+  plan_ = &plan;
+  bump_ = block + 1 + kItemWords;
+  const Step built = parse(&Tree::root(block), depth_);
+  plan_ = nullptr;
+  bump_ = nullptr;
+  if (!built) {
+    delete[] block;
+    return built;
+  }
+  Tree::adopt(out, block, plan.words > 0);
+  return {};
 }
 
 Reader::Step Reader::skip() {
@@ -166,7 +290,7 @@ std::expected<std::optional<std::string_view>, Error> Reader::next_key(bool firs
     --depth_;
     return std::optional<std::string_view>{};
   }
-  if (auto r = key_and_colon(nullptr); !r) return std::unexpected(r.error());
+  if (auto r = key_and_colon(nullptr, &scratch_); !r) return std::unexpected(r.error());
   return std::optional<std::string_view>{scratch_};
 }
 
@@ -198,20 +322,27 @@ Reader::Step Reader::literal(Value* out, std::string_view word, Value::Kind kind
   }
   pos_ += word.size();
   if (out) {
-    out->kind = kind;
-    out->boolean = flag;
-    out->begin = out->end = offset();
+    out->set(kind, offset());
+    out->payload_[0] = flag;
   }
   return {};
 }
 
+// Checking counts the text's bytes (planned when planning); building decodes it into its place.
 Reader::Step Reader::string_value(Value* out) {
-  const uint32_t begin = offset() + 1;
-  if (auto r = string(scratch_); !r) return r;
-  if (out) {
-    ValueBuilder::set_string(*out, scratch_);
-    out->begin = begin;
-    out->end = offset();
+  if (!out) {
+    CountSink counted;
+    if (auto r = string(counted); !r) return r;
+    if (plan_) plan_->words += text_words(counted.size);
+    return {};
+  }
+  BlockSink placed{reinterpret_cast<char*>(bump_)};
+  if (auto r = string(placed); !r) return r;
+  out->set(Value::Kind::String, offset());
+  out->payload_[0] = static_cast<uint32_t>(placed.size);
+  if (placed.size > 0) {
+    out->payload_[1] = Tree::offset_to(*out, bump_);
+    bump_ += text_words(placed.size);
   }
   return {};
 }
@@ -249,18 +380,19 @@ Reader::Step Reader::number(Value* out) {
   const std::string_view lexeme = text_.substr(start, pos_ - start);
   Value scalar;
   Value& v = out ? *out : scalar;
-  v.begin = v.end = offset();
   if (!is_float) {
     if (!negative) {
       uint64_t u;
       if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), u).ec == std::errc{}) {
-        ValueBuilder::set_uint(v, u);
+        v.set(Value::Kind::UInt, offset());
+        v.store(u);
         return {};
       }
     } else {
       int64_t i;
       if (std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), i).ec == std::errc{}) {
-        ValueBuilder::set_sint(v, i);
+        v.set(Value::Kind::Int, offset());
+        v.store(i);
         return {};
       }
     }
@@ -278,7 +410,8 @@ Reader::Step Reader::number(Value* out) {
   } else if (parsed.ec != std::errc{} || !std::isfinite(d)) {
     return error("number out of range", pos_);
   }
-  ValueBuilder::set_real(v, d);
+  v.set(Value::Kind::Float, offset());
+  v.store(d);
   return {};
 }
 
@@ -297,9 +430,9 @@ Reader::Step Reader::hex4(uint32_t& out) {
 }
 
 // Parses a string starting at the opening quote; leaves pos_ after the closing quote.
-Reader::Step Reader::string(std::string& out) {
+template <class Sink>
+Reader::Step Reader::string(Sink& out) {
   ++pos_;
-  out.clear();
   for (;;) {
     const std::size_t run = pos_;
     while (!at_end()) {
@@ -315,14 +448,14 @@ Reader::Step Reader::string(std::string& out) {
     if (at_end()) return error("EOF while parsing a string", pos_);
     const char e = text_[pos_++];
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"': out.append("\""); break;
+      case '\\': out.append("\\"); break;
+      case '/': out.append("/"); break;
+      case 'b': out.append("\b"); break;
+      case 'f': out.append("\f"); break;
+      case 'n': out.append("\n"); break;
+      case 'r': out.append("\r"); break;
+      case 't': out.append("\t"); break;
       case 'u': {
         uint32_t cp;
         if (auto r = hex4(cp); !r) return r;
@@ -337,7 +470,7 @@ Reader::Step Reader::string(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape", pos_);
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, cp);
+        append_code_point(out, cp);
         break;
       }
       default: return error("invalid escape", pos_);
@@ -381,11 +514,17 @@ Reader::Step Reader::after_member(bool& more) {
   return {};
 }
 
-// A member's key and its colon; the key into `into` when given, else into scratch_.
-Reader::Step Reader::key_and_colon(Member* into) {
+// A member's key and its colon: the key built into `into`, or decoded into `text`, or checked.
+Reader::Step Reader::key_and_colon(Member* into, std::string* text) {
   if (at_end()) return error("EOF while parsing an object", pos_);
   if (text_[pos_] != '"') return error("key must be a string", pos_ + 1);
-  if (auto r = into ? string_value(&into->key_value) : string(scratch_); !r) return r;
+  if (text) {
+    text->clear();
+    StringSink decoded{*text};
+    if (auto r = string(decoded); !r) return r;
+  } else if (auto r = string_value(into ? &into->key_value : nullptr); !r) {
+    return r;
+  }
   key_end_ = offset();
   skip_space();
   if (at_end()) return error("EOF while parsing an object", pos_);
@@ -395,51 +534,80 @@ Reader::Step Reader::key_and_colon(Member* into) {
   return {};
 }
 
-// Items and members wait on these stacks until their container ends, then move into a
-// block of exactly their number: no container holds spare capacity.
+// Building: the container's block as planned. Planning: a count to fill in when it closes.
+template <class Item>
+Item* Reader::open_container(Value* out, Value::Kind kind, uint32_t begin, std::size_t& planned) {
+  if (out) {
+    out->set(kind, 0);
+    const uint32_t count = plan_->counts[plan_->next++];
+    return Tree::block<Item>(*out, bump_, count, begin, sizeof(Item) / 4);
+  }
+  if (plan_) {
+    planned = plan_->counts.size();
+    plan_->counts.push_back(0);
+  }
+  return nullptr;
+}
+
+void Reader::close_container(Value* out, std::size_t planned, uint32_t count, uint32_t words_per_item) {
+  if (out) {
+    out->set(out->kind(), offset());
+  } else if (plan_) {
+    plan_->counts[planned] = count;
+    if (count > 0) plan_->words += 1 + uint64_t{words_per_item} * count;
+  }
+}
+
 Reader::Step Reader::array(Value* out, int depth) {
   if (auto r = check_depth(depth); !r) return r;
   const uint32_t begin = static_cast<uint32_t>(++pos_);
-  const std::size_t first = items_.size();
+  std::size_t planned = 0;
+  Value* items = open_container<Value>(out, Value::Kind::Array, begin, planned);
+  uint32_t count = 0;
   skip_space();
   bool more = at_end() || text_[pos_] != ']';
   if (!more) ++pos_;
   while (more) {
-    if (auto r = parse(out ? &items_.emplace_back() : nullptr, depth + 1); !r) return r;
+    if (auto r = parse(items ? items + count : nullptr, depth + 1); !r) return r;
+    ++count;
     if (auto r = after_item(more); !r) return r;
   }
-  if (out) {
-    ValueBuilder::set_items(*out, items_, items_.size() - first);
-    out->begin = begin;
-    out->end = offset();
-  }
+  close_container(out, planned, count, kItemWords);
   return {};
 }
 
 Reader::Step Reader::object(Value* out, int depth) {
   if (auto r = check_depth(depth); !r) return r;
   const uint32_t begin = static_cast<uint32_t>(++pos_);
-  const std::size_t first = members_.size();
+  std::size_t planned = 0;
+  Member* members = open_container<Member>(out, Value::Kind::Object, begin, planned);
+  uint32_t count = 0;
   skip_space();
   bool more = at_end() || text_[pos_] != '}';
   if (!more) ++pos_;
   while (more) {
-    Member* m = out ? &members_.emplace_back() : nullptr;
+    Member* m = members ? members + count : nullptr;
     if (auto r = key_and_colon(m); !r) return r;
     if (auto r = parse(m ? &m->value : nullptr, depth + 1); !r) return r;
+    ++count;
     if (auto r = after_member(more); !r) return r;
   }
-  if (out) {
-    ValueBuilder::set_members(*out, members_, members_.size() - first);
-    out->begin = begin;
-    out->end = offset();
-  }
+  close_container(out, planned, count, kMemberWords);
   return {};
 }
 
 Value::Value(const Value& other) { copy_from(other); }
 
-Value::Value(Value&& other) noexcept { take(other); }
+// A node inside a document has its items and texts beside it, so it is copied, not taken.
+Value::Value(Value&& other) noexcept {
+  if (other.head_ != kOwner && other.uses_block()) {
+    copy_from(other);
+    return;
+  }
+  head_ = std::exchange(other.head_, 0);
+  payload_[0] = std::exchange(other.payload_[0], 0);
+  payload_[1] = std::exchange(other.payload_[1], 0);
+}
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
@@ -452,7 +620,7 @@ Value& Value::operator=(const Value& other) {
 Value& Value::operator=(Value&& other) noexcept {
   if (this != &other) {
     release();
-    take(other);
+    new (this) Value(std::move(other));
   }
   return *this;
 }
@@ -460,65 +628,100 @@ Value& Value::operator=(Value&& other) noexcept {
 Value::~Value() { release(); }
 
 void Value::release() noexcept {
-  if (kind == Kind::String && count_ > kInlineChars) delete[] payload_.text;
-  if (kind == Kind::Array) delete[] payload_.items;
-  if (kind == Kind::Object) delete[] payload_.members;
-  kind = Kind::Null;
-  count_ = 0;
-  payload_.uint = 0;
-}
-
-void Value::shallow_copy(const Value& other) noexcept {
-  kind = other.kind;
-  boolean = other.boolean;
-  begin = other.begin;
-  end = other.end;
-  count_ = other.count_;
-  payload_ = other.payload_;
-}
-
-void Value::take(Value& other) noexcept {
-  shallow_copy(other);
-  other.kind = Kind::Null;
-  other.count_ = 0;
+  if (head_ == kOwner) delete[] owned_block();
+  head_ = 0;
+  payload_[0] = payload_[1] = 0;
 }
 
 void Value::copy_from(const Value& other) {
-  shallow_copy(other);
-  if (kind == Kind::String && count_ > kInlineChars) {
-    payload_.text = new char[count_];
-    std::memcpy(payload_.text, other.payload_.text, count_);
-  } else if (kind == Kind::Array && count_ > 0) {
-    payload_.items = new Value[count_];
-    std::copy(other.payload_.items, other.payload_.items + count_, payload_.items);
-  } else if (kind == Kind::Object && count_ > 0) {
-    payload_.members = new Member[count_];
-    std::copy(other.payload_.members, other.payload_.members + count_, payload_.members);
+  if (other.head_ == kOwner) {
+    const uint32_t* from = other.owned_block();
+    auto* block = new uint32_t[from[0]];
+    std::memcpy(block, from, std::size_t{from[0]} * 4);
+    head_ = kOwner;
+    std::memcpy(payload_, &block, sizeof block);
+    return;
   }
+  Tree::copy(other, *this);
+}
+
+bool Value::uses_block() const {
+  const Kind k = kind();
+  return (k == Kind::String || k == Kind::Array || k == Kind::Object) && payload_[0] > 0;
+}
+
+const Value& Value::node() const {
+  if (head_ != kOwner) return *this;
+  return Tree::root(owned_block());
+}
+
+const uint32_t* Value::at_offset() const { return reinterpret_cast<const uint32_t*>(this) + payload_[1]; }
+
+uint32_t* Value::owned_block() const {
+  uint32_t* block;
+  std::memcpy(&block, payload_, sizeof block);
+  return block;
+}
+
+template <class T>
+T Value::load() const {
+  T value;
+  std::memcpy(&value, payload_, sizeof value);
+  return value;
+}
+
+template <class T>
+void Value::store(T value) {
+  std::memcpy(payload_, &value, sizeof value);
+}
+
+bool Value::boolean() const {
+  const Value& n = node();
+  return n.kind() == Kind::Bool && n.payload_[0] != 0;
+}
+
+uint64_t Value::uint() const {
+  const Value& n = node();
+  return n.kind() == Kind::UInt ? n.load<uint64_t>() : 0;
+}
+
+int64_t Value::sint() const {
+  const Value& n = node();
+  return n.kind() == Kind::Int ? n.load<int64_t>() : 0;
 }
 
 double Value::number() const {
-  switch (kind) {
-    case Kind::UInt: return static_cast<double>(payload_.uint);
-    case Kind::Int: return static_cast<double>(payload_.sint);
-    case Kind::Float: return payload_.real;
+  const Value& n = node();
+  switch (n.kind()) {
+    case Kind::UInt: return static_cast<double>(n.load<uint64_t>());
+    case Kind::Int: return static_cast<double>(n.load<int64_t>());
+    case Kind::Float: return n.load<double>();
     default: return 0;
   }
 }
 
 std::string_view Value::string() const {
-  if (kind != Kind::String) return {};
-  return {count_ > kInlineChars ? payload_.text : payload_.chars, count_};
+  const Value& n = node();
+  if (n.kind() != Kind::String || n.payload_[0] == 0) return {};
+  return {reinterpret_cast<const char*>(n.at_offset()), n.payload_[0]};
 }
 
 std::span<const Value> Value::items() const {
-  if (kind != Kind::Array || count_ == 0) return {};
-  return {payload_.items, count_};
+  const Value& n = node();
+  if (n.kind() != Kind::Array || n.payload_[0] == 0) return {};
+  return {std::launder(reinterpret_cast<const Value*>(n.at_offset() + 1)), n.payload_[0]};
 }
 
 std::span<const Member> Value::members() const {
-  if (kind != Kind::Object || count_ == 0) return {};
-  return {payload_.members, count_};
+  const Value& n = node();
+  if (n.kind() != Kind::Object || n.payload_[0] == 0) return {};
+  return {std::launder(reinterpret_cast<const Member*>(n.at_offset() + 1)), n.payload_[0]};
+}
+
+uint32_t Value::begin_offset() const {
+  const Value& n = node();
+  if (n.kind() != Kind::Array && n.kind() != Kind::Object) return n.end_offset();
+  return n.payload_[0] == 0 ? n.payload_[1] : n.at_offset()[0];
 }
 
 const Value* Value::find(std::string_view key) const {

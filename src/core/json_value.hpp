@@ -1,19 +1,21 @@
 // A parsed JSON document that keeps what the strict record reader needs: members in file
 // order (duplicates included), the exact number kind, and byte offsets for error positions.
 //
-// Compact: a value takes 24 bytes, its children and text are held in blocks of exactly their
-// size, and short texts (keys) inside the value, so a document takes a small multiple of its
-// text's size. Texts longer than `kMaxJsonTextBytes` are refused. `Reader` reads the same
-// text value by value, for records decoded without a whole document.
+// Compact: a value is a 12-byte node. A document is read twice, once to check it and count
+// each container's items and its texts' bytes, then into one block of exactly that size where
+// each container's items and each text lie at an offset from their node. So a document takes
+// about three times the text of an array of small numbers, and about the text itself of one
+// long string. Texts longer than `kMaxJsonTextBytes` are refused. `Reader` reads the same text
+// value by value, for records decoded without a whole document.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -28,13 +30,6 @@ class Value {
  public:
   enum class Kind : uint8_t { Null, Bool, UInt, Int, Float, String, Array, Object };
 
-  Kind kind = Kind::Null;
-  bool boolean = false;
-  // Byte offset just past the value's first character (containers) or its last (scalars),
-  // and just past its last character: the reader's position when it looked at the value.
-  uint32_t begin = 0;
-  uint32_t end = 0;
-
   Value() = default;
   Value(const Value& other);
   Value(Value&& other) noexcept;
@@ -42,15 +37,18 @@ class Value {
   Value& operator=(Value&& other) noexcept;
   ~Value();
 
-  bool is_null() const { return kind == Kind::Null; }
-  bool is_object() const { return kind == Kind::Object; }
-  bool is_array() const { return kind == Kind::Array; }
-  bool is_string() const { return kind == Kind::String; }
-  bool is_number() const { return kind == Kind::UInt || kind == Kind::Int || kind == Kind::Float; }
+  Kind kind() const { return static_cast<Kind>(node().head_ & kKindMask); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_object() const { return kind() == Kind::Object; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_number() const { return kind() == Kind::UInt || kind() == Kind::Int || kind() == Kind::Float; }
 
+  // Kind::Bool: its value; false for other kinds.
+  bool boolean() const;
   // Kind::UInt: a non-negative integer that fits 64 bits; Kind::Int: a negative one.
-  uint64_t uint() const { return kind == Kind::UInt ? payload_.uint : 0; }
-  int64_t sint() const { return kind == Kind::Int ? payload_.sint : 0; }
+  uint64_t uint() const;
+  int64_t sint() const;
   // Every number as a double; 0 for other kinds.
   double number() const;
   // Kind::String: the decoded text; empty for other kinds.
@@ -61,26 +59,42 @@ class Value {
   // The first member with this key, or null.
   const Value* find(std::string_view key) const;
 
+  // Byte offset just past a container's first character, and just past the value's last
+  // character: the reader's position when it looked at the value. A scalar's begin is its end.
+  uint32_t begin_offset() const;
+  uint32_t end_offset() const { return node().head_ >> kKindBits; }
+
  private:
-  friend struct ValueBuilder;
+  friend class Reader;
+  friend struct Tree;
+
+  static constexpr uint32_t kKindBits = 3;
+  static constexpr uint32_t kKindMask = (1u << kKindBits) - 1;
+  // Marks a value that owns a block: the document's root node is the block's first.
+  static constexpr uint32_t kOwner = ~uint32_t{0};
+
+  const Value& node() const;
+  // Whether the node's items or text lie in a block beside it.
+  bool uses_block() const;
+  // The block a container's items or a text start at, `payload_[1]` words after the node.
+  const uint32_t* at_offset() const;
+  uint32_t* owned_block() const;
+  void set(Kind kind, uint32_t end) { head_ = static_cast<uint32_t>(kind) | (end << kKindBits); }
+  template <class T>
+  T load() const;
+  template <class T>
+  void store(T value);
   void release() noexcept;
-  void shallow_copy(const Value& other) noexcept;
-  void take(Value& other) noexcept;  // leaves `other` null
   void copy_from(const Value& other);
 
-  static constexpr uint32_t kInlineChars = 8;
-
-  uint32_t count_ = 0;  // bytes of a string, items of an array, members of an object
-  union Payload {
-    uint64_t uint;
-    int64_t sint;
-    double real;
-    char chars[kInlineChars];  // a string of at most kInlineChars bytes
-    char* text;                // a longer string
-    Value* items;
-    Member* members;
-  } payload_{.uint = 0};
+  uint32_t head_ = 0;  // the kind, and the end offset above it; or kOwner
+  // Numbers: their 8 bytes. Texts: the byte count and the block offset. Containers: the item
+  // count and the block offset (the block starts with the begin offset), or 0 and the begin
+  // offset when empty. Owners: the block's address.
+  uint32_t payload_[2] = {0, 0};
 };
+
+static_assert(sizeof(Value) == 12);
 
 struct Member {
   Value key_value;  // a string
@@ -88,7 +102,7 @@ struct Member {
 
   std::string_view key() const { return key_value.string(); }
   // Offset just past the key's closing quote.
-  std::size_t key_end() const { return key_value.end; }
+  std::size_t key_end() const { return key_value.end_offset(); }
 };
 
 // An error of the reader: its message and the offset it applies to.
@@ -137,29 +151,44 @@ class Reader {
   uint32_t key_end() const { return key_end_; }
 
  private:
+  // What the checking pass learns for the building pass: each container's number of items,
+  // in the order they open, and the words of the block the document takes.
+  struct Plan {
+    std::vector<uint32_t> counts;
+    std::size_t next = 0;
+    uint64_t words = 0;
+  };
+
   std::unexpected<Error> error(std::string message, std::size_t offset) const;
   void skip_space();
   bool at_end() const { return pos_ >= text_.size(); }
-  Step parse(Value* out, int depth);  // builds into `out` unless it is null
+  // Checks the value when `out` is null (planning it when `plan_` is set), else builds it
+  // into `out` from the plan, its items and texts at `bump_`.
+  Step parse(Value* out, int depth);
+  Step build(Value& out, Plan& plan);
   Step literal(Value* out, std::string_view word, Value::Kind kind, bool flag);
   Step string_value(Value* out);
   Step number(Value* out);
   Step hex4(uint32_t& out);
-  Step string(std::string& out);
+  template <class Sink>
+  Step string(Sink& out);
+  template <class Item>
+  Item* open_container(Value* out, Value::Kind kind, uint32_t begin, std::size_t& planned);
+  void close_container(Value* out, std::size_t planned, uint32_t count, uint32_t words_per_item);
   Step array(Value* out, int depth);
   Step object(Value* out, int depth);
   Step check_depth(int depth);
   Step after_item(bool& more);
   Step after_member(bool& more);
-  Step key_and_colon(Member* into);
+  Step key_and_colon(Member* into, std::string* text = nullptr);
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = 0;
   uint32_t key_end_ = 0;
-  std::string scratch_;  // the string or key being decoded
-  std::deque<Value> items_;
-  std::deque<Member> members_;
+  std::string scratch_;  // the key being decoded
+  Plan* plan_ = nullptr;
+  uint32_t* bump_ = nullptr;  // where the building pass places the next block
 };
 
 // Parses exactly one JSON value with only white space around it.

@@ -18,11 +18,12 @@ Result<fs::path> chapter_dir(const fs::path& data_root, std::string_view chapter
   return data_root / "chapters" / fs::path(std::string(chapter_id));
 }
 
-fs::path existing_dir(const fs::path& chapter_dir, std::string_view current, std::string_view legacy) {
+fs::path existing_dir(const fs::path& chapter_dir, std::string_view current, std::string_view legacy,
+                      const FileProbe& files) {
   fs::path now = chapter_dir / current;
-  if (path_exists(now)) return now;
+  if (files.exists(now)) return now;
   fs::path old = chapter_dir / legacy;
-  if (path_exists(old)) return old;
+  if (files.exists(old)) return old;
   return now;
 }
 
@@ -37,10 +38,12 @@ fs::path page_file(const fs::path& folder, uint64_t index, std::string_view suff
   return folder / (page_stem(index) + std::string(suffix));
 }
 
-fs::path source_image_dir(const fs::path& dir) { return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir); }
+fs::path source_image_dir(const fs::path& dir, const FileProbe& files) {
+  return existing_dir(dir, kSourceImageDir, kLegacySourceImageDir, files);
+}
 
-fs::path ocr_in_path(const fs::path& dir, uint64_t index) {
-  return page_file(existing_dir(dir, kOcrDir, kLegacyOcrDir), index, ".json");
+fs::path ocr_in_path(const fs::path& dir, uint64_t index, const FileProbe& files) {
+  return page_file(existing_dir(dir, kOcrDir, kLegacyOcrDir, files), index, ".json");
 }
 
 fs::path compact_ocr_path(const fs::path& dir, uint64_t index) {
@@ -59,11 +62,11 @@ fs::path legacy_translation_path(const fs::path& dir, uint64_t index) {
   return page_file(dir / kLegacyTranslationDir, index, ".json");
 }
 
-fs::path translation_full_path(const fs::path& dir, uint64_t index) {
+fs::path translation_full_path(const fs::path& dir, uint64_t index, const FileProbe& files) {
   fs::path current = translation_full_write_path(dir, index);
-  if (path_exists(current)) return current;
+  if (files.exists(current)) return current;
   fs::path legacy = legacy_translation_path(dir, index);
-  if (path_exists(legacy)) return legacy;
+  if (files.exists(legacy)) return legacy;
   return current;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/app_dirs.hpp"
+#include "core/file_probe.hpp"
 #include "core/result.hpp"
 
 namespace pw {
@@ -40,7 +41,9 @@ inline constexpr std::array<std::string_view, 4> kSourceImageExtensions{"jpg", "
 // "chapters/<id>" under the data root. The id must be one plain folder name.
 Result<fs::path> chapter_dir(const fs::path& data_root, std::string_view chapter_id);
 
-fs::path existing_dir(const fs::path& chapter_dir, std::string_view current, std::string_view legacy);
+// The functions that look for files on the disk take where to look (the disk by default).
+fs::path existing_dir(const fs::path& chapter_dir, std::string_view current, std::string_view legacy,
+                      const FileProbe& files = {});
 Status create_chapter_dirs(const fs::path& chapter_dir);
 
 // "page_" and index + 1, zero-padded to three digits.
@@ -48,13 +51,13 @@ std::string page_stem(uint64_t index);
 // `folder`/page_NNN + suffix (".json", ".quality.json", "." + an image extension, ...).
 fs::path page_file(const fs::path& folder, uint64_t index, std::string_view suffix);
 
-fs::path source_image_dir(const fs::path& chapter_dir);
-fs::path ocr_in_path(const fs::path& chapter_dir, uint64_t index);
+fs::path source_image_dir(const fs::path& chapter_dir, const FileProbe& files = {});
+fs::path ocr_in_path(const fs::path& chapter_dir, uint64_t index, const FileProbe& files = {});
 fs::path compact_ocr_path(const fs::path& chapter_dir, uint64_t index);
 fs::path compact_translation_path(const fs::path& chapter_dir, uint64_t index);
 fs::path translation_full_write_path(const fs::path& chapter_dir, uint64_t index);
 fs::path legacy_translation_path(const fs::path& chapter_dir, uint64_t index);
-fs::path translation_full_path(const fs::path& chapter_dir, uint64_t index);
+fs::path translation_full_path(const fs::path& chapter_dir, uint64_t index, const FileProbe& files = {});
 fs::path quality_path(const fs::path& chapter_dir, uint64_t index);
 fs::path bbox_debug_path(const fs::path& chapter_dir, uint64_t index);
 fs::path vision_fix_backup_path(const fs::path& chapter_dir, uint64_t index);

@@ -8,8 +8,8 @@
 namespace pw {
 namespace {
 
-std::optional<std::string> existing_path_text(const fs::path& path) {
-  if (!path_exists(path)) return std::nullopt;
+std::optional<std::string> existing_path_text(const fs::path& path, const FileProbe& files) {
+  if (!files.exists(path)) return std::nullopt;
   return path_text(path);
 }
 
@@ -28,23 +28,23 @@ bool resolves_inside(const fs::path& path, const fs::path& folder) {
   return in != inner.end();
 }
 
-void normalize_page_file_paths(const fs::path& chapter_dir, MangaPage& page) {
-  if (auto found = existing_source_image(chapter_dir, page.index)) page.original_path = path_text(*found);
-  page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index));
-  page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index));
-  page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index));
-  page.quality_path = existing_path_text(quality_path(chapter_dir, page.index));
-  page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index));
+void normalize_page_file_paths(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
+  if (auto found = existing_source_image(chapter_dir, page.index, files)) page.original_path = path_text(*found);
+  page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index), files);
+  page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index, files), files);
+  page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index, files), files);
+  page.quality_path = existing_path_text(quality_path(chapter_dir, page.index), files);
+  page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index), files);
 }
 
-void apply_manual_flag(const fs::path& chapter_dir, bool manual, MangaPage& page) {
-  page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index);
+void apply_manual_flag(const fs::path& chapter_dir, bool manual, MangaPage& page, const FileProbe& files) {
+  page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index, files);
 }
 
-void refresh_page(const fs::path& chapter_dir, bool manual, MangaPage& page) {
-  normalize_page_file_paths(chapter_dir, page);
-  apply_manual_flag(chapter_dir, manual, page);
-  sync_page_quality_metadata(chapter_dir, page);
+void refresh_page(const fs::path& chapter_dir, bool manual, MangaPage& page, const FileProbe& files) {
+  normalize_page_file_paths(chapter_dir, page, files);
+  apply_manual_flag(chapter_dir, manual, page, files);
+  sync_page_quality_metadata(chapter_dir, page, files);
 }
 
 }  // namespace
@@ -71,10 +71,12 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   TRY(create_dirs(chapter_dir));
   ChapterMeta copy = chapter;
   const bool manual = is_manual_status(copy.status);
+  // One page alone is looked up file by file; the manual flags of all pages from listings.
+  const FileProbe files = manual ? FileProbe::listing() : FileProbe{};
   for (std::size_t i = 0; i < copy.pages.size(); ++i) {
     // Without a manual status no flag is set, so no disk is needed to know it.
-    if (i == position) refresh_page(chapter_dir, manual, copy.pages[i]);
-    else if (manual) apply_manual_flag(chapter_dir, manual, copy.pages[i]);
+    if (i == position) refresh_page(chapter_dir, manual, copy.pages[i], files);
+    else if (manual) apply_manual_flag(chapter_dir, manual, copy.pages[i], files);
     else copy.pages[i].manual_translation_missing = false;
   }
   copy.token_usage = chapter_token_usage(copy.pages);
@@ -82,22 +84,25 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three
-// steps over all pages in turn give.
+// steps over all pages in turn give. Each folder is listed once for all pages, which finds
+// the same files as looking for each.
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const bool manual = is_manual_status(chapter.status);
-  for (auto& page : chapter.pages) refresh_page(chapter_dir, manual, page);
+  const FileProbe files = FileProbe::listing();
+  for (auto& page : chapter.pages) refresh_page(chapter_dir, manual, page, files);
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
 void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
-  for (auto& page : pages) normalize_page_file_paths(chapter_dir, page);
+  const FileProbe files = FileProbe::listing();
+  for (auto& page : pages) normalize_page_file_paths(chapter_dir, page, files);
 }
 
-std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint64_t index) {
-  const fs::path source_dir = source_image_dir(chapter_dir);
+std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint64_t index, const FileProbe& files) {
+  const fs::path source_dir = source_image_dir(chapter_dir, files);
   for (auto extension : kSourceImageExtensions) {
     fs::path file = page_file(source_dir, index, "." + std::string(extension));
-    if (path_exists(file)) return file;
+    if (files.exists(file)) return file;
   }
   return std::nullopt;
 }
@@ -113,9 +118,9 @@ Result<fs::path> source_image_of(const fs::path& chapter_dir, const MangaPage& p
 
 bool is_manual_status(std::string_view status) { return status.starts_with("manual"); }
 
-bool has_manual_translation(const fs::path& chapter_dir, uint64_t index) {
-  return path_exists(compact_translation_path(chapter_dir, index)) ||
-         path_exists(translation_full_path(chapter_dir, index));
+bool has_manual_translation(const fs::path& chapter_dir, uint64_t index, const FileProbe& files) {
+  return files.exists(compact_translation_path(chapter_dir, index)) ||
+         files.exists(translation_full_path(chapter_dir, index, files));
 }
 
 std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
@@ -124,7 +129,7 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
   auto root = json::parse(*text);
   if (!root) return std::nullopt;
   QualityMetadata meta;
-  if (const json::Value* count = root->find("needs_review_count"); count && count->kind == json::Value::Kind::UInt) {
+  if (const json::Value* count = root->find("needs_review_count"); count && count->kind() == json::Value::Kind::UInt) {
     meta.needs_review_count = count->uint();
   }
   if (const json::Value* warnings = root->find("warnings"); warnings && warnings->is_array()) {
@@ -137,12 +142,14 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
 }
 
 void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
-  for (auto& page : chapter.pages) sync_page_quality_metadata(chapter_dir, page);
+  const FileProbe files = FileProbe::listing();
+  for (auto& page : chapter.pages) sync_page_quality_metadata(chapter_dir, page, files);
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
-void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page) {
-  auto meta = read_quality_metadata(quality_path(chapter_dir, page.index));
+void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
+  const fs::path report = quality_path(chapter_dir, page.index);
+  auto meta = files.exists(report) ? read_quality_metadata(report) : std::nullopt;
   if (!meta) {
     page.token_usage.reset();
     return;

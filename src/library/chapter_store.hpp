@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/file_probe.hpp"
 #include "core/result.hpp"
 #include "records/chapter_record.hpp"
 
@@ -36,7 +37,8 @@ Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta&
 Status save_chapter_page(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter, std::size_t position);
 
 // The page's source image in the chapter folder, by the first extension found.
-std::optional<std::filesystem::path> existing_source_image(const std::filesystem::path& chapter_dir, uint64_t index);
+std::optional<std::filesystem::path> existing_source_image(const std::filesystem::path& chapter_dir, uint64_t index,
+                                                           const FileProbe& files = {});
 
 // The page's source image by its real path, found on disk as a refresh finds it; the record's
 // text (lossy where the path is not UTF-8) only when there is no such file. Whichever it is must
@@ -47,12 +49,12 @@ void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, std:
 
 // A status beginning with "manual" (case-sensitive).
 bool is_manual_status(std::string_view status);
-bool has_manual_translation(const std::filesystem::path& chapter_dir, uint64_t index);
+bool has_manual_translation(const std::filesystem::path& chapter_dir, uint64_t index, const FileProbe& files = {});
 
 std::optional<QualityMetadata> read_quality_metadata(const std::filesystem::path& path);
 void sync_quality_metadata(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
 // One page's share of `sync_quality_metadata`: its counts and token usage from its report.
-void sync_page_quality_metadata(const std::filesystem::path& chapter_dir, MangaPage& page);
+void sync_page_quality_metadata(const std::filesystem::path& chapter_dir, MangaPage& page, const FileProbe& files = {});
 // The chapter's token usage: every page's, merged in page order.
 std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages);
 

@@ -122,7 +122,7 @@ TEST(GeminiSend, PostsTheBodyWithTheKeyInAHeaderOnly) {
   const json::Json body = gemini_native_body(config, "s", "u", true);
   auto reply = send_gemini_native_request(config, body);
   ASSERT_TRUE(reply.has_value()) << reply.error();
-  EXPECT_TRUE(reply->find("ok")->boolean);
+  EXPECT_TRUE(reply->find("ok")->boolean());
 
   const auto request = server.requests().at(0);
   EXPECT_EQ(request.method, "POST");

@@ -223,12 +223,20 @@ TEST(JsonValue, CopiesAndMovesKeepEveryKindAndText) {
   const std::string text =
       R"({"a":"short","long key that is not inline":"a text longer than the inline bytes","n":[1,-2,2.5,)"
       R"([true,null,""],{}],"u":18446744073709551615,"":[]})";
-  auto parsed = json::parse(text);
-  ASSERT_TRUE(parsed) << parsed.error();
-  json::Value copy = *parsed;
-  json::Value moved = std::move(*parsed);
+  json::Value copy, moved, part;
+  {
+    auto parsed = json::parse(text);
+    ASSERT_TRUE(parsed) << parsed.error();
+    copy = *parsed;
+    part = *parsed->find("n");  // stands alone once the document is gone
+    moved = std::move(*parsed);
+  }
   json::Value assigned;
   assigned = copy;
+  EXPECT_EQ(json::dump_compact(json::to_json(part)), R"([1,-2,2.5,[true,null,""],{}])");
+  EXPECT_EQ(part.begin_offset(), copy.find("n")->begin_offset());
+  EXPECT_EQ(part.items()[4].begin_offset(), part.items()[4].end_offset() - 1);
+  EXPECT_EQ(part.items()[3].end_offset(), copy.find("n")->items()[3].end_offset());
   for (const json::Value* v : {&copy, &moved, &assigned}) {
     EXPECT_EQ(json::dump_compact(json::to_json(*v)), text);
     ASSERT_EQ(v->members().size(), 5u);

@@ -98,7 +98,7 @@ TEST_F(SettingsCommands, SaveWritesTheMergedRecordAndAnswers) {
   EXPECT_TRUE(written.find("openai_api_base_url")->is_null());
   EXPECT_EQ(written.find("ai_provider")->string(), "gemini");
   EXPECT_EQ(written.find("api_base_url")->string(), DEFAULT_GEMINI_BASE_URL);
-  EXPECT_EQ(written.find("min_font_size")->kind, json::Value::Kind::Float);
+  EXPECT_EQ(written.find("min_font_size")->kind(), json::Value::Kind::Float);
 
   EXPECT_EQ(response.ai_provider, "gemini");
   EXPECT_EQ(response.model, "gemini-x");

@@ -1,0 +1,33 @@
+// Whether files exist, as `path_exists` says: looked up on the disk one at a time, or, for a
+// pass over many files of few folders (a chapter's refresh), from one listing of each folder
+// taken the first time a path in it is asked about.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pw {
+
+class FileProbe {
+ public:
+  // Looks at the disk for every path.
+  FileProbe() = default;
+  // Lists each folder once.
+  static FileProbe listing();
+
+  bool exists(const std::filesystem::path& path) const;
+
+ private:
+  struct Folder {
+    bool listed = false;  // false: the folder could not be read, so its paths are looked up
+    std::unordered_set<std::string> names;
+  };
+  const Folder& folder(const std::filesystem::path& dir) const;
+
+  bool lists_ = false;
+  mutable std::unordered_map<std::string, Folder> folders_;
+};
+
+}  // namespace pw

@@ -1,0 +1,46 @@
+#include "core/file_probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace pw {
+namespace {
+
+using testing::TempDirTest;
+using FileProbeTest = TempDirTest;
+
+// A listing must find exactly what a look at each path finds, links and odd folders included.
+TEST_F(FileProbeTest, ListingFindsWhatLookingFindsForEveryKindOfEntry) {
+  const fs::path dir = root / "pages";
+  ASSERT_TRUE(create_dirs(dir / "sub"));
+  ASSERT_TRUE(write_file(dir / "page_001.png", "x"));
+  fs::create_symlink(dir / "page_001.png", dir / "link_to_file.png");
+  fs::create_symlink(dir / "gone.png", dir / "broken_link.png");
+  fs::create_directory_symlink(dir / "sub", dir / "link_to_dir");
+  ASSERT_TRUE(write_file(dir / "sub" / "page_002.json", "{}"));
+
+  const fs::path paths[] = {
+      dir / "page_001.png",
+      dir / "link_to_file.png",
+      dir / "broken_link.png",
+      dir / "sub",
+      dir / "link_to_dir",
+      dir / "missing.png",
+      dir / "sub" / "page_002.json",
+      dir / "link_to_dir" / "page_002.json",
+      dir / "page_001.png" / "x",
+      root / "no_folder" / "page_001.png",
+      dir,
+      dir / "sub" / "",
+  };
+  const FileProbe listing = FileProbe::listing();
+  for (const auto& path : paths) {
+    EXPECT_EQ(listing.exists(path), path_exists(path)) << path;
+    EXPECT_EQ(FileProbe{}.exists(path), path_exists(path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace pw
