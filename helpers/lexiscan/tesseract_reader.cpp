@@ -15,7 +15,9 @@
 #include "lexiscan/ink_runs.hpp"
 #include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
+#include "lexiscan/page_turn.hpp"
 #include "lexiscan/tesseract_models.hpp"
+#include "lexiscan/text_direction.hpp"
 #include "lexiscan/word_fragments.hpp"
 
 namespace pw::helpers {
@@ -39,6 +41,9 @@ constexpr double kClearShape = 2.5;
 // Columns this much taller than wide are columns, unless the recognizer is unsure of them.
 constexpr double kColumnShape = 1.5;
 constexpr float kSureColumns = 0.6f;
+// What the reading in rows of a block set in rows may lack in confidence and still win: texture
+// beside haloed columns can make columns look like rows, so the columns are read all the same.
+constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
 // Lines or columns thinner than this (pixels) are read enlarged.
@@ -50,8 +55,11 @@ BBox box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel le
   return BBox{double(l), double(t), double(r - l), double(b - t)};
 }
 
+// A line's text as Chinese and Japanese are set (see cjk_spacing.hpp).
+std::string cjk_set(std::string_view text) { return remove_cjk_word_spaces(full_width_marks(text)); }
+
 std::string line_text(char* raw) {
-  std::string text = remove_cjk_word_spaces(trim(raw ? raw : ""));
+  std::string text = cjk_set(trim(raw ? raw : ""));
   delete[] raw;
   return text;
 }
@@ -97,7 +105,7 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
       tesseract::ResultIterator words_it(*it);
       const std::vector<ReadWord> words = line_words(words_it);
       const KeptWords kept = without_fragments(words);
-      if (kept.changed) text = remove_cjk_word_spaces(kept.text), confidence = kept.confidence;
+      if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
@@ -292,15 +300,21 @@ struct TesseractReader::Engine {
     const bool wide = region.width() > kClearShape * region.height();
     Reading best;
     bool sure = false;
+    float rows_lead = 0;
     if (columns && !wide) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
-      sure = found.size() >= 2 && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
+      // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
+      // than its glyphs across is never sure of its columns, and its rows get a lead.
+      const bool in_rows =
+          direction_of(ink_profile(image, region, false), ink_profile(image, region, true)) == TextDirection::Rows;
+      rows_lead = in_rows ? kRowsLead : 0;
+      sure = found.size() >= 2 && !in_rows && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
              std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
-      if (across.confidence > best.confidence) best = std::move(across);
+      if (across.confidence + rows_lead > best.confidence) best = std::move(across);
     }
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
@@ -378,9 +392,12 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
   return std::unique_ptr<TesseractReader>(new TesseractReader(std::move(engine)));
 }
 
-Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
+Result<std::vector<Observation>> TesseractReader::read(Pix* image, double straightening_degrees) {
   QuietStandardError quiet;
   PixPtr copy = recognition_copy(image);
+  if (!copy) return fail("Text recognition failed: the image could not be prepared");
+  const double degrees = straightening_degrees;
+  if (degrees != 0) copy = turned_page(copy.get(), degrees);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
   engine_->order(page.regions);
@@ -394,7 +411,8 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   const double w = pixGetWidth(image), h = pixGetHeight(image);
   std::vector<Observation> observations;
   for (const ReadLine& line : lines) {
-    observations.push_back(Observation{Candidate{line.text, line.confidence}, normalize_pixel_box(line.box, w, h)});
+    const BBox box = degrees != 0 ? box_before_turn(line.box, degrees, w, h) : line.box;
+    observations.push_back(Observation{Candidate{line.text, line.confidence}, normalize_pixel_box(box, w, h)});
   }
   return observations;
 }

@@ -21,7 +21,9 @@ class TesseractReader {
   ~TesseractReader();
 
   // The text lines of the image in reading order, each with its box as fractions of the image.
-  Result<std::vector<Observation>> read(Pix* image);
+  // A page turned by a little (see page_turn.hpp) is read straightened once its texture is
+  // painted out: turning the page itself would blur the texture that the cleaning must find.
+  Result<std::vector<Observation>> read(Pix* image, double straightening_degrees = 0);
 
  private:
   struct Engine;
