@@ -86,7 +86,8 @@ ReadImage read_image(Pix* page) {
 // The whole page, read as read_image prepares it; boxes in page pixels, within the page.
 Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page) {
   const ReadImage read = read_image(page);
-  const std::vector<Observation> observations = TRY(reader.read(read.image.get(), read.degrees));
+  const std::vector<Observation> observations =
+      TRY(reader.read(read.image.get(), {.straightening_degrees = read.degrees, .one_block = read.margin > 0}));
   const double width = image_width(page), height = image_height(page);
   std::vector<OcrBlock> blocks =
       blocks_from_observations(observations, image_width(read.image.get()), image_height(read.image.get()),

@@ -295,7 +295,8 @@ struct TesseractReader::Engine {
 
   // A region is read in columns, in rows, or both ways when its shape leaves it open; the
   // surer reading is kept.
-  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size) {
+  // A crop of one bubble is known to hold text: its lines are kept however unsure (`all_text`).
+  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size, bool all_text) {
     const bool tall = region.height() > kClearShape * region.width();
     const bool wide = region.width() > kClearShape * region.height();
     Reading best;
@@ -321,9 +322,9 @@ struct TesseractReader::Engine {
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
-      return line.confidence < std::max(kLeastConfidence, least) || letters == 0 ||
-             (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
-             std::min(line.box.w, line.box.h) < thinnest;
+      const bool unsure = line.confidence < std::max(kLeastConfidence, least) ||
+                          (letters <= kFewLetters && line.confidence < kSureFewLetters);
+      return (unsure && !all_text) || letters == 0 || std::min(line.box.w, line.box.h) < thinnest;
     });
     // Lines of one region do not lie half over each other: the less sure is texture below text.
     std::erase_if(best.lines, [&](const ReadLine& line) {
@@ -392,18 +393,30 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
   return std::unique_ptr<TesseractReader>(new TesseractReader(std::move(engine)));
 }
 
-Result<std::vector<Observation>> TesseractReader::read(Pix* image, double straightening_degrees) {
+// All regions as one, the box around them.
+std::vector<TextRegion> joined(const std::vector<TextRegion>& regions) {
+  if (regions.empty()) return {};
+  TextRegion all = regions.front();
+  for (const TextRegion& r : regions) {
+    all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+           std::max(all.bottom, r.bottom)};
+  }
+  return {all};
+}
+
+Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSettings& settings) {
   QuietStandardError quiet;
   PixPtr copy = recognition_copy(image);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
-  const double degrees = straightening_degrees;
+  const double degrees = settings.straightening_degrees;
   if (degrees != 0) copy = turned_page(copy.get(), degrees);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
+  if (settings.one_block) page.regions = joined(page.regions);
   engine_->order(page.regions);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size))
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block))
       keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);

@@ -301,6 +301,24 @@ TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
   EXPECT_GT(lettering.recall(), 0.85);
 }
 
+// Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
+// is, the columns' boxes in the crop's own pixels.
+TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
+  test_pages::TextScore score;
+  for (int seed : {7, 9, 11}) {
+    const auto& page = generated_page(PageKind::ScanCrop, "png", seed);
+    const std::string out = page.image.string() + ".ocr.json";
+    const ProcessOutput result =
+        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
+    const OcrPayload payload = read_ocr(out);
+    for (const auto& line : page.truth.lines) EXPECT_TRUE(block_at(payload, line.box, 5)) << seed << " " << line.text;
+    score.add(test_pages::score_text(page.truth, test_pages::scored_lines(payload)));
+  }
+  EXPECT_LT(score.error_rate(), 0.25);
+  EXPECT_GE(score.recall(), 0.8);
+}
+
 // Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
 // to four columns, an English caption on the Japanese page, white text in a black box.
 class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
