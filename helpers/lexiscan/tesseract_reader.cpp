@@ -46,6 +46,9 @@ constexpr float kSureColumns = 0.6f;
 constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
+// A run of ink in a block of columns narrower than this share of the widest is furigana (small
+// kana beside a column, about half its size).
+constexpr double kRubyWidth = 0.6;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -170,13 +173,16 @@ TextRegion padded_region(Pix* image, const TextRegion& region) {
           std::min(pixGetHeight(image), region.bottom + kRegionPadding)};
 }
 
-// The columns of a vertical region from right to left, each cut down to its own ink.
+// The columns of a vertical region from right to left, each cut down to its own ink; runs much
+// narrower than the widest are furigana beside a column, no part of the text.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
   const std::vector<Span> runs =
       split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
+  const int widest = runs.empty() ? 0 : std::ranges::max(runs, {}, &Span::length).length();
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (run->length() < kRubyWidth * widest) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
     const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
     if (rows.empty()) continue;

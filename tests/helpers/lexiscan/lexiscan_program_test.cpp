@@ -17,6 +17,7 @@ namespace {
 
 using test_pages::PageKind;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]\n";
 
@@ -318,6 +319,19 @@ TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
   }
   EXPECT_LT(score.error_rate(), 0.25);
   EXPECT_GE(score.recall(), 0.8);
+}
+
+// Scan-like pages with furigana beside the columns: the small kana is no part of any line.
+TEST(LexiscanScan, LeavesFuriganaOut) {
+  // The start of each reading the generator sets beside a column.
+  constexpr const char* kReadings[] = {"けいさ", "せんせ", "まちじ", "じっせ", "けんじ", "やくそ"};
+  for (int seed : {7, 8}) {
+    const OcrPayload payload = read_page(generated_page(PageKind::MangaScan, "png", seed));
+    EXPECT_GE(payload.blocks.size(), 5u) << seed;
+    for (const OcrBlock& block : payload.blocks) {
+      for (const char* reading : kReadings) EXPECT_THAT(block.text, Not(HasSubstr(reading))) << seed;
+    }
+  }
 }
 
 // Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
