@@ -30,4 +30,14 @@ std::string remove_cjk_word_spaces(std::string_view text) {
   return utf32_to_utf8(out);
 }
 
+std::string full_width_marks(std::string_view text) {
+  std::u32string chars = utf8_to_utf32(text);
+  bool after_cjk = false;
+  for (char32_t& c : chars) {
+    if (after_cjk && (c == U'!' || c == U'?')) c = c == U'!' ? U'！' : U'？';
+    if (c != U' ') after_cjk = is_unspaced_cjk(c);
+  }
+  return utf32_to_utf8(chars);
+}
+
 }  // namespace pw::helpers

@@ -1,5 +1,6 @@
 // Tesseract puts spaces between the words it finds in Chinese and Japanese text when the first
-// model is of a language written with spaces; that text has none.
+// model is of a language written with spaces, and reads their punctuation as ASCII; that text
+// has no spaces and full-width marks.
 #pragma once
 
 #include <string>
@@ -12,5 +13,10 @@ bool is_unspaced_cjk(char32_t c);
 
 // The text with the spaces removed that stand between two such characters.
 std::string remove_cjk_word_spaces(std::string_view text);
+
+// The text with each "!" and "?" that follows such a character (spaces and other such marks
+// between) in its full-width form, as Chinese and Japanese are set: the recognizer reads the
+// ASCII marks.
+std::string full_width_marks(std::string_view text);
 
 }  // namespace pw::helpers

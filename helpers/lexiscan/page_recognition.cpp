@@ -1,6 +1,8 @@
 #include "lexiscan/page_recognition.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include <leptonica/allheaders.h>
 
@@ -8,6 +10,7 @@
 #include "common/pix_image.hpp"
 #include "lexiscan/ocr_file.hpp"
 #include "lexiscan/page_ink.hpp"
+#include "lexiscan/page_turn.hpp"
 #include "lexiscan/tile_blocks.hpp"
 #include "lexiscan/tile_grid.hpp"
 #include "records/lexiscan_command_line.hpp"
@@ -19,7 +22,7 @@ constexpr int kTileFactor = 5;
 // Pages this wide or wider are read as they are. Narrower pages of at least kWebWidth are web
 // copies shrunk from print: they are read enlarged to kPrintWidth, where glyphs and the marks of
 // texture have the sizes the recognizer and the page rules were made for. Smaller images
-// (crops, single words) are read as they are.
+// (crops, single words) are read at their size, padded with their ground.
 constexpr double kPrintWidth = 1000;
 constexpr double kWebWidth = 560;
 
@@ -29,15 +32,73 @@ Result<std::vector<OcrBlock>> recognize_text(TesseractReader& reader, Pix* image
   return blocks_from_observations(observations, image_width(image), image_height(image), offset_x, offset_y, scale);
 }
 
-// The whole page, a web-sized one enlarged first (see kPrintWidth); boxes in page pixels.
-Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page) {
+// Ground added on every side of a crop (an image narrower than kWebWidth): a share of its
+// shorter side, within bounds, so letters at its edges lie on ground as on a page.
+constexpr int kLeastMargin = 16;
+constexpr int kMostMargin = 64;
+
+// The page as it is read: a web-sized page enlarged to kPrintWidth, a crop padded with its
+// ground, and the turn that levels a page (read straightened, see TesseractReader::read).
+struct ReadImage {
+  PixPtr image;
+  double scale = 1;    // the enlargement as it came out in whole pixels
+  int margin = 0;      // page pixels of ground added on every side
+  double degrees = 0;  // the turn that levels the page
+};
+
+// The median grey of the image's outermost pixels: the ground of a crop between its letters.
+l_uint32 edge_ground(Pix* gray) {
+  const int w = pixGetWidth(gray), h = pixGetHeight(gray);
+  std::vector<l_uint32> edge;
+  const auto add = [&](int x, int y) {
+    l_uint32 value = 255;
+    pixGetPixel(gray, x, y, &value);
+    edge.push_back(value);
+  };
+  for (int x = 0; x < w; ++x) add(x, 0), add(x, h - 1);
+  for (int y = 0; y < h; ++y) add(0, y), add(w - 1, y);
+  const auto middle = edge.begin() + std::ptrdiff_t(edge.size() / 2);
+  std::ranges::nth_element(edge, middle);
+  return *middle;
+}
+
+ReadImage padded_crop(Pix* page) {
+  const int margin = std::clamp(std::min(image_width(page), image_height(page)) / 2, kLeastMargin, kMostMargin);
+  const PixPtr gray(pixConvertTo8(page, 0));
+  PixPtr padded(gray ? pixAddBorder(gray.get(), margin, edge_ground(gray.get())) : nullptr);
+  if (!padded) return {PixPtr(pixClone(page))};
+  return {std::move(padded), 1, margin};
+}
+
+ReadImage read_image(Pix* page) {
   const double width = image_width(page);
-  if (width >= kPrintWidth || width < kWebWidth) return recognize_text(reader, page);
+  if (width < kWebWidth) return padded_crop(page);
+  ReadImage read{PixPtr(pixClone(page)), 1, 0, straightening_turn(page)};
+  if (width >= kPrintWidth) return read;
   const float factor = static_cast<float>(kPrintWidth / width);
-  const PixPtr large(pixScale(page, factor, factor));
-  if (!large) return recognize_text(reader, page);
-  // The scale of the enlargement as it came out in whole pixels.
-  return recognize_text(reader, large.get(), 0, 0, double(image_width(large.get())) / width);
+  if (PixPtr large{pixScale(page, factor, factor)}) {
+    read.scale = double(image_width(large.get())) / width;
+    read.image = std::move(large);
+  }
+  return read;
+}
+
+// The whole page, read as read_image prepares it; boxes in page pixels, within the page.
+Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page) {
+  const ReadImage read = read_image(page);
+  const std::vector<Observation> observations =
+      TRY(reader.read(read.image.get(), {.straightening_degrees = read.degrees, .one_block = read.margin > 0}));
+  const double width = image_width(page), height = image_height(page);
+  std::vector<OcrBlock> blocks =
+      blocks_from_observations(observations, image_width(read.image.get()), image_height(read.image.get()),
+                               -read.margin, -read.margin, read.scale);
+  for (OcrBlock& block : blocks) {
+    const BBox& b = block.bbox;
+    const double left = std::max(0.0, b.x), top = std::max(0.0, b.y);
+    block.bbox = BBox{left, top, std::min(width, b.x + b.w) - left, std::min(height, b.y + b.h) - top};
+  }
+  std::erase_if(blocks, [](const OcrBlock& block) { return block.bbox.w <= 0 || block.bbox.h <= 0; });
+  return blocks;
 }
 
 // Where the page holds text once its texture is painted out, in page pixels.

@@ -15,7 +15,9 @@
 #include "lexiscan/ink_runs.hpp"
 #include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
+#include "lexiscan/page_turn.hpp"
 #include "lexiscan/tesseract_models.hpp"
+#include "lexiscan/text_direction.hpp"
 #include "lexiscan/word_fragments.hpp"
 
 namespace pw::helpers {
@@ -39,8 +41,14 @@ constexpr double kClearShape = 2.5;
 // Columns this much taller than wide are columns, unless the recognizer is unsure of them.
 constexpr double kColumnShape = 1.5;
 constexpr float kSureColumns = 0.6f;
+// What the reading in rows of a block set in rows may lack in confidence and still win: texture
+// beside haloed columns can make columns look like rows, so the columns are read all the same.
+constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
+// A run of ink in a block of columns narrower than this share of the widest is furigana (small
+// kana beside a column, about half its size).
+constexpr double kRubyWidth = 0.6;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -50,8 +58,11 @@ BBox box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel le
   return BBox{double(l), double(t), double(r - l), double(b - t)};
 }
 
+// A line's text as Chinese and Japanese are set (see cjk_spacing.hpp).
+std::string cjk_set(std::string_view text) { return remove_cjk_word_spaces(full_width_marks(text)); }
+
 std::string line_text(char* raw) {
-  std::string text = remove_cjk_word_spaces(trim(raw ? raw : ""));
+  std::string text = cjk_set(trim(raw ? raw : ""));
   delete[] raw;
   return text;
 }
@@ -97,7 +108,7 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
       tesseract::ResultIterator words_it(*it);
       const std::vector<ReadWord> words = line_words(words_it);
       const KeptWords kept = without_fragments(words);
-      if (kept.changed) text = remove_cjk_word_spaces(kept.text), confidence = kept.confidence;
+      if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
@@ -162,13 +173,16 @@ TextRegion padded_region(Pix* image, const TextRegion& region) {
           std::min(pixGetHeight(image), region.bottom + kRegionPadding)};
 }
 
-// The columns of a vertical region from right to left, each cut down to its own ink.
+// The columns of a vertical region from right to left, each cut down to its own ink; runs much
+// narrower than the widest are furigana beside a column, no part of the text.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
   const std::vector<Span> runs =
       split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
+  const int widest = runs.empty() ? 0 : std::ranges::max(runs, {}, &Span::length).length();
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (run->length() < kRubyWidth * widest) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
     const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
     if (rows.empty()) continue;
@@ -287,29 +301,36 @@ struct TesseractReader::Engine {
 
   // A region is read in columns, in rows, or both ways when its shape leaves it open; the
   // surer reading is kept.
-  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size) {
+  // A crop of one bubble is known to hold text: its lines are kept however unsure (`all_text`).
+  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size, bool all_text) {
     const bool tall = region.height() > kClearShape * region.width();
     const bool wide = region.width() > kClearShape * region.height();
     Reading best;
     bool sure = false;
+    float rows_lead = 0;
     if (columns && !wide) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
-      sure = found.size() >= 2 && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
+      // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
+      // than its glyphs across is never sure of its columns, and its rows get a lead.
+      const bool in_rows =
+          direction_of(ink_profile(image, region, false), ink_profile(image, region, true)) == TextDirection::Rows;
+      rows_lead = in_rows ? kRowsLead : 0;
+      sure = found.size() >= 2 && !in_rows && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
              std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
-      if (across.confidence > best.confidence) best = std::move(across);
+      if (across.confidence + rows_lead > best.confidence) best = std::move(across);
     }
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
-      return line.confidence < std::max(kLeastConfidence, least) || letters == 0 ||
-             (letters <= kFewLetters && line.confidence < kSureFewLetters) ||
-             std::min(line.box.w, line.box.h) < thinnest;
+      const bool unsure = line.confidence < std::max(kLeastConfidence, least) ||
+                          (letters <= kFewLetters && line.confidence < kSureFewLetters);
+      return (unsure && !all_text) || letters == 0 || std::min(line.box.w, line.box.h) < thinnest;
     });
     // Lines of one region do not lie half over each other: the less sure is texture below text.
     std::erase_if(best.lines, [&](const ReadLine& line) {
@@ -378,15 +399,30 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
   return std::unique_ptr<TesseractReader>(new TesseractReader(std::move(engine)));
 }
 
-Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
+// All regions as one, the box around them.
+std::vector<TextRegion> joined(const std::vector<TextRegion>& regions) {
+  if (regions.empty()) return {};
+  TextRegion all = regions.front();
+  for (const TextRegion& r : regions) {
+    all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+           std::max(all.bottom, r.bottom)};
+  }
+  return {all};
+}
+
+Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSettings& settings) {
   QuietStandardError quiet;
   PixPtr copy = recognition_copy(image);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
+  const double degrees = settings.straightening_degrees;
+  if (degrees != 0) copy = turned_page(copy.get(), degrees);
+  if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
+  if (settings.one_block) page.regions = joined(page.regions);
   engine_->order(page.regions);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size))
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block))
       keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
@@ -394,7 +430,8 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image) {
   const double w = pixGetWidth(image), h = pixGetHeight(image);
   std::vector<Observation> observations;
   for (const ReadLine& line : lines) {
-    observations.push_back(Observation{Candidate{line.text, line.confidence}, normalize_pixel_box(line.box, w, h)});
+    const BBox box = degrees != 0 ? box_before_turn(line.box, degrees, w, h) : line.box;
+    observations.push_back(Observation{Candidate{line.text, line.confidence}, normalize_pixel_box(box, w, h)});
   }
   return observations;
 }

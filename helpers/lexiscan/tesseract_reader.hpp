@@ -14,6 +14,16 @@ struct Pix;
 
 namespace pw::helpers {
 
+// How an image is read. A page turned by a little (see page_turn.hpp) is read straightened
+// once its texture is painted out: turning the page itself would blur the texture that the
+// cleaning must find. A crop of one bubble is read as one block: the strokes of hand-lettered
+// glyphs, and a flat glyph such as "一" in a column, lie further apart than the marks of one
+// block on a page; and it is known to hold text, so its lines are kept however unsure.
+struct ReadSettings {
+  double straightening_degrees = 0;
+  bool one_block = false;
+};
+
 class TesseractReader {
  public:
   // Fails with one line naming the missing package when a model is not installed.
@@ -21,7 +31,7 @@ class TesseractReader {
   ~TesseractReader();
 
   // The text lines of the image in reading order, each with its box as fractions of the image.
-  Result<std::vector<Observation>> read(Pix* image);
+  Result<std::vector<Observation>> read(Pix* image, const ReadSettings& settings = {});
 
  private:
   struct Engine;

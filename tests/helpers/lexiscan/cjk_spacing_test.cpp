@@ -18,5 +18,17 @@ TEST(RemoveCjkWordSpaces, JoinsChineseAndJapaneseWordsOnly) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(remove_cjk_word_spaces(text), expected) << text;
 }
 
+TEST(FullWidthMarks, MarksAfterChineseOrJapaneseOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"桥断了 !", "桥断了 ！"},  // the space then goes with remove_cjk_word_spaces
+      {"町中の人達に!!", "町中の人達に！！"},
+      {"谁? 停!?", "谁？ 停！？"},
+      {"Stop! 停", "Stop! 停"},          // after Latin they stay
+      {"빨리 도망쳐!", "빨리 도망쳐!"},  // Korean is set with ASCII marks
+      {"!", "!"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(full_width_marks(text), expected) << text;
+}
+
 }  // namespace
 }  // namespace pw::helpers

@@ -17,6 +17,7 @@ namespace {
 
 using test_pages::PageKind;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kUsage = "Usage: lexiscan <image-path> <output-json> [mode] [language-profile]\n";
 
@@ -36,6 +37,15 @@ const OcrBlock* block_at(const OcrPayload& payload, const BBox& drawn, double pi
     }
   }
   return nullptr;
+}
+
+// lexiscan's reading of a generated page with the page's own language profile.
+OcrPayload read_page(const GeneratedPage& page) {
+  const std::string out = page.image.string() + ".ocr.json";
+  const ProcessOutput result =
+      run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
+  EXPECT_EQ(result.exit_code, 0) << result.stderr_bytes;
+  return read_ocr(out);
 }
 
 class Lexiscan : public TempDirTest {
@@ -281,11 +291,7 @@ TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
   test_pages::TextScore page_text, lettering;
   for (int seed : {3, 6}) {
     const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
-    const std::string out = page.image.string() + ".ocr.json";
-    const ProcessOutput result =
-        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
-    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
-    const OcrPayload payload = read_ocr(out);
+    const OcrPayload payload = read_page(page);
     EXPECT_EQ(payload.width, 720);
     for (const OcrBlock& block : payload.blocks) {
       EXPECT_TRUE(block.bbox.x >= 0 && block.bbox.y >= 0 && block.bbox.x + block.bbox.w <= 720.5 &&
@@ -301,17 +307,40 @@ TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
   EXPECT_GT(lettering.recall(), 0.85);
 }
 
+// Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
+// is, the columns' boxes in the crop's own pixels.
+TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
+  test_pages::TextScore score;
+  for (int seed : {7, 9, 11}) {
+    const auto& page = generated_page(PageKind::ScanCrop, "png", seed);
+    const OcrPayload payload = read_page(page);
+    for (const auto& line : page.truth.lines) EXPECT_TRUE(block_at(payload, line.box, 5)) << seed << " " << line.text;
+    score.add(test_pages::score_text(page.truth, test_pages::scored_lines(payload)));
+  }
+  EXPECT_LT(score.error_rate(), 0.25);
+  EXPECT_GE(score.recall(), 0.8);
+}
+
+// Scan-like pages with furigana beside the columns: the small kana is no part of any line.
+TEST(LexiscanScan, LeavesFuriganaOut) {
+  // The start of each reading the generator sets beside a column.
+  constexpr const char* kReadings[] = {"けいさ", "せんせ", "まちじ", "じっせ", "けんじ", "やくそ"};
+  for (int seed : {7, 8}) {
+    const OcrPayload payload = read_page(generated_page(PageKind::MangaScan, "png", seed));
+    EXPECT_GE(payload.blocks.size(), 5u) << seed;
+    for (const OcrBlock& block : payload.blocks) {
+      for (const char* reading : kReadings) EXPECT_THAT(block.text, Not(HasSubstr(reading))) << seed;
+    }
+  }
+}
+
 // Manga pages of a seed that neither the tests elsewhere nor tuning use: vertical bubbles of two
 // to four columns, an English caption on the Japanese page, white text in a black box.
 class LexiscanManga : public ::testing::TestWithParam<PageKind> {};
 
 TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
   const auto& page = generated_page(GetParam(), "jpg", 7);
-  const std::string out = page.image.string() + ".ocr.json";
-  const ProcessOutput result =
-      run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
-  ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
-  const OcrPayload payload = read_ocr(out);
+  const OcrPayload payload = read_page(page);
   const auto read = test_pages::scored_lines(payload);
   EXPECT_LT(test_pages::score_text(page.truth, read, "bubble").error_rate(), 0.15);
   EXPECT_GT(test_pages::score_text(page.truth, read, "bubble").recall(), 0.85);
@@ -343,11 +372,7 @@ TEST(LexiscanHalo, ReadsHaloedNarrationOnTexture) {
   test_pages::TextScore halo;
   for (PageKind kind : {PageKind::MangaLight, PageKind::MangaMedium, PageKind::MangaHeavy}) {
     const auto& page = generated_page(kind, "jpg", 7);
-    const std::string out = page.image.string() + ".ocr.json";
-    const ProcessOutput result =
-        run_built_helper("lexiscan", {page.image.string(), out, "default", page.truth.language_profile});
-    ASSERT_EQ(result.exit_code, 0) << result.stderr_bytes;
-    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_ocr(out)), "halo"));
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
   }
   ASSERT_GT(halo.lines, 0u);
   EXPECT_LT(halo.error_rate(), 0.6);
