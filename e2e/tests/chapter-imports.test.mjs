@@ -63,10 +63,10 @@ test("a chapter-source link, a web page through the import dialog, and a duplica
     await click(app, '[data-action="confirm-web-import"]');
     await waitUntil("the dialog to close", async () => !(await app.driver.executeScript("return !!document.querySelector('[role=\"dialog\"]')")));
     await waitForJob(app, async (app) => (await allRendered(2)(app)) && (await textOf(app, ".page-status .pill")) === "Page 1 / 2");
-    assert.deepEqual(
-      site.requests.filter((request) => request.startsWith("/read/")),
-      ["/read/blue-harbor-chapter-8", "/read/img/001.png", "/read/img/missing.png", "/read/img/002.png"],
-    );
+    // The page first, then its images, fetched side by side in any order.
+    const [pageRequest, ...imageRequests] = site.requests.filter((request) => request.startsWith("/read/"));
+    assert.equal(pageRequest, "/read/blue-harbor-chapter-8");
+    assert.deepEqual(imageRequests.sort(), ["/read/img/001.png", "/read/img/002.png", "/read/img/missing.png"]);
     // The image that could not be fetched is left out, and the notes say so.
     const notes = await app.driver.executeScript("return [...document.querySelectorAll('.notes-panel p')].map((p) => p.textContent)");
     assert.ok(notes.some((line) => line.endsWith(" - 1 image could not be fetched and was skipped.")), JSON.stringify(notes));
