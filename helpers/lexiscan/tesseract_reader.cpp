@@ -41,12 +41,13 @@ constexpr double kClearShape = 2.5;
 // Columns this much taller than wide are columns, unless the recognizer is unsure of them.
 constexpr double kColumnShape = 1.5;
 constexpr float kSureColumns = 0.6f;
-// What the reading in rows of a block set in rows may lack in confidence and still win: texture
-// beside haloed columns can make columns look like rows, so the columns are read all the same.
+// What a reading in rows of CJK text, of a block set in rows, may lack in confidence and still
+// win: texture beside haloed columns can make columns look like rows, so the columns are read
+// all the same, and Latin letters read across columns get no lead.
 constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
-// A run of ink in a block of columns narrower than this share of the widest is furigana (small
+// A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
 // A line of Latin letters holds at least this many letters for each of its heights of length.
@@ -175,16 +176,26 @@ TextRegion padded_region(Pix* image, const TextRegion& region) {
           std::min(pixGetHeight(image), region.bottom + kRegionPadding)};
 }
 
+// The median width of the runs, the larger of a middle two: a column beside its furigana.
+int typical_width(const std::vector<Span>& runs) {
+  std::vector<int> widths;
+  for (const Span& run : runs) widths.push_back(run.length());
+  if (widths.empty()) return 0;
+  const auto middle = widths.begin() + std::ptrdiff_t(widths.size() / 2);
+  std::ranges::nth_element(widths, middle);
+  return *middle;
+}
+
 // The columns of a vertical region from right to left, each cut down to its own ink; runs much
-// narrower than the widest are furigana beside a column, no part of the text.
+// narrower than the typical one are furigana beside a column, no part of the text.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
   const std::vector<Span> runs =
       split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
-  const int widest = runs.empty() ? 0 : std::ranges::max(runs, {}, &Span::length).length();
+  const int typical = typical_width(runs);
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    if (run->length() < kRubyWidth * widest) continue;
+    if (run->length() < kRubyWidth * typical) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
     const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
     if (rows.empty()) continue;
@@ -318,8 +329,6 @@ struct TesseractReader::Engine {
       if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))
         best = std::move(other);
     }
-    recheck_as_cjk(image, best.lines);
-    best.confidence = mean_confidence(best.lines);
     return best;
   }
 
@@ -363,8 +372,11 @@ struct TesseractReader::Engine {
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
-      if (across.confidence + rows_lead > best.confidence) best = std::move(across);
+      const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
+      if (across.confidence + lead > best.confidence) best = std::move(across);
     }
+    // After the choice of reading, which the checked lines' confidence must not sway.
+    if (!best.in_columns) recheck_as_cjk(image, best.lines);
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
