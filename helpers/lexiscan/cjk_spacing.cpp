@@ -13,6 +13,11 @@ bool is_unspaced_cjk(char32_t c) {
   return U_SUCCESS(status) && (script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA);
 }
 
+bool is_hangul(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HANGUL && U_SUCCESS(status);
+}
+
 std::string remove_cjk_word_spaces(std::string_view text) {
   const std::u32string chars = utf8_to_utf32(text);
   std::u32string out;

@@ -11,6 +11,10 @@ namespace pw::helpers {
 // Han, Hiragana, Katakana and the CJK and full-width punctuation.
 bool is_unspaced_cjk(char32_t c);
 
+// Hangul syllables and letters: Korean, set in columns as Chinese and Japanese are, but with
+// spaces between words.
+bool is_hangul(char32_t c);
+
 // The text with the spaces removed that stand between two such characters.
 std::string remove_cjk_word_spaces(std::string_view text);
 

@@ -41,14 +41,17 @@ constexpr double kClearShape = 2.5;
 // Columns this much taller than wide are columns, unless the recognizer is unsure of them.
 constexpr double kColumnShape = 1.5;
 constexpr float kSureColumns = 0.6f;
-// What the reading in rows of a block set in rows may lack in confidence and still win: texture
-// beside haloed columns can make columns look like rows, so the columns are read all the same.
+// What a reading in rows of CJK text, of a block set in rows, may lack in confidence and still
+// win: texture beside haloed columns can make columns look like rows, so the columns are read
+// all the same, and Latin letters read across columns get no lead.
 constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
-// A run of ink in a block of columns narrower than this share of the widest is furigana (small
+// A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
+// A line of Latin letters holds at least this many letters for each of its heights of length.
+constexpr double kLatinLettersPerHeight = 1.2;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -173,16 +176,26 @@ TextRegion padded_region(Pix* image, const TextRegion& region) {
           std::min(pixGetHeight(image), region.bottom + kRegionPadding)};
 }
 
+// The median width of the runs, the larger of a middle two: a column beside its furigana.
+int typical_width(const std::vector<Span>& runs) {
+  std::vector<int> widths;
+  for (const Span& run : runs) widths.push_back(run.length());
+  if (widths.empty()) return 0;
+  const auto middle = widths.begin() + std::ptrdiff_t(widths.size() / 2);
+  std::ranges::nth_element(widths, middle);
+  return *middle;
+}
+
 // The columns of a vertical region from right to left, each cut down to its own ink; runs much
-// narrower than the widest are furigana beside a column, no part of the text.
+// narrower than the typical one are furigana beside a column, no part of the text.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
   const std::vector<Span> runs =
       split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
-  const int widest = runs.empty() ? 0 : std::ranges::max(runs, {}, &Span::length).length();
+  const int typical = typical_width(runs);
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-    if (run->length() < kRubyWidth * widest) continue;
+    if (run->length() < kRubyWidth * typical) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
     const std::vector<Span> rows = ink_runs(ink_profile(copy, column, false), 1);
     if (rows.empty()) continue;
@@ -193,18 +206,31 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   return columns;
 }
 
-// A reading in columns that is mostly letters of a script written only in rows is a line of
-// such letters cut into columns (a bubble's short English lines read downwards as "nnd").
+// Whether a reading is mostly of scripts set in columns too (Chinese, Japanese, Korean). A
+// reading in columns that is mostly letters of a script written only in rows is a line of such
+// letters cut into columns (a bubble's short English lines read downwards as "nnd").
 bool mostly_cjk(const std::vector<ReadLine>& lines) {
   std::size_t cjk = 0, all = 0;
   for (const ReadLine& line : lines) {
     for (char32_t c : utf8_to_utf32(line.text)) {
-      cjk += is_unspaced_cjk(c);
-      all += is_alphabetic(c) || is_numeric(c) || is_unspaced_cjk(c);
+      const bool in_columns = is_unspaced_cjk(c) || is_hangul(c);
+      cjk += in_columns;
+      all += is_alphabetic(c) || is_numeric(c) || in_columns;
     }
   }
   // No letters at all is no reading in columns to trust either.
   return all > 0 && 2 * cjk >= all;
+}
+
+// Latin letters are narrower than their line is high: a reading with fewer letters than its
+// lines have room for is bold CJK strokes read as Latin ("fais !" for four glyphs).
+bool fits_latin(const std::vector<ReadLine>& lines) {
+  double letters = 0, room = 0;
+  for (const ReadLine& line : lines) {
+    letters += double(letters_and_digits(line.text));
+    room += line.box.w / std::max(1.0, line.box.h);
+  }
+  return letters >= kLatinLettersPerHeight * room;
 }
 
 struct Api {
@@ -269,14 +295,39 @@ struct TesseractReader::Engine {
   std::optional<Api> columns;
   std::optional<Api> latin;
   bool right_to_left = false;  // columns come first: regions in a row are read from the right
+  // The profile's models of scripts set in columns, opened on first use as `cjk`: the first
+  // model of a list also lets bold CJK strokes pass for Latin ("BAAD!" for three glyphs).
+  std::string cjk_models;
+  std::optional<Api> cjk;
 
+  // Each line of a reading in rows that holds Latin letters too few for its room is read again
+  // with the CJK models alone: a surer reading that is mostly CJK takes its place.
+  void recheck_as_cjk(Pix* image, std::vector<ReadLine>& lines) {
+    if (cjk_models.empty()) return;
+    for (ReadLine& line : lines) {
+      const std::vector<ReadLine> one{line};
+      if (mostly_cjk(one) || fits_latin(one)) continue;
+      if (!cjk) cjk = Api::open(cjk_models);
+      const BBox& b = line.box;
+      const TextRegion region{int(b.x), int(b.y), int(b.x + b.w), int(b.y + b.h)};
+      Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, region.height()));
+      if (other.lines.size() == 1 && mostly_cjk(other.lines) && other.confidence > line.confidence) {
+        line.text = std::move(other.lines.front().text);
+        line.confidence = other.confidence;
+      }
+    }
+  }
+
+  // A region in rows: the Latin reading wins only where it is surer and, against a reading of
+  // CJK text, holds letters as many as Latin has in that room.
   Reading read_rows(Pix* image, const TextRegion& region) {
     const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
     const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
     Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
     if (latin) {
       Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
-      if (other.confidence > best.confidence) best = std::move(other);
+      if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))
+        best = std::move(other);
     }
     return best;
   }
@@ -321,8 +372,11 @@ struct TesseractReader::Engine {
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
-      if (across.confidence + rows_lead > best.confidence) best = std::move(across);
+      const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
+      if (across.confidence + lead > best.confidence) best = std::move(across);
     }
+    // After the choice of reading, which the checked lines' confidence must not sway.
+    if (!best.in_columns) recheck_as_cjk(image, best.lines);
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
@@ -341,7 +395,8 @@ struct TesseractReader::Engine {
     return best.lines;
   }
 
-  // Sparse-text reading of what the regions left, keeping only confident lines with letters.
+  // Sparse-text reading of what the regions left, keeping only confident lines with letters,
+  // each Latin line checked as CJK (see recheck_as_cjk).
   std::vector<ReadLine> read_leftovers(Pix* copy, const std::vector<ReadLine>& lines) {
     PixPtr rest = leftover_ink(copy, lines);
     if (!rest) return {};
@@ -352,6 +407,7 @@ struct TesseractReader::Engine {
     std::erase_if(found, [](const ReadLine& line) {
       return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters;
     });
+    recheck_as_cjk(rest.get(), found);
     return found;
   }
 
@@ -392,7 +448,14 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
     loaded.insert(loaded.end(), engine->columns->loaded.begin(), engine->columns->loaded.end());
     engine->right_to_left = !model_for_locale(locale_codes.front())->vertical_name.empty();
   }
-  if (engine->right_to_left && !latin.empty()) engine->latin = Api::open(join_models(latin));
+  if (engine->right_to_left && !latin.empty()) {
+    engine->latin = Api::open(join_models(latin));
+    std::vector<std::string> cjk;
+    for (const std::string& model : selection.models) {
+      if (std::ranges::find(latin, model) == latin.end()) cjk.push_back(model);
+    }
+    engine->cjk_models = join_models(cjk);
+  }
   std::vector<std::string> wanted = selection.models;
   wanted.insert(wanted.end(), selection.vertical_models.begin(), selection.vertical_models.end());
   if (const auto missing = missing_models(wanted, loaded); !missing.empty()) return fail(missing_models_text(missing));

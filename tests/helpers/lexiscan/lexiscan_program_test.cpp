@@ -321,6 +321,18 @@ TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
   EXPECT_GE(score.recall(), 0.8);
 }
 
+// Chinese and Korean bubbles in rows and in columns, with bold short lines and English captions:
+// bold CJK strokes are not taken for Latin, and a bubble of two rows is not read as columns.
+TEST(LexiscanCjk, ReadsChineseAndKoreanBubblesBothWays) {
+  for (PageKind kind : {PageKind::ChineseTraditional, PageKind::Korean}) {
+    const auto& page = generated_page(kind, "png", 8);
+    const auto read = test_pages::scored_lines(read_page(page));
+    const test_pages::TextScore score = test_pages::score_text(page.truth, read);
+    EXPECT_LT(score.error_rate(), 0.12) << test_pages::kind_name(kind);
+    EXPECT_GE(score.recall(), 0.8) << test_pages::kind_name(kind);
+  }
+}
+
 // Scan-like pages with furigana beside the columns: the small kana is no part of any line.
 TEST(LexiscanScan, LeavesFuriganaOut) {
   // The start of each reading the generator sets beside a column.
