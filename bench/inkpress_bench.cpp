@@ -439,6 +439,8 @@ PAGE_BENCHMARKS(japanese_vertical, PageKind::VerticalJapanese);
 PAGE_BENCHMARKS(thai, PageKind::Thai);
 PAGE_BENCHMARKS(dark_panel, PageKind::DarkPanel);
 PAGE_BENCHMARKS(tile_cut, PageKind::TileCut);
+PAGE_BENCHMARKS(manga_medium, PageKind::MangaMedium);
+PAGE_BENCHMARKS(manga_grounds, PageKind::MangaGrounds);
 
 BENCHMARK(BM_inkpress_many_boxes)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 
