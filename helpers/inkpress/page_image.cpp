@@ -136,7 +136,7 @@ Result<PageImage> load_page_image(const std::filesystem::path& path) {
 
 Result<std::string> encode_png(const PageImage& image) {
   PixPtr pix = to_pix(image);
-  // zlib's default level took a third of a page's render time for files at most a tenth smaller.
+  // zlib's default level costs an eighth of a page's render time, for files no smaller here.
   if (pix) pixSetZlibCompression(pix.get(), kPngCompression);
   const std::string bytes = pix ? helpers::encode_png(pix.get()) : std::string();
   if (bytes.empty()) return fail("Could not encode PNG (out of memory)");
