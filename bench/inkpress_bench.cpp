@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -324,6 +325,28 @@ struct Ground {
   }
 };
 
+// With INKPRESS_BENCH_MISREADS set: each line read back wrong and each read where nothing was drawn.
+void show_misreads(const std::string& name, const pw::test_pages::TestPage& truth,
+                   const std::vector<pw::test_pages::ScoredLine>& read) {
+  const auto match = pw::test_pages::match_lines(truth, read);
+  for (std::size_t i = 0; i < truth.lines.size(); ++i) {
+    if (match.errors[i] == 0) continue;
+    std::string seen;
+    for (const auto& line : read) {
+      if (pw::test_pages::overlap_area(line.box, truth.lines[i].box) > 0) seen += "[" + line.text + "]";
+    }
+    const auto& box = truth.lines[i].box;
+    std::fprintf(stderr, "%s %s at %.0f,%.0f %.0fx%.0f: \"%s\" read %s\n", name.c_str(), truth.lines[i].role.c_str(),
+                 box.x, box.y, box.w, box.h, truth.lines[i].text.c_str(), seen.c_str());
+  }
+  for (const auto& line : read) {
+    const bool stray = std::ranges::none_of(
+        truth.lines, [&](const auto& drawn) { return pw::test_pages::overlap_area(line.box, drawn.box) > 0; });
+    if (stray)
+      std::fprintf(stderr, "%s stray at %.0f,%.0f: \"%s\"\n", name.c_str(), line.box.x, line.box.y, line.text.c_str());
+  }
+}
+
 // The roles of the lines of a set of pages, in order.
 std::vector<std::string> roles_of(PageKind kind, MangaSet set) {
   std::vector<std::string> roles;
@@ -361,6 +384,8 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
           translation_truth(page.truth, render_arguments(page.image, page.truth_file, english, rendered, mode));
       const auto read_back = in_reading_order(recognise(state, rendered));
       translated.add(pw::test_pages::score_text(truth, read_back));
+      if (std::getenv("INKPRESS_BENCH_MISREADS"))
+        show_misreads(page.image.stem().string() + " " + mode, truth, read_back);
       for (std::size_t r = 0; r < roles.size(); ++r) {
         left_by_role[r].add(pw::test_pages::score_text(page.truth, read, roles[r]));
         translated_by_role[r].add(pw::test_pages::score_text(truth, read_back, roles[r]));
@@ -414,6 +439,8 @@ PAGE_BENCHMARKS(japanese_vertical, PageKind::VerticalJapanese);
 PAGE_BENCHMARKS(thai, PageKind::Thai);
 PAGE_BENCHMARKS(dark_panel, PageKind::DarkPanel);
 PAGE_BENCHMARKS(tile_cut, PageKind::TileCut);
+PAGE_BENCHMARKS(manga_medium, PageKind::MangaMedium);
+PAGE_BENCHMARKS(manga_grounds, PageKind::MangaGrounds);
 
 BENCHMARK(BM_inkpress_many_boxes)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 

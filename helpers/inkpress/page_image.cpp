@@ -42,6 +42,8 @@ void copy_pixels(PIX* pix, const PageImage& image) {
   image.changed();
 }
 
+constexpr int kPngCompression = 3;
+
 bool all_grey(const cv::Mat& bgra) {
   for (int y = 0; y < bgra.rows; ++y) {
     const auto* row = bgra.ptr<cv::Vec4b>(y);
@@ -134,6 +136,8 @@ Result<PageImage> load_page_image(const std::filesystem::path& path) {
 
 Result<std::string> encode_png(const PageImage& image) {
   PixPtr pix = to_pix(image);
+  // zlib's default level costs an eighth of a page's render time, for files no smaller here.
+  if (pix) pixSetZlibCompression(pix.get(), kPngCompression);
   const std::string bytes = pix ? helpers::encode_png(pix.get()) : std::string();
   if (bytes.empty()) return fail("Could not encode PNG (out of memory)");
   return bytes;

@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "inkpress/plain_room.hpp"
 #include "inkpress/speech_bubble.hpp"
 #include "inkpress/text_area.hpp"
 #include "inkpress/text_mask.hpp"
@@ -21,6 +22,8 @@ constexpr double kBusyShare = 0.12;
 constexpr int kDetailContrast = 40;
 // The least outline on busy ground, in hundredths of the font size.
 constexpr double kBusyOutline = 40;
+// Room grown over a plain box stops this far (at least) short of its edge.
+constexpr int kPlainMargin = 12;
 
 double luminance(const Rgb& c) { return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0; }
 
@@ -107,8 +110,8 @@ void fit_all(std::vector<GroupRender>& groups, const PageText& text, const Rende
     const TextGroup& group = text.groups[g];
     const std::optional<PixelRect> bubble_area =
         groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
-    const PixelRect area =
-        text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(index, group));
+    PixelRect area = text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(index, group));
+    if (!bubble_area) area = plain_room(cleaned, group.box, area, std::max(kPlainMargin, text_margin(group.box)));
     groups[g].style = style_for(style, ground_under(cleaned, area));
     groups[g].text = typesetter.fit(group.text, area, sizes, groups[g].style, clip);
     if (!groups[g].bubble) continue;
