@@ -1,6 +1,9 @@
-// Chapter records: read_chapter + save_chapter of a 500-page chapter, and reading 1,000
-// chapter records, beside the untyped parse of the same text by nlohmann::json.
+// Chapter records: read_chapter + save_chapter of a 500-page chapter, the record work of one
+// page command (a read and three one-page saves) on chapters of 10 and 100 pages, and reading
+// 1,000 chapter records, beside the untyped parse of the same text by nlohmann::json.
 #include <unistd.h>
+
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -8,6 +11,7 @@
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
+#include "library/quality_report_cache.hpp"
 
 namespace pw {
 namespace {
@@ -34,7 +38,8 @@ ChapterMeta make_chapter(const fs::path& dir, std::size_t pages) {
 
 // A chapter folder with every page's source, OCR, rendered image and quality report present.
 fs::path prepare_chapter(std::size_t pages) {
-  const fs::path dir = fs::temp_directory_path() / ("pw-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("pw-bench-" + std::to_string(::getpid()) + "-" + std::to_string(pages));
   fs::remove_all(dir);
   (void)create_chapter_dirs(dir);
   for (std::size_t i = 0; i < pages; ++i) {
@@ -58,6 +63,25 @@ void BM_ReadAndSaveChapter500(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ReadAndSaveChapter500)->Unit(benchmark::kMillisecond);
+
+// What a page command does with the record, for the last page: it should not grow with the
+// chapter.
+void BM_PageCommandRecordWork(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const fs::path dir = prepare_chapter(pages);
+  // The other pages were done earlier: their reports have settled.
+  std::this_thread::sleep_for(kSettledFor);
+  for (auto _ : state) {
+    auto chapter = read_chapter(dir);
+    if (!chapter) state.SkipWithError("read failed");
+    for (int save = 0; save < 3 && chapter; ++save) {
+      chapter->updated_at = "2026-01-01T00:00:0" + std::to_string(save) + "+00:00";
+      if (!save_chapter_page(dir, *chapter, pages - 1)) state.SkipWithError("save failed");
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PageCommandRecordWork)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 std::string chapter_text() {
   const fs::path dir = fs::temp_directory_path() / "pw-bench-text";

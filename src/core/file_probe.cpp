@@ -33,18 +33,22 @@ FileProbe FileProbe::listing() {
   return probe;
 }
 
+// The folder and the name are cut from the text as it is: a refresh asks about many paths.
 bool FileProbe::exists(const std::filesystem::path& path) const {
-  if (!lists_ || !path.has_filename()) return path_exists(path);
-  const Folder& listed = folder(path.parent_path());
+  const std::string_view text = path.native();
+  const auto slash = text.rfind('/');
+  if (!lists_ || slash == std::string_view::npos) return path_exists(path);
+  const std::string_view name = text.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return path_exists(path);
+  const Folder& listed = folder(slash == 0 ? text.substr(0, 1) : text.substr(0, slash));
   if (!listed.listed) return path_exists(path);
-  return listed.names.contains(path.filename().native());
+  return listed.names.contains(name);
 }
 
-const FileProbe::Folder& FileProbe::folder(const std::filesystem::path& dir) const {
-  auto [at, added] = folders_.try_emplace(dir.native());
-  Folder& found = at->second;
-  if (!added) return found;
-  std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.empty() ? "." : dir.c_str()));
+const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
+  if (auto known = folders_.find(dir); known != folders_.end()) return known->second;
+  Folder& found = folders_[std::string(dir)];
+  std::unique_ptr<DIR, DirCloser> handle(::opendir(std::string(dir).c_str()));
   if (!handle) {
     // A missing folder holds nothing; one that cannot be read is looked into path by path.
     found.listed = errno == ENOENT || errno == ENOTDIR;

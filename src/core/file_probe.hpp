@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,14 +21,18 @@ class FileProbe {
   bool exists(const std::filesystem::path& path) const;
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   struct Folder {
     bool listed = false;  // false: the folder could not be read, so its paths are looked up
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> names;
   };
-  const Folder& folder(const std::filesystem::path& dir) const;
+  const Folder& folder(std::string_view dir) const;
 
   bool lists_ = false;
-  mutable std::unordered_map<std::string, Folder> folders_;
+  mutable std::unordered_map<std::string, Folder, TextHash, std::equal_to<>> folders_;
 };
 
 }  // namespace pw

@@ -4,6 +4,8 @@
 
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
+#include "library/chapter_record_text.hpp"
+#include "library/quality_report_cache.hpp"
 
 namespace pw {
 namespace {
@@ -80,7 +82,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
     else copy.pages[i].manual_translation_missing = false;
   }
   copy.token_usage = chapter_token_usage(copy.pages);
-  return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, copy));
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three
@@ -149,7 +151,7 @@ void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
 
 void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
   const fs::path report = quality_path(chapter_dir, page.index);
-  auto meta = files.exists(report) ? read_quality_metadata(report) : std::nullopt;
+  auto meta = files.exists(report) ? cached_quality_metadata(report) : std::nullopt;
   if (!meta) {
     page.token_usage.reset();
     return;

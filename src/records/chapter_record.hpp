@@ -29,6 +29,8 @@ struct MangaPage {
   PageStatus status = PageStatus::Pending;
   std::optional<std::string> error;
   bool manual_translation_missing = false;
+
+  bool operator==(const MangaPage&) const = default;
 };
 
 struct ChapterMeta {

@@ -17,6 +17,8 @@ struct AiTokenUsage {
   std::optional<uint64_t> completion_tokens;
   std::optional<uint64_t> thinking_tokens;
   std::optional<uint64_t> total_tokens;
+
+  bool operator==(const AiTokenUsage&) const = default;
 };
 
 // Sums two usages: counts present in both are added, a count present in one is kept; the

@@ -34,6 +34,8 @@ TEST_F(FileProbeTest, ListingFindsWhatLookingFindsForEveryKindOfEntry) {
       root / "no_folder" / "page_001.png",
       dir,
       dir / "sub" / "",
+      dir / "sub" / ".",
+      dir / "sub" / "..",
   };
   const FileProbe listing = FileProbe::listing();
   for (const auto& path : paths) {

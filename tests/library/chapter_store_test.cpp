@@ -1,9 +1,12 @@
 #include "library/chapter_store.hpp"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
+#include "library/quality_report_cache.hpp"
 #include "support/temp_dir.hpp"
 
 namespace pw {
@@ -166,6 +169,28 @@ TEST_F(ChapterStore, SyncSumsUsageAndKeepsCountsOfPagesWithoutReport) {
   EXPECT_FALSE(c.token_usage->thinking_tokens);
 }
 
+// Reports are kept as read once they have settled: every later change is still seen, in
+// place to the same size or by replacement.
+TEST_F(ChapterStore, RefreshSeesEveryChangeOfAKeptQualityReport) {
+  quality(0, R"({"needs_review_count":1,"warnings":[]})");
+  std::this_thread::sleep_for(kSettledFor + std::chrono::milliseconds(100));
+  auto c = chapter(1);
+  const auto review_count = [&] {
+    sync_quality_metadata(dir, c);
+    return c.pages[0].review_count.value_or(0);
+  };
+  EXPECT_EQ(review_count(), 1u);
+  EXPECT_EQ(review_count(), 1u);  // as kept
+  quality(0, R"({"needs_review_count":2,"warnings":[]})");
+  EXPECT_EQ(review_count(), 2u);
+  ASSERT_TRUE(write_file_atomic(quality_path(dir, 0), R"({"needs_review_count":3,"warnings":[]})"));
+  EXPECT_EQ(review_count(), 3u);
+  fs::remove(quality_path(dir, 0));
+  sync_quality_metadata(dir, c);
+  EXPECT_FALSE(c.pages[0].token_usage);
+  EXPECT_EQ(c.pages[0].review_count, 3u);  // a missing report leaves the counts as they were
+}
+
 // A page command changes one page's files and record; saving that page alone writes what a full
 // save writes, also when the status turns manual or stops being manual.
 TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
@@ -195,6 +220,14 @@ TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
     const std::string full = read_text_file(dir / kChapterFile).value();
     ASSERT_TRUE(save_chapter_page(dir, held, 1));
     EXPECT_EQ(read_text_file(dir / kChapterFile).value(), full);
+
+    // The next save keeps the text of the pages it did not change.
+    held.pages[1].error = "a \"quoted\"\nline";
+    held.updated_at = "later";
+    ASSERT_TRUE(save_chapter(dir, held));
+    const std::string again = read_text_file(dir / kChapterFile).value();
+    ASSERT_TRUE(save_chapter_page(dir, held, 1));
+    EXPECT_EQ(read_text_file(dir / kChapterFile).value(), again);
   }
 }
 
