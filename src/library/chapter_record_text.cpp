@@ -2,6 +2,7 @@
 
 #include <list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/json_record.hpp"
@@ -79,29 +80,22 @@ PageTexts& page_texts() {
 
 }  // namespace
 
-std::string chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter) {
+std::string chapter_record_text(const fs::path& chapter_dir, ChapterMeta chapter) {
   if (chapter.pages.empty()) return json::to_pretty(chapter);
-  const ChapterMeta outline{.chapter_id = chapter.chapter_id,
-                            .source_url = chapter.source_url,
-                            .title = chapter.title,
-                            .manga_title = chapter.manga_title,
-                            .target_language = chapter.target_language,
-                            .page_count = chapter.page_count,
-                            .current_page = chapter.current_page,
-                            .status = chapter.status,
-                            .created_at = chapter.created_at,
-                            .updated_at = chapter.updated_at,
-                            .pages = {},
-                            .token_usage = chapter.token_usage};
-  const std::string text = json::to_pretty(outline);
+  // Every field but the pages, as the record's own codec writes them.
+  const std::vector<MangaPage> pages = std::exchange(chapter.pages, {});
+  const std::string text = json::to_pretty(chapter);
   // The list's key at the record's top level; no text holds a raw line break.
   constexpr std::string_view kEmptyList = "\n  \"pages\": []";
   const auto at = text.find(kEmptyList);
-  if (at == std::string::npos) return json::to_pretty(chapter);
+  if (at == std::string::npos) {
+    chapter.pages = pages;
+    return json::to_pretty(chapter);
+  }
   std::string out;
-  out.reserve(text.size() + chapter.pages.size() * 1024);
+  out.reserve(text.size() + pages.size() * 1024);
   out.append(text, 0, at);
-  page_texts().append_list(chapter_dir, chapter.pages, out);
+  page_texts().append_list(chapter_dir, pages, out);
   out.append(text, at + kEmptyList.size());
   return out;
 }

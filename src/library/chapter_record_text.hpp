@@ -10,6 +10,6 @@
 
 namespace pw {
 
-std::string chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);
+std::string chapter_record_text(const std::filesystem::path& chapter_dir, ChapterMeta chapter);
 
 }  // namespace pw

@@ -82,7 +82,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
     else copy.pages[i].manual_translation_missing = false;
   }
   copy.token_usage = chapter_token_usage(copy.pages);
-  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, copy));
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, std::move(copy)));
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three

@@ -47,9 +47,8 @@ Result<DownloadedImages> download_images(const LibraryContext& context, const Ne
 
 }  // namespace
 
-Result<WebImport> import_web_chapter_counted(const LibraryContext& context, std::string_view url,
-                                             std::string_view manga_title, std::string_view chapter_title,
-                                             std::string_view target_language) {
+Result<WebImport> import_web_chapter(const LibraryContext& context, std::string_view url, std::string_view manga_title,
+                                     std::string_view chapter_title, std::string_view target_language) {
   const std::string page_url(trim(url));
   TRY(check_page_url(page_url));
   ImportTitles titles = TRY(required_titles(manga_title, chapter_title));
@@ -69,12 +68,6 @@ Result<WebImport> import_web_chapter_counted(const LibraryContext& context, std:
   TRY(save_chapter(folder.path(), chapter));
   folder.keep();
   return WebImport{std::move(chapter), images.skipped};
-}
-
-Result<ChapterMeta> import_web_chapter(const LibraryContext& context, std::string_view url,
-                                       std::string_view manga_title, std::string_view chapter_title,
-                                       std::string_view target_language) {
-  return TRY(import_web_chapter_counted(context, url, manga_title, chapter_title, target_language)).chapter;
 }
 
 }  // namespace pw

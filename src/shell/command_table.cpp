@@ -18,18 +18,6 @@
 #include "pipeline/vision_fix.hpp"
 #include "settings/settings_commands.hpp"
 
-namespace pw {
-
-// The web import's reply: the chapter record with the count of images left out beside its keys.
-template <>
-struct json::Record<WebImport> {
-  static constexpr std::string_view name = "WebImport";
-  static constexpr auto fields =
-      json::fields(json::flatten(&WebImport::chapter), json::field("skipped_images", &WebImport::skipped_images));
-};
-
-}  // namespace pw
-
 namespace pw::shell {
 namespace {
 
@@ -86,7 +74,7 @@ CommandReply import_web_chapter_command(const CommandContext& c, const CommandAr
   const auto manga_title = TRY(a.get<Text>("mangaTitle"));
   const auto chapter_title = TRY(a.get<Text>("chapterTitle"));
   const auto target_language = TRY(a.get<Text>("targetLanguage"));
-  return reply(import_web_chapter_counted(c.app, url, manga_title, chapter_title, target_language));
+  return reply(import_web_chapter(c.app, url, manga_title, chapter_title, target_language));
 }
 
 CommandReply download_chapter_command(const CommandContext& c, const CommandArgs& a) {

@@ -36,7 +36,7 @@ class WebImportTest : public ::testing::Test {
   fs::path folder(const std::string& id) { return chapters_folder(context) / id; }
   Result<ChapterMeta> import(std::string_view url, std::string_view manga = "Blue Harbor",
                              std::string_view chapter = "Chapter 1") {
-    return import_web_chapter(context, url, manga, chapter, "  thai ");
+    return TRY(import_web_chapter(context, url, manga, chapter, "  thai ")).chapter;
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(WebImportTest, AnImageThatCannotBeFetchedIsSkippedAndCounted) {
              "text/html");
   site.serve("/read/img/two 2.webp", "two", "image/webp");  // the server decodes the "%20"
   site.fail("/read/img/3.JPG", 404);
-  auto imported = import_web_chapter_counted(context, page_url(), "Blue Harbor", "Chapter 1", "");
+  auto imported = import_web_chapter(context, page_url(), "Blue Harbor", "Chapter 1", "");
   ASSERT_TRUE(imported) << imported.error();
   EXPECT_EQ(imported->skipped_images, 1u);
   EXPECT_EQ(imported->chapter.page_count, 2u);
