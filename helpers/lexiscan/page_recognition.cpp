@@ -6,6 +6,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include "common/crop_rectangle.hpp"
 #include "common/image_limits.hpp"
 #include "common/pix_image.hpp"
 #include "lexiscan/ocr_file.hpp"
@@ -88,16 +89,15 @@ Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page
   const ReadImage read = read_image(page);
   const std::vector<Observation> observations =
       TRY(reader.read(read.image.get(), {.straightening_degrees = read.degrees, .one_block = read.margin > 0}));
-  const double width = image_width(page), height = image_height(page);
-  std::vector<OcrBlock> blocks =
-      blocks_from_observations(observations, image_width(read.image.get()), image_height(read.image.get()),
-                               -read.margin, -read.margin, read.scale);
-  for (OcrBlock& block : blocks) {
-    const BBox& b = block.bbox;
-    const double left = std::max(0.0, b.x), top = std::max(0.0, b.y);
-    block.bbox = BBox{left, top, std::min(width, b.x + b.w) - left, std::min(height, b.y + b.h) - top};
+  std::vector<OcrBlock> blocks;
+  for (OcrBlock& block :
+       blocks_from_observations(observations, image_width(read.image.get()), image_height(read.image.get()),
+                                -read.margin, -read.margin, read.scale)) {
+    const auto inside = clip_to_image(block.bbox, image_width(page), image_height(page));
+    if (!inside) continue;
+    block.bbox = *inside;
+    blocks.push_back(std::move(block));
   }
-  std::erase_if(blocks, [](const OcrBlock& block) { return block.bbox.w <= 0 || block.bbox.h <= 0; });
   return blocks;
 }
 
