@@ -478,41 +478,26 @@ Reader::Step Reader::string(Sink& out) {
   }
 }
 
-// After an item: whether another follows (false: the `]` is consumed).
-Reader::Step Reader::after_item(bool& more) {
+// After an element of a list or object: whether another follows (false: `close` is consumed).
+Reader::Step Reader::after_element(char close, std::string_view container, bool& more) {
   skip_space();
-  if (at_end()) return error("EOF while parsing a list", pos_);
+  if (at_end()) return error(fmt::format("EOF while parsing {}", container), pos_);
   const char c = text_[pos_];
-  if (c == ']') {
+  if (c == close) {
     ++pos_;
     more = false;
     return {};
   }
-  if (c != ',') return error("expected `,` or `]`", pos_ + 1);
+  if (c != ',') return error(fmt::format("expected `,` or `{}`", close), pos_ + 1);
   ++pos_;
   skip_space();
-  if (!at_end() && text_[pos_] == ']') return error("trailing comma", pos_ + 1);
+  if (!at_end() && text_[pos_] == close) return error("trailing comma", pos_ + 1);
   more = true;
   return {};
 }
 
-// After a member's value: whether another member follows (false: the `}` is consumed).
-Reader::Step Reader::after_member(bool& more) {
-  skip_space();
-  if (at_end()) return error("EOF while parsing an object", pos_);
-  const char c = text_[pos_];
-  if (c == '}') {
-    ++pos_;
-    more = false;
-    return {};
-  }
-  if (c != ',') return error("expected `,` or `}`", pos_ + 1);
-  ++pos_;
-  skip_space();
-  if (!at_end() && text_[pos_] == '}') return error("trailing comma", pos_ + 1);
-  more = true;
-  return {};
-}
+Reader::Step Reader::after_item(bool& more) { return after_element(']', "a list", more); }
+Reader::Step Reader::after_member(bool& more) { return after_element('}', "an object", more); }
 
 // A member's key and its colon: the key built into `into`, or decoded into `text`, or checked.
 Reader::Step Reader::key_and_colon(Member* into, std::string* text) {

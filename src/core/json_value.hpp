@@ -178,6 +178,7 @@ class Reader {
   Step array(Value* out, int depth);
   Step object(Value* out, int depth);
   Step check_depth(int depth);
+  Step after_element(char close, std::string_view container, bool& more);
   Step after_item(bool& more);
   Step after_member(bool& more);
   Step key_and_colon(Member* into, std::string* text = nullptr);
