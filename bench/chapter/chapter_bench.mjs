@@ -22,7 +22,8 @@ function recordingHelpers(folder, log) {
   const bin = path.join(folder, "scripts", "bin");
   fs.mkdirSync(bin, { recursive: true });
   for (const name of ["lexiscan", "inkpress", "snipframe"]) {
-    const script = `#!/bin/sh\nprintf '%s\\0' ${name} "$@" >>'${log}'\nprintf '\\001' >>'${log}'\nstart=$(date +%s%N)\n'${path.join(helpers, name)}' "$@"\nstatus=$?\necho "${name} $start $(date +%s%N)" >>'${log}.times'\nexit $status\n`;
+    // bash's own clock: a `date` process at each end would add two process starts to each call.
+    const script = `#!/bin/bash\nprintf '%s\\0' ${name} "$@" >>'${log}'\nprintf '\\001' >>'${log}'\nstart=\${EPOCHREALTIME/[.,]/}000\n'${path.join(helpers, name)}' "$@"\nstatus=$?\necho "${name} $start \${EPOCHREALTIME/[.,]/}000" >>'${log}.times'\nexit $status\n`;
     fs.writeFileSync(path.join(bin, name), script, { mode: 0o755 });
   }
 }
@@ -48,6 +49,24 @@ function residentKiB(pid) {
   return { app: rss(pid), withWebProcesses: all.reduce((sum, p) => sum + rss(p), 0) };
 }
 
+// CPU seconds used by the app and its web processes themselves (helpers not counted: a
+// process's own times leave out its children's).
+function ownCpuSeconds(pid) {
+  const ticks = (p) => {
+    const fields = fs.readFileSync(`/proc/${p}/stat`, "utf8").replace(/^.*\) /, "").split(" ");
+    return Number(fields[11]) + Number(fields[12]);
+  };
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) {
+    for (const task of fs.readdirSync(`/proc/${tree[i]}/task`)) {
+      const file = `/proc/${tree[i]}/task/${task}/children`;
+      if (fs.existsSync(file)) tree.push(...fs.readFileSync(file, "utf8").trim().split(/\s+/).filter(Boolean));
+    }
+  }
+  const webProcesses = tree.slice(1).filter((p) => /WebKit/.test(fs.readFileSync(`/proc/${p}/comm`, "utf8")));
+  return { app: ticks(pid) / 100, web: webProcesses.reduce((sum, p) => sum + ticks(p), 0) / 100 };
+}
+
 function appPid(runDir) {
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
@@ -58,6 +77,42 @@ function appPid(runDir) {
   }
   throw new Error("the app's process was not found");
 }
+
+// Notes, in the page, when each process_page call leaves and when its reply arrives (wall
+// clock in ms, the same clock as the helpers' own notes).
+const TIMING_SCRIPT = `
+  const ipc = window.webkit.messageHandlers.ipc;
+  const post = ipc.postMessage;
+  window.__benchCalls = [];
+  ipc.postMessage = async (message) => {
+    const sent = Date.now();
+    const reply = await post(message);
+    if (message.cmd === "process_page") window.__benchCalls.push({ sent, answered: Date.now() });
+    return reply;
+  };`;
+
+// Waits in the page for the last chip to turn "rendered" (a poll from here every few ms would
+// itself cost the window time), a minute per script call at most.
+const ALL_RENDERED_SCRIPT = `
+  const done = arguments[arguments.length - 1];
+  const rendered = () => [...document.querySelectorAll(".page-strip .page-chip")].every((chip) => chip.classList[1] === "rendered");
+  if (rendered()) return done(true);
+  const observer = new MutationObserver(() => {
+    if (!rendered()) return;
+    observer.disconnect();
+    done(true);
+  });
+  observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
+  setTimeout(() => { observer.disconnect(); done(false); }, 60000);`;
+
+async function allPagesRendered(app) {
+  for (let minute = 0; minute < 10; minute++) {
+    if (await app.driver.executeAsyncScript(ALL_RENDERED_SCRIPT)) return;
+  }
+  throw new Error("the chapter was not rendered within ten minutes");
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 
@@ -74,6 +129,8 @@ const app = await startApp({ folders });
 let appMs;
 let memoryAtStart;
 let memoryAfter;
+let pageCalls = [];
+let cpuUsed;
 try {
   const pid = appPid(app.runDir);
   memoryAtStart = residentKiB(pid);
@@ -83,10 +140,15 @@ try {
   await click(app, '[data-action="toggle-library-group"]');
   await click(app, `[data-action="open-chapter"][data-id="${chapter.chapter_id}"]`);
   await waitUntil("the chapter in the reader", async () => (await chipStatuses(app)).length === pageCount);
+  await app.driver.executeScript(TIMING_SCRIPT);
+  const cpuBefore = ownCpuSeconds(pid);
   const started = performance.now();
   await click(app, '[data-action="start"]');
-  await waitUntil("the last page rendered", async () => (await chipStatuses(app)).every((s) => s === "rendered"), 600000, 20);
+  await allPagesRendered(app);
   appMs = performance.now() - started;
+  const cpuAfter = ownCpuSeconds(pid);
+  cpuUsed = { app: cpuAfter.app - cpuBefore.app, web: cpuAfter.web - cpuBefore.web };
+  pageCalls = await app.driver.executeScript("return window.__benchCalls;");
   memoryAfter = residentKiB(pid);
 } finally {
   await app.quit();
@@ -103,10 +165,23 @@ for (const [name, ...args] of calls) {
 }
 const helpersMs = helperMs.lexiscan + helperMs.inkpress;
 const insideMs = { lexiscan: 0, inkpress: 0 };
+const runs = [];
 for (const line of fs.readFileSync(`${log}.times`, "utf8").trim().split("\n")) {
   const [name, start, end] = line.split(" ");
-  if (name in insideMs) insideMs[name] += Number(BigInt(end) - BigInt(start)) / 1e6;
+  const ms = (ns) => Number(BigInt(ns) / 1000n) / 1000;
+  runs.push({ name, start: ms(start), end: ms(end) });
+  if (name in insideMs) insideMs[name] += ms(end) - ms(start);
 }
+// Per page: the call's start to lexiscan's start, inkpress's end to the reply in the page, and
+// the reply to the next call.
+const gaps = { toHelpers: [], toReply: [], toNextCall: [] };
+pageCalls.forEach((call, i) => {
+  const own = runs.filter((run) => run.start >= call.sent && run.end <= call.answered);
+  if (own.length === 0) return;
+  gaps.toHelpers.push(own[0].start - call.sent);
+  gaps.toReply.push(call.answered - own.at(-1).end);
+  if (pageCalls[i + 1]) gaps.toNextCall.push(pageCalls[i + 1].sent - call.answered);
+});
 const count = (name) => calls.filter(([n]) => n === name).length;
 console.log(`chapter of ${pageCount} generated pages, fake Gemini answering at once (${gemini.requests.length} requests)`);
 console.log(`  app, Start to last page rendered:   ${(appMs / 1000).toFixed(2)} s`);
@@ -114,5 +189,7 @@ console.log(`  lexiscan alone (${count("lexiscan")} runs):            ${(helperM
 console.log(`  inkpress alone (${count("inkpress")} runs):            ${(helperMs.inkpress / 1000).toFixed(2)} s`);
 console.log(`  the same helper runs inside the app:  lexiscan ${(insideMs.lexiscan / 1000).toFixed(2)} s, inkpress ${(insideMs.inkpress / 1000).toFixed(2)} s`);
 console.log(`  app over the helpers' own time:     ${(((appMs - helpersMs) / helpersMs) * 100).toFixed(1)} %`);
+console.log(`  median per page: call to lexiscan ${median(gaps.toHelpers).toFixed(1)} ms, inkpress's end to the reply ${median(gaps.toReply).toFixed(1)} ms, reply to the next call ${median(gaps.toNextCall).toFixed(1)} ms`);
+console.log(`  CPU during the chapter: app ${cpuUsed.app.toFixed(2)} s, web processes ${cpuUsed.web.toFixed(2)} s`);
 console.log(`  resident memory at start:           ${mib(memoryAtStart.app)} MiB (with web processes ${mib(memoryAtStart.withWebProcesses)} MiB)`);
 console.log(`  resident memory after the chapter:  ${mib(memoryAfter.app)} MiB (with web processes ${mib(memoryAfter.withWebProcesses)} MiB)`);

@@ -30,6 +30,11 @@ export function setState(patch: Partial<AppState>): void {
   renderApp();
 }
 
+/** Copies a patch into appState without drawing: for a caller that draws once after more work. */
+export function patchState(patch: Partial<AppState>): void {
+  Object.assign(appState, patch);
+}
+
 function currentView(ui: UiRegistry) {
   const known: ViewName[] = ["reader", "library", "manual"];
   return known.includes(appState.view as ViewName) ? ui.views[appState.view as ViewName] : ui.views.settings;

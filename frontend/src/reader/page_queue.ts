@@ -1,7 +1,7 @@
 // The job queue: a chapter's pages run through process_page one call at a time.
 
 import { addLog, callCommand } from "../core/commands";
-import { setState, uiText } from "../core/app";
+import { patchState, renderApp, setState, uiText } from "../core/app";
 import { appState } from "../core/state";
 import type { ChapterMeta, ProcessPageResult, TaskProgressEvent } from "../core/records";
 import { finishedCounts } from "./progress_view";
@@ -75,10 +75,15 @@ async function processQueue(chapter: ChapterMeta, mode: QueueMode): Promise<void
     if (!visited.includes(page.index)) continue;
     const message = `Processing page ${page.index + 1} / ${latest.page_count}`;
     addLog(`Processing page ${page.index + 1}.`);
-    setState({ taskProgress: queuedProgress(latest, page.index, message), status: message });
-    const reply = await callCommand<ProcessPageResult>("process_page", pageCommandArgs(latest.chapter_id, page.index));
+    patchState({ taskProgress: queuedProgress(latest, page.index, message), status: message });
+    // The call leaves before the redraw, so the page's work starts while the window draws the
+    // last reply (drawn only now) and this page's queued state.
+    const call = callCommand<ProcessPageResult>("process_page", pageCommandArgs(latest.chapter_id, page.index));
+    renderApp();
+    const reply = await call;
     latest = reply.chapter;
-    setState({ ...queueReplyPatch(reply), ...pageAnsweredPatch(page.index), status: reply.message });
+    // Drawn with the next page's call, the stop or the end of the queue.
+    patchState({ ...queueReplyPatch(reply), ...pageAnsweredPatch(page.index), status: reply.message });
   }
   const text = completionText(mode, appState.job ? failedJobPages(appState.job, latest) : 0);
   addLog(text);
