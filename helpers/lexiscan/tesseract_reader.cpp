@@ -16,6 +16,7 @@
 #include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
 #include "lexiscan/page_turn.hpp"
+#include "lexiscan/reading_script.hpp"
 #include "lexiscan/tesseract_models.hpp"
 #include "lexiscan/text_direction.hpp"
 #include "lexiscan/word_fragments.hpp"
@@ -50,8 +51,6 @@ constexpr double kWidestColumn = 1.8;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
-// A line of Latin letters holds at least this many letters for each of its heights of length.
-constexpr double kLatinLettersPerHeight = 1.2;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -206,33 +205,6 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   return columns;
 }
 
-// Whether a reading is mostly of scripts set in columns too (Chinese, Japanese, Korean). A
-// reading in columns that is mostly letters of a script written only in rows is a line of such
-// letters cut into columns (a bubble's short English lines read downwards as "nnd").
-bool mostly_cjk(const std::vector<ReadLine>& lines) {
-  std::size_t cjk = 0, all = 0;
-  for (const ReadLine& line : lines) {
-    for (char32_t c : utf8_to_utf32(line.text)) {
-      const bool in_columns = is_unspaced_cjk(c) || is_hangul(c);
-      cjk += in_columns;
-      all += is_alphabetic(c) || is_numeric(c) || in_columns;
-    }
-  }
-  // No letters at all is no reading in columns to trust either.
-  return all > 0 && 2 * cjk >= all;
-}
-
-// Latin letters are narrower than their line is high: a reading with fewer letters than its
-// lines have room for is bold CJK strokes read as Latin ("fais !" for four glyphs).
-bool fits_latin(const std::vector<ReadLine>& lines) {
-  double letters = 0, room = 0;
-  for (const ReadLine& line : lines) {
-    letters += double(letters_and_digits(line.text));
-    room += line.box.w / std::max(1.0, line.box.h);
-  }
-  return letters >= kLatinLettersPerHeight * room;
-}
-
 struct Api {
   std::unique_ptr<tesseract::TessBaseAPI> api;
   std::vector<std::string> loaded;
@@ -384,7 +356,8 @@ struct TesseractReader::Engine {
       const std::size_t letters = letters_and_digits(line.text);
       const bool unsure = line.confidence < std::max(kLeastConfidence, least) ||
                           (letters <= kFewLetters && line.confidence < kSureFewLetters);
-      return (unsure && !all_text) || letters == 0 || std::min(line.box.w, line.box.h) < thinnest;
+      return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
+             std::min(line.box.w, line.box.h) < thinnest;
     });
     // Lines of one region do not lie half over each other: the less sure is texture below text.
     std::erase_if(best.lines, [&](const ReadLine& line) {
@@ -405,7 +378,8 @@ struct TesseractReader::Engine {
     if (rows.api->Recognize(nullptr) != 0) return {};
     std::vector<ReadLine> found = collect_lines(*rows.api, true);
     std::erase_if(found, [](const ReadLine& line) {
-      return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters;
+      return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters ||
+             !fills_its_box(line);
     });
     recheck_as_cjk(rest.get(), found);
     return found;
