@@ -12,6 +12,7 @@
 #include "common/quiet_stderr.hpp"
 #include "core/text.hpp"
 #include "lexiscan/cjk_spacing.hpp"
+#include "lexiscan/column_text.hpp"
 #include "lexiscan/ink_runs.hpp"
 #include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
@@ -51,6 +52,8 @@ constexpr double kWidestColumn = 1.8;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
+// A gap between the glyphs of a column at least this share of its width is a word space.
+constexpr double kColumnWordSpace = 0.6;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -106,11 +109,13 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
     const BBox box = box_of(*it, tesseract::RIL_TEXTLINE);
     float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+    tesseract::ResultIterator words_it(*it);
+    const std::vector<ReadWord> words = line_words(words_it);
     if (in_rows) {
-      tesseract::ResultIterator words_it(*it);
-      const std::vector<ReadWord> words = line_words(words_it);
       const KeptWords kept = without_fragments(words);
       if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
+    } else {
+      text = upright_hangul_marks(cjk_set(column_text(words, kColumnWordSpace * box.w)));
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
