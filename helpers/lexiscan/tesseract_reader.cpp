@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include <leptonica/allheaders.h>
@@ -214,12 +215,12 @@ struct Api {
   std::unique_ptr<tesseract::TessBaseAPI> api;
   std::vector<std::string> loaded;
 
-  // Tesseract's own messages go to its debug file, not to standard error.
+  // Tesseract's own messages go to its debug file; what model loading prints to standard error
+  // is for the caller to quieten (see TesseractReader::open).
   static Api open(const std::string& models) {
     Api out{std::make_unique<tesseract::TessBaseAPI>(), {}};
     const std::vector<std::string> names{"debug_file"};
     const std::vector<std::string> values{"/dev/null"};
-    QuietStandardError quiet;
     if (out.api->Init(nullptr, models.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0) {
       out.api->GetLoadedLanguagesAsVector(&out.loaded);
     }
@@ -272,19 +273,17 @@ struct TesseractReader::Engine {
   std::optional<Api> columns;
   std::optional<Api> latin;
   bool right_to_left = false;  // columns come first: regions in a row are read from the right
-  // The profile's models of scripts set in columns, opened on first use as `cjk`: the first
-  // model of a list also lets bold CJK strokes pass for Latin ("BAAD!" for three glyphs).
-  std::string cjk_models;
+  // The profile's models of scripts set in columns: the first model of a list also lets bold
+  // CJK strokes pass for Latin ("BAAD!" for three glyphs).
   std::optional<Api> cjk;
 
   // Each line of a reading in rows that holds Latin letters too few for its room is read again
   // with the CJK models alone: a surer reading that is mostly CJK takes its place.
   void recheck_as_cjk(Pix* image, std::vector<ReadLine>& lines) {
-    if (cjk_models.empty()) return;
+    if (!cjk) return;
     for (ReadLine& line : lines) {
       const std::vector<ReadLine> one{line};
       if (mostly_cjk(one) || fits_latin(one)) continue;
-      if (!cjk) cjk = Api::open(cjk_models);
       const BBox& b = line.box;
       const TextRegion region{int(b.x), int(b.y), int(b.x + b.w), int(b.y + b.h)};
       Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, region.height()));
@@ -419,22 +418,30 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
       latin.push_back(model->name);
     }
   }
+  std::vector<std::string> cjk;
+  for (const std::string& model : selection.models) {
+    if (std::ranges::find(latin, model) == latin.end()) cjk.push_back(model);
+  }
   auto engine = std::make_unique<Engine>();
-  engine->rows = Api::open(join_models(selection.models));
+  engine->right_to_left =
+      !selection.vertical_models.empty() && !model_for_locale(locale_codes.front())->vertical_name.empty();
+  const bool latin_apart = engine->right_to_left && !latin.empty();
+  // The models load side by side: loading takes about as long as reading a page.
+  QuietStandardError quiet;
+  const auto load = [](std::string models) {
+    return std::async(std::launch::async, [models = std::move(models)] { return Api::open(models); });
+  };
+  auto rows = load(join_models(selection.models));
+  std::optional<std::future<Api>> columns, latin_rows, cjk_rows;
+  if (!selection.vertical_models.empty()) columns = load(join_models(selection.vertical_models));
+  if (latin_apart) latin_rows = load(join_models(latin)), cjk_rows = load(join_models(cjk));
+  engine->rows = rows.get();
   std::vector<std::string> loaded = engine->rows.loaded;
-  if (!selection.vertical_models.empty()) {
-    engine->columns = Api::open(join_models(selection.vertical_models));
+  if (columns) {
+    engine->columns = columns->get();
     loaded.insert(loaded.end(), engine->columns->loaded.begin(), engine->columns->loaded.end());
-    engine->right_to_left = !model_for_locale(locale_codes.front())->vertical_name.empty();
   }
-  if (engine->right_to_left && !latin.empty()) {
-    engine->latin = Api::open(join_models(latin));
-    std::vector<std::string> cjk;
-    for (const std::string& model : selection.models) {
-      if (std::ranges::find(latin, model) == latin.end()) cjk.push_back(model);
-    }
-    engine->cjk_models = join_models(cjk);
-  }
+  if (latin_apart) engine->latin = latin_rows->get(), engine->cjk = cjk_rows->get();
   std::vector<std::string> wanted = selection.models;
   wanted.insert(wanted.end(), selection.vertical_models.begin(), selection.vertical_models.end());
   if (const auto missing = missing_models(wanted, loaded); !missing.empty()) return fail(missing_models_text(missing));
