@@ -55,6 +55,11 @@ constexpr double kWidestColumn = 1.8;
 constexpr double kRubyWidth = 0.6;
 // A gap between the glyphs of a column at least this share of its width is a word space.
 constexpr double kColumnWordSpace = 0.6;
+// A reading in rows mostly of CJK text this sure is never beaten by the Latin one.
+constexpr float kSureCjk = 0.6f;
+// A region shorter both ways than this many glyphs holds one: it reads the same either way and
+// is read in rows alone.
+constexpr double kOneGlyph = 1.6;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -295,12 +300,13 @@ struct TesseractReader::Engine {
   }
 
   // A region in rows: the Latin reading wins only where it is surer and, against a reading of
-  // CJK text, holds letters as many as Latin has in that room.
+  // CJK text, holds letters as many as Latin has in that room; against a sure one it never does,
+  // and is not made.
   Reading read_rows(Pix* image, const TextRegion& region) {
     const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
     const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
     Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
-    if (latin) {
+    if (latin && !(best.confidence >= kSureCjk && mostly_cjk(best.lines))) {
       Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
       if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))
         best = std::move(other);
@@ -335,7 +341,8 @@ struct TesseractReader::Engine {
     Reading best;
     bool sure = false;
     float rows_lead = 0;
-    if (columns && !wide) {
+    const bool one_glyph = std::max(region.width(), region.height()) < kOneGlyph * glyph_size;
+    if (columns && !wide && !one_glyph) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
       // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
