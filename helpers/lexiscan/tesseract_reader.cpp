@@ -53,6 +53,12 @@ constexpr double kWidestColumn = 1.8;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
+// A column of a bubble sure of its columns, with this many glyphs and a width this close to its
+// surest column's (a share of it), is kept however unsure.
+constexpr std::size_t kLeastColumnGlyphs = 3;
+constexpr double kColumnWidthSpread = 0.2;
+// A column shorter than this many glyphs holds two at most.
+constexpr double kShortColumn = 2.6;
 // A gap between the glyphs of a column at least this share of its width is a word space.
 constexpr double kColumnWordSpace = 0.6;
 // A reading in rows mostly of CJK text this sure is never beaten by the Latin one.
@@ -216,6 +222,15 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   return columns;
 }
 
+// Columns of two glyphs or fewer, a glyph being as wide as the widest column (glyphs of two
+// parts side by side make narrow ones): short lines of CJK text set in rows line up in such
+// columns too, and their gaps tell rows from columns no better.
+bool short_columns(const std::vector<TextRegion>& columns) {
+  if (columns.empty()) return false;
+  const int glyph = std::ranges::max(columns, {}, &TextRegion::width).width();
+  return std::ranges::all_of(columns, [&](const TextRegion& c) { return c.height() < kShortColumn * glyph; });
+}
+
 struct Api {
   std::unique_ptr<tesseract::TessBaseAPI> api;
   std::vector<std::string> loaded;
@@ -341,20 +356,25 @@ struct TesseractReader::Engine {
     Reading best;
     bool sure = false;
     float rows_lead = 0;
+    bool short_lines = false;
     const bool one_glyph = std::max(region.width(), region.height()) < kOneGlyph * glyph_size;
     if (columns && !wide && !one_glyph) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
       // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
       // than its glyphs across is never sure of its columns, and its rows get a lead.
-      const bool in_rows =
-          direction_of(ink_profile(image, region, false), ink_profile(image, region, true)) == TextDirection::Rows;
-      rows_lead = in_rows ? kRowsLead : 0;
-      sure = found.size() >= 2 && !in_rows && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
+      const TextDirection direction = direction_of(ink_profile(image, region, false), ink_profile(image, region, true));
+      rows_lead = direction == TextDirection::Rows ? kRowsLead : 0;
+      short_lines = direction != TextDirection::Columns && short_columns(found);
+      sure = found.size() >= 2 && direction != TextDirection::Rows && best.confidence >= kSureColumns && !short_lines &&
+             mostly_cjk(best.lines) &&
              std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
+      // Short lines either way: the rows are judged as they will be kept, bold strokes read
+      // as Latin read again.
+      if (short_lines) recheck_as_cjk(image, across.lines), across.confidence = mean_confidence(across.lines);
       const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
       if (across.confidence + lead > best.confidence) best = std::move(across);
     }
@@ -363,10 +383,15 @@ struct TesseractReader::Engine {
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
+    const double column_width = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).box.w;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
-      const bool unsure = line.confidence < std::max(kLeastConfidence, least) ||
-                          (letters <= kFewLetters && line.confidence < kSureFewLetters);
+      // A column of a bubble sure of its columns, as wide as its surest and read as CJK text,
+      // is text however unsure the recognizer is of its glyphs.
+      const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
+                                   std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
+      const bool unsure = !like_its_bubble && (line.confidence < std::max(kLeastConfidence, least) ||
+                                               (letters <= kFewLetters && line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
     });
