@@ -57,6 +57,9 @@ constexpr double kRubyWidth = 0.6;
 // surest column's (a share of it), is kept however unsure.
 constexpr std::size_t kLeastColumnGlyphs = 3;
 constexpr double kColumnWidthSpread = 0.2;
+// A Latin word this short may be as many bold CJK glyphs ("RikS" for three), and is read
+// again as CJK text.
+constexpr std::size_t kShortLatin = 4;
 // A column shorter than this many glyphs holds two at most.
 constexpr double kShortColumn = 2.6;
 // A gap between the glyphs of a column at least this share of its width is a word space.
@@ -303,7 +306,7 @@ struct TesseractReader::Engine {
     if (!cjk) return;
     for (ReadLine& line : lines) {
       const std::vector<ReadLine> one{line};
-      if (mostly_cjk(one) || fits_latin(one)) continue;
+      if (mostly_cjk(one) || (fits_latin(one) && letters_and_digits(line.text) > kShortLatin)) continue;
       const BBox& b = line.box;
       const TextRegion region{int(b.x), int(b.y), int(b.x + b.w), int(b.y + b.h)};
       Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, region.height()));
