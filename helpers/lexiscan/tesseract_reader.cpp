@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include <leptonica/allheaders.h>
@@ -12,10 +13,12 @@
 #include "common/quiet_stderr.hpp"
 #include "core/text.hpp"
 #include "lexiscan/cjk_spacing.hpp"
+#include "lexiscan/column_text.hpp"
 #include "lexiscan/ink_runs.hpp"
 #include "lexiscan/line_merge.hpp"
 #include "lexiscan/page_ink.hpp"
 #include "lexiscan/page_turn.hpp"
+#include "lexiscan/reading_script.hpp"
 #include "lexiscan/tesseract_models.hpp"
 #include "lexiscan/text_direction.hpp"
 #include "lexiscan/word_fragments.hpp"
@@ -50,8 +53,22 @@ constexpr double kWidestColumn = 1.8;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
-// A line of Latin letters holds at least this many letters for each of its heights of length.
-constexpr double kLatinLettersPerHeight = 1.2;
+// A column of a bubble sure of its columns, with this many glyphs and a width this close to its
+// surest column's (a share of it), is kept however unsure.
+constexpr std::size_t kLeastColumnGlyphs = 3;
+constexpr double kColumnWidthSpread = 0.2;
+// A Latin word this short may be as many bold CJK glyphs ("RikS" for three), and is read
+// again as CJK text.
+constexpr std::size_t kShortLatin = 4;
+// A column shorter than this many glyphs holds two at most.
+constexpr double kShortColumn = 2.6;
+// A gap between the glyphs of a column at least this share of its width is a word space.
+constexpr double kColumnWordSpace = 0.6;
+// A reading in rows mostly of CJK text this sure is never beaten by the Latin one.
+constexpr float kSureCjk = 0.6f;
+// A region shorter both ways than this many glyphs holds one: it reads the same either way and
+// is read in rows alone.
+constexpr double kOneGlyph = 1.6;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -107,11 +124,13 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
     const BBox box = box_of(*it, tesseract::RIL_TEXTLINE);
     float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+    tesseract::ResultIterator words_it(*it);
+    const std::vector<ReadWord> words = line_words(words_it);
     if (in_rows) {
-      tesseract::ResultIterator words_it(*it);
-      const std::vector<ReadWord> words = line_words(words_it);
       const KeptWords kept = without_fragments(words);
       if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
+    } else {
+      text = upright_hangul_marks(cjk_set(column_text(words, kColumnWordSpace * box.w)));
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
@@ -206,43 +225,25 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   return columns;
 }
 
-// Whether a reading is mostly of scripts set in columns too (Chinese, Japanese, Korean). A
-// reading in columns that is mostly letters of a script written only in rows is a line of such
-// letters cut into columns (a bubble's short English lines read downwards as "nnd").
-bool mostly_cjk(const std::vector<ReadLine>& lines) {
-  std::size_t cjk = 0, all = 0;
-  for (const ReadLine& line : lines) {
-    for (char32_t c : utf8_to_utf32(line.text)) {
-      const bool in_columns = is_unspaced_cjk(c) || is_hangul(c);
-      cjk += in_columns;
-      all += is_alphabetic(c) || is_numeric(c) || in_columns;
-    }
-  }
-  // No letters at all is no reading in columns to trust either.
-  return all > 0 && 2 * cjk >= all;
-}
-
-// Latin letters are narrower than their line is high: a reading with fewer letters than its
-// lines have room for is bold CJK strokes read as Latin ("fais !" for four glyphs).
-bool fits_latin(const std::vector<ReadLine>& lines) {
-  double letters = 0, room = 0;
-  for (const ReadLine& line : lines) {
-    letters += double(letters_and_digits(line.text));
-    room += line.box.w / std::max(1.0, line.box.h);
-  }
-  return letters >= kLatinLettersPerHeight * room;
+// Columns of two glyphs or fewer, a glyph being as wide as the widest column (glyphs of two
+// parts side by side make narrow ones): short lines of CJK text set in rows line up in such
+// columns too, and their gaps tell rows from columns no better.
+bool short_columns(const std::vector<TextRegion>& columns) {
+  if (columns.empty()) return false;
+  const int glyph = std::ranges::max(columns, {}, &TextRegion::width).width();
+  return std::ranges::all_of(columns, [&](const TextRegion& c) { return c.height() < kShortColumn * glyph; });
 }
 
 struct Api {
   std::unique_ptr<tesseract::TessBaseAPI> api;
   std::vector<std::string> loaded;
 
-  // Tesseract's own messages go to its debug file, not to standard error.
+  // Tesseract's own messages go to its debug file; what model loading prints to standard error
+  // is for the caller to quieten (see TesseractReader::open).
   static Api open(const std::string& models) {
     Api out{std::make_unique<tesseract::TessBaseAPI>(), {}};
     const std::vector<std::string> names{"debug_file"};
     const std::vector<std::string> values{"/dev/null"};
-    QuietStandardError quiet;
     if (out.api->Init(nullptr, models.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0) {
       out.api->GetLoadedLanguagesAsVector(&out.loaded);
     }
@@ -295,19 +296,17 @@ struct TesseractReader::Engine {
   std::optional<Api> columns;
   std::optional<Api> latin;
   bool right_to_left = false;  // columns come first: regions in a row are read from the right
-  // The profile's models of scripts set in columns, opened on first use as `cjk`: the first
-  // model of a list also lets bold CJK strokes pass for Latin ("BAAD!" for three glyphs).
-  std::string cjk_models;
+  // The profile's models of scripts set in columns: the first model of a list also lets bold
+  // CJK strokes pass for Latin ("BAAD!" for three glyphs).
   std::optional<Api> cjk;
 
   // Each line of a reading in rows that holds Latin letters too few for its room is read again
   // with the CJK models alone: a surer reading that is mostly CJK takes its place.
   void recheck_as_cjk(Pix* image, std::vector<ReadLine>& lines) {
-    if (cjk_models.empty()) return;
+    if (!cjk) return;
     for (ReadLine& line : lines) {
       const std::vector<ReadLine> one{line};
-      if (mostly_cjk(one) || fits_latin(one)) continue;
-      if (!cjk) cjk = Api::open(cjk_models);
+      if (mostly_cjk(one) || (fits_latin(one) && letters_and_digits(line.text) > kShortLatin)) continue;
       const BBox& b = line.box;
       const TextRegion region{int(b.x), int(b.y), int(b.x + b.w), int(b.y + b.h)};
       Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, region.height()));
@@ -319,12 +318,13 @@ struct TesseractReader::Engine {
   }
 
   // A region in rows: the Latin reading wins only where it is surer and, against a reading of
-  // CJK text, holds letters as many as Latin has in that room.
+  // CJK text, holds letters as many as Latin has in that room; against a sure one it never does,
+  // and is not made.
   Reading read_rows(Pix* image, const TextRegion& region) {
     const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
     const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
     Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
-    if (latin) {
+    if (latin && !(best.confidence >= kSureCjk && mostly_cjk(best.lines))) {
       Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
       if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))
         best = std::move(other);
@@ -359,19 +359,25 @@ struct TesseractReader::Engine {
     Reading best;
     bool sure = false;
     float rows_lead = 0;
-    if (columns && !wide) {
+    bool short_lines = false;
+    const bool one_glyph = std::max(region.width(), region.height()) < kOneGlyph * glyph_size;
+    if (columns && !wide && !one_glyph) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
       best = read_columns(image, found);
       // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
       // than its glyphs across is never sure of its columns, and its rows get a lead.
-      const bool in_rows =
-          direction_of(ink_profile(image, region, false), ink_profile(image, region, true)) == TextDirection::Rows;
-      rows_lead = in_rows ? kRowsLead : 0;
-      sure = found.size() >= 2 && !in_rows && best.confidence >= kSureColumns && mostly_cjk(best.lines) &&
+      const TextDirection direction = direction_of(ink_profile(image, region, false), ink_profile(image, region, true));
+      rows_lead = direction == TextDirection::Rows ? kRowsLead : 0;
+      short_lines = direction != TextDirection::Columns && short_columns(found);
+      sure = found.size() >= 2 && direction != TextDirection::Rows && best.confidence >= kSureColumns && !short_lines &&
+             mostly_cjk(best.lines) &&
              std::ranges::all_of(found, [](const TextRegion& c) { return c.height() >= kColumnShape * c.width(); });
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
+      // Short lines either way: the rows are judged as they will be kept, bold strokes read
+      // as Latin read again.
+      if (short_lines) recheck_as_cjk(image, across.lines), across.confidence = mean_confidence(across.lines);
       const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
       if (across.confidence + lead > best.confidence) best = std::move(across);
     }
@@ -380,11 +386,17 @@ struct TesseractReader::Engine {
     const double thinnest = std::max(6, glyph_size / 4);
     const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
     const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
+    const double column_width = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).box.w;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
-      const bool unsure = line.confidence < std::max(kLeastConfidence, least) ||
-                          (letters <= kFewLetters && line.confidence < kSureFewLetters);
-      return (unsure && !all_text) || letters == 0 || std::min(line.box.w, line.box.h) < thinnest;
+      // A column of a bubble sure of its columns, as wide as its surest and read as CJK text,
+      // is text however unsure the recognizer is of its glyphs.
+      const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
+                                   std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
+      const bool unsure = !like_its_bubble && (line.confidence < std::max(kLeastConfidence, least) ||
+                                               (letters <= kFewLetters && line.confidence < kSureFewLetters));
+      return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
+             std::min(line.box.w, line.box.h) < thinnest;
     });
     // Lines of one region do not lie half over each other: the less sure is texture below text.
     std::erase_if(best.lines, [&](const ReadLine& line) {
@@ -405,7 +417,8 @@ struct TesseractReader::Engine {
     if (rows.api->Recognize(nullptr) != 0) return {};
     std::vector<ReadLine> found = collect_lines(*rows.api, true);
     std::erase_if(found, [](const ReadLine& line) {
-      return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters;
+      return line.confidence < kLeftoverConfidence || letters_and_digits(line.text) < kLeftoverLetters ||
+             !fills_its_box(line);
     });
     recheck_as_cjk(rest.get(), found);
     return found;
@@ -440,22 +453,30 @@ Result<std::unique_ptr<TesseractReader>> TesseractReader::open(const std::vector
       latin.push_back(model->name);
     }
   }
+  std::vector<std::string> cjk;
+  for (const std::string& model : selection.models) {
+    if (std::ranges::find(latin, model) == latin.end()) cjk.push_back(model);
+  }
   auto engine = std::make_unique<Engine>();
-  engine->rows = Api::open(join_models(selection.models));
+  engine->right_to_left =
+      !selection.vertical_models.empty() && !model_for_locale(locale_codes.front())->vertical_name.empty();
+  const bool latin_apart = engine->right_to_left && !latin.empty();
+  // The models load side by side: loading takes about as long as reading a page.
+  QuietStandardError quiet;
+  const auto load = [](std::string models) {
+    return std::async(std::launch::async, [models = std::move(models)] { return Api::open(models); });
+  };
+  auto rows = load(join_models(selection.models));
+  std::optional<std::future<Api>> columns, latin_rows, cjk_rows;
+  if (!selection.vertical_models.empty()) columns = load(join_models(selection.vertical_models));
+  if (latin_apart) latin_rows = load(join_models(latin)), cjk_rows = load(join_models(cjk));
+  engine->rows = rows.get();
   std::vector<std::string> loaded = engine->rows.loaded;
-  if (!selection.vertical_models.empty()) {
-    engine->columns = Api::open(join_models(selection.vertical_models));
+  if (columns) {
+    engine->columns = columns->get();
     loaded.insert(loaded.end(), engine->columns->loaded.begin(), engine->columns->loaded.end());
-    engine->right_to_left = !model_for_locale(locale_codes.front())->vertical_name.empty();
   }
-  if (engine->right_to_left && !latin.empty()) {
-    engine->latin = Api::open(join_models(latin));
-    std::vector<std::string> cjk;
-    for (const std::string& model : selection.models) {
-      if (std::ranges::find(latin, model) == latin.end()) cjk.push_back(model);
-    }
-    engine->cjk_models = join_models(cjk);
-  }
+  if (latin_apart) engine->latin = latin_rows->get(), engine->cjk = cjk_rows->get();
   std::vector<std::string> wanted = selection.models;
   wanted.insert(wanted.end(), selection.vertical_models.begin(), selection.vertical_models.end());
   if (const auto missing = missing_models(wanted, loaded); !missing.empty()) return fail(missing_models_text(missing));

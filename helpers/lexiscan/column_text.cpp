@@ -1,0 +1,30 @@
+#include "lexiscan/column_text.hpp"
+
+#include "core/text.hpp"
+#include "lexiscan/cjk_spacing.hpp"
+
+namespace pw::helpers {
+
+std::string column_text(const std::vector<ReadWord>& words, double word_space) {
+  std::string text;
+  const ReadWord* above = nullptr;
+  for (const ReadWord& word : words) {
+    if (above && !text.empty() && word.box.y - (above->box.y + above->box.h) >= word_space) text += ' ';
+    text += word.text;
+    above = &word;
+  }
+  return text;
+}
+
+std::string upright_hangul_marks(std::string_view text) {
+  std::u32string out;
+  bool after_hangul = false;
+  for (char32_t c : utf8_to_utf32(text)) {
+    if (c == U'-' && after_hangul) c = U'!';
+    else after_hangul = is_hangul(c) || (after_hangul && (c == U'!' || is_white_space(c)));
+    out += c;
+  }
+  return utf32_to_utf8(out);
+}
+
+}  // namespace pw::helpers

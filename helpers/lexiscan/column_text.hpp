@@ -1,0 +1,20 @@
+// The text of one column read top to bottom. The recognizer's vertical models put a space between
+// every two glyphs of Korean; a column keeps a space only where the gap between glyphs is a word
+// space. An ASCII "!" set in a column lies on its side and reads as "-" after Hangul.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lexiscan/word_fragments.hpp"
+
+namespace pw::helpers {
+
+// The words of a column in reading order, joined with a space where the gap between two is at
+// least `word_space` pixels, and without one elsewhere.
+std::string column_text(const std::vector<ReadWord>& words, double word_space);
+
+// The text with each "-" that follows Hangul (spaces and other such marks between) as "!".
+std::string upright_hangul_marks(std::string_view text);
+
+}  // namespace pw::helpers

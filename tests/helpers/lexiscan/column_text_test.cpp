@@ -1,0 +1,30 @@
+#include "lexiscan/column_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace pw::helpers {
+namespace {
+
+ReadWord glyph(const char* text, double top, double height) {
+  return ReadWord{text, 0.9f, BBox{0, top, 40, height}, {}};
+}
+
+TEST(ColumnText, ASpaceOnlyWhereTheGapIsAWordSpace) {
+  // Glyphs whose boxes touch or overlap, then a gap of a glyph's width.
+  const std::vector<ReadWord> words{glyph("빨", 0, 40), glyph("리", 38, 40), glyph("도", 118, 40),
+                                    glyph("망", 160, 40)};
+  EXPECT_EQ(column_text(words, 24), "빨리 도망");
+  EXPECT_EQ(column_text(words, 50), "빨리도망");
+  EXPECT_EQ(column_text({}, 24), "");
+}
+
+TEST(UprightHangulMarks, SidewaysExclamationAfterHangulOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"빨리 도망쳐 -", "빨리 도망쳐 !"}, {"잠깐만--", "잠깐만!!"}, {"다리가-끊어", "다리가!끊어"},
+      {"well-known", "well-known"},       {"一-二", "一-二"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(upright_hangul_marks(text), expected) << text;
+}
+
+}  // namespace
+}  // namespace pw::helpers
