@@ -127,6 +127,18 @@ export class App {
     );
   }
 
+  // The program's process id: the process named panelwright that runs with this run's folder.
+  pid() {
+    for (const entry of fs.readdirSync("/proc")) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        if (path.basename(fs.readlinkSync(`/proc/${entry}/exe`)) !== "panelwright") continue;
+        if (fs.readFileSync(`/proc/${entry}/environ`, "utf8").includes(`PANELWRIGHT_E2E_RUN_DIR=${this.runDir}\0`)) return Number(entry);
+      } catch {}
+    }
+    throw new Error("the program's process was not found");
+  }
+
   // Calls a command from the page, as the front end does; rejects with an Error whose
   // message is the command's error text.
   async invoke(cmd, args) {

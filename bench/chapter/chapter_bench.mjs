@@ -67,17 +67,6 @@ function ownCpuSeconds(pid) {
   return { app: ticks(pid) / 100, web: webProcesses.reduce((sum, p) => sum + ticks(p), 0) / 100 };
 }
 
-function appPid(runDir) {
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`) !== path.join(build, "panelwright")) continue;
-      if (fs.readFileSync(`/proc/${entry}/environ`, "utf8").includes(`PANELWRIGHT_E2E_RUN_DIR=${runDir}\0`)) return Number(entry);
-    } catch {}
-  }
-  throw new Error("the app's process was not found");
-}
-
 // Notes, in the page, when each process_page call leaves and when its reply arrives (wall
 // clock in ms, the same clock as the helpers' own notes).
 const TIMING_SCRIPT = `
@@ -132,7 +121,7 @@ let memoryAfter;
 let pageCalls = [];
 let cpuUsed;
 try {
-  const pid = appPid(app.runDir);
+  const pid = app.pid();
   memoryAtStart = residentKiB(pid);
   const chapter = await app.invoke("upload_files", { mangaTitle: "Bench", chapterTitle: "Chapter 1", filePaths: pages, targetLanguage: "Thai" });
   await click(app, '[data-action="view-library"]');

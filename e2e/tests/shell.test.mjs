@@ -13,12 +13,16 @@ import { forgetApiKey } from "../ui.mjs";
 const samplePage = path.join(repoRoot, "tests/fixtures/stand_in_frontend/manual/get-api-key/1.png");
 
 // Every file under a folder with a hash of its bytes.
+// WebKit marks an origin's storage folder with a file of its own when it first opens it, which
+// may be as late as the page's close: not a write of the program's.
+const STORAGE_ORIGIN_MARK = /^webview\/data\/storage\/.+\/origin$/;
+
 function snapshot(dir) {
   const out = {};
   if (!fs.existsSync(dir)) return out;
   for (const entry of fs.readdirSync(dir, { recursive: true, withFileTypes: true })) {
     const file = path.join(entry.parentPath ?? entry.path, entry.name);
-    if (!entry.isFile()) continue;
+    if (!entry.isFile() || STORAGE_ORIGIN_MARK.test(path.relative(dir, file))) continue;
     out[path.relative(dir, file)] = crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
   }
   return out;
@@ -149,10 +153,10 @@ test("local storage is kept from one run to the next", async () => {
 // press through the X server's test extension).
 const waysToClose = {
   "closing the window": (app) => app.driver.close().catch(() => {}),
-  "Ctrl+Q": () => {
-    const [window] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Panelwright$"], { encoding: "utf8" })
-      .trim()
-      .split("\n");
+  "Ctrl+Q": (app) => {
+    // This program's own window: one of the test before may not be gone yet.
+    const search = ["search", "--all", "--onlyvisible", "--pid", String(app.pid()), "--name", "^Panelwright$"];
+    const [window] = execFileSync("xdotool", search, { encoding: "utf8" }).trim().split("\n");
     execFileSync("xdotool", ["windowfocus", "--sync", window]);
     execFileSync("xdotool", ["key", "ctrl+q"]);
   },

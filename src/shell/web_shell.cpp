@@ -14,6 +14,7 @@
 #include "shell/bridge_protocol.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/context_menu.hpp"
+#include "shell/gpu_presence.hpp"
 #include "shell/gtk_file_chooser.hpp"
 #include "shell/main_thread_queue.hpp"
 #include "shell/window_icon.hpp"
@@ -126,6 +127,9 @@ class Shell final : public WebShell {
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    if (!gpu_render_node_present()) {
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                          content, "settings", settings, "is-controlled-by-automation",
                                          gboolean(options_.automation), nullptr));

@@ -160,6 +160,25 @@ describe("reader layout", () => {
     await page.close();
   });
 
+  it("runs the running marks on one clock and leaves the bar's easing its own start", async () => {
+    const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(24));
+    await openChapterByStart(page);
+    await page.waitForTimeout(300);
+    await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 0 });
+    const clocks = await page.evaluate((payload) => {
+      window.__panelwrightEvent!("task-progress", payload);
+      const all = document.getAnimations();
+      return {
+        marks: all.filter((a) => a instanceof CSSAnimation).map((a) => [(a as CSSAnimation).animationName, a.startTime]),
+        easing: all.filter((a) => a instanceof CSSTransition).map((a) => a.startTime !== 0),
+      };
+    }, { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 100 });
+    expect(clocks.marks.map(([name]) => name).sort()).toEqual(["chip-ring", "progress-stripe", "pulse-dot"]);
+    expect(clocks.marks.map(([, start]) => start)).toEqual([0, 0, 0]);
+    expect(clocks.easing).toEqual([true]);
+    await page.close();
+  });
+
   it("scrolls the page strip to the current page, and leaves a strip the user scrolled alone", async () => {
     const chapter = { ...chapterFixture(300), current_page: 250 };
     const page = await openApp(chromium(), { width: 960, height: 640 }, { ...fixtures(300), chapter, library: libraryFixture(1) });
