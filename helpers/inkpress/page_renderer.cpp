@@ -59,6 +59,7 @@ TextStyle style_for(const TextStyle& style, const Ground& ground) {
   if (ground.busy && style.outline_width > 0) {
     fitted.outline_width = std::max(style.outline_width, kBusyOutline);
     fitted.closed_outline = true;
+    fitted.plate = true;
   }
   return fitted;
 }

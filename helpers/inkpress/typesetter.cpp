@@ -18,6 +18,8 @@ constexpr double kSizeStep = 0.25;   // pixels; the fit's resolution
 constexpr double kEmbolden = 0.035;  // of the font size: the stroke that makes semibold
 constexpr double kClosedGap = 0.4;   // of the font size: the widest gap a closed outline fills
 constexpr int kAntialiasMargin = 2;
+constexpr double kPlateMargin = 0.3;  // of the font size: the plate's reach beyond the outline
+constexpr double kPlateFrame = 0.08;  // of the font size: the width of the plate's frame
 
 struct LayoutDeleter {
   void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -48,6 +50,13 @@ struct Extent {
 };
 
 double halo(double size, const TextStyle& style) { return size * style.outline_width / 100.0 / 2.0; }
+
+// How far the pixels drawn reach beyond the ink: the outline's halo, the plate's margin, and
+// their antialiased edge.
+int reach_beyond_ink(double size, const TextStyle& style) {
+  const double plate = style.plate ? kPlateMargin * size : 0;
+  return int(std::ceil(halo(size, style) + plate)) + kAntialiasMargin;
+}
 
 // Valid UTF-8 without control characters other than line feeds, which break lines.
 std::string plain_text(std::string_view raw) {
@@ -225,7 +234,7 @@ struct Fitting {
 };
 
 // Centres the ink (`box`, in layout space) on the area and notes the pixels it may touch.
-void place(FittedText& fitted, const PangoRectangle& box, double halo) {
+void place(FittedText& fitted, const PangoRectangle& box, int reach) {
   const PixelRect& area = fitted.area;
   PixelRect ink;
   if (fitted.vertical) {  // turned a quarter clockwise: layout (u, v) lands on page (x - v, y + u)
@@ -238,8 +247,7 @@ void place(FittedText& fitted, const PangoRectangle& box, double halo) {
     fitted.y = area.centre_y() - (box.y + box.height / 2.0);
     ink = {int(std::floor(fitted.x + box.x)), int(std::floor(fitted.y + box.y)), box.width + 1, box.height + 1};
   }
-  const int margin = int(std::ceil(halo)) + kAntialiasMargin;
-  fitted.drawn = padded(ink, margin, margin);
+  fitted.drawn = padded(ink, reach, reach);
   if (fitted.clip) fitted.drawn = intersected(fitted.drawn, area);
 }
 
@@ -283,7 +291,7 @@ FittedText Typesetter::fit(std::string_view raw_text, const PixelRect& area, con
   fitted.wrap_width = setting.width;
   fitted.break_words = setting.break_words;
   fitted.unknown_glyphs = pango_layout_get_unknown_glyphs_count(layout.get());
-  place(fitted, impl_->measure(layout.get()).box, halo(setting.size, style));
+  place(fitted, impl_->measure(layout.get()).box, reach_beyond_ink(setting.size, style));
   return fitted;
 }
 
@@ -337,6 +345,35 @@ void paint_closed_outline(cairo_t* cr, double size, double line_width, const Tex
   cairo_surface_destroy(mask);
 }
 
+// A rectangle with corners rounded by `radius`, as the current path.
+void rounded_rectangle(cairo_t* cr, const PixelRect& r, double radius) {
+  radius = std::min({radius, r.w / 2.0, r.h / 2.0});
+  const double left = r.x, top = r.y, right = r.right(), bottom = r.bottom();
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, right - radius, top + radius, radius, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, right - radius, bottom - radius, radius, 0, std::numbers::pi / 2);
+  cairo_arc(cr, left + radius, bottom - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, left + radius, top + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cairo_close_path(cr);
+}
+
+bool has_ink(PangoLayout* layout) {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  return ink.width > 0 && ink.height > 0;
+}
+
+// The plate fills what the text may touch, its frame just inside that.
+void paint_plate(cairo_t* cr, const FittedText& text, const TextStyle& style) {
+  const PixelRect plate = padded(text.drawn, -kAntialiasMargin, -kAntialiasMargin);
+  rounded_rectangle(cr, plate, 2 * kPlateMargin * text.size);
+  set_source(cr, style.outline);
+  cairo_fill_preserve(cr);
+  set_source(cr, style.ink);
+  cairo_set_line_width(cr, std::max(1.5, kPlateFrame * text.size));
+  cairo_stroke(cr);
+}
+
 }  // namespace
 
 void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& style) const {
@@ -346,6 +383,7 @@ void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& styl
     cairo_rectangle(cr, text.area.x, text.area.y, text.area.w, text.area.h);
     cairo_clip(cr);
   }
+  if (style.plate && has_ink(layout.get())) paint_plate(cr, text, style);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_translate(cr, text.x, text.y);

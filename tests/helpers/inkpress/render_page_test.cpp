@@ -265,7 +265,7 @@ TEST_F(RenderPage, VerticalColumnsOfABubbleTakeOneHorizontalTranslation) {
   }
 }
 
-TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
+TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutlineOnAFramedPlate) {
   const Sample english = generated(PageKind::English, root);
   PageImage lettered = english.image.copy();
   const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
@@ -289,6 +289,28 @@ TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
   EXPECT_EQ(on_art.outline, (Rgb{255, 255, 255}));
   EXPECT_TRUE(on_art.closed_outline);
   EXPECT_FALSE(in_bubble.closed_outline);
+  EXPECT_TRUE(on_art.plate);
+  EXPECT_FALSE(in_bubble.plate);
+
+  // Along the middle of the plate's top edge: the dark frame, then plain light ground down to
+  // the letters, where the hatching was.
+  const PixelRect& drawn = rendered.page.groups[1].text.drawn;
+  const cv::Mat pixels = rendered.page.image.pixels();
+  const auto grey = [&](int x, int y) {
+    const cv::Vec4b p = pixels.at<cv::Vec4b>(y, x);
+    return (p[0] + p[1] + p[2]) / 3;
+  };
+  for (int x = drawn.x + drawn.w / 3; x < drawn.x + 2 * drawn.w / 3; ++x) {
+    EXPECT_LT(std::min({grey(x, drawn.y + 1), grey(x, drawn.y + 2), grey(x, drawn.y + 3)}), 100) << x;
+    for (int y = drawn.y + 5; y < drawn.y + 9; ++y) EXPECT_GT(grey(x, y), 200) << x << "," << y;
+  }
+
+  // A translation with nothing to see draws no plate: the cleaned ground stays.
+  const Rendered invisible = render(sample, {{"b003", "\u2060"}, {"b002", "\u2060"}});
+  const RenderedPage cleaned = clean_page(sample.image, invisible.text, RenderOptions{});
+  cv::Mat difference;
+  cv::absdiff(invisible.page.image.pixels(), cleaned.image.pixels(), difference);
+  EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
 }
 
 TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToTheOutline) {
