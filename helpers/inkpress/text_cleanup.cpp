@@ -238,13 +238,14 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
     mode = CleanupMode::TextInpaint;
   }
   switch (mode) {
-    case CleanupMode::WhiteFill:
-      for (const auto& box : boxes) {
-        const PixelRect area = with_margin(page, box);
-        page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
-        cleanup.areas.push_back(area);
-      }
+    case CleanupMode::WhiteFill: {
+      // One white rectangle over the whole group: its translation is set across all its lines.
+      PixelRect area;
+      for (const auto& box : boxes) area = united(area, with_margin(page, box));
+      page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
+      cleanup.areas.push_back(area);
       break;
+    }
     case CleanupMode::BubbleClean:
       if (bubble) {
         paint_bubble(page, *bubble);

@@ -104,6 +104,27 @@ TEST_F(RenderPage, WhiteFillIsWhiteButForTheNewText) {
   }
 }
 
+TEST_F(RenderPage, WhiteFillSetsEachTranslationOnItsOwnWhiteEvenInABlackBox) {
+  const Sample page = generated(PageKind::MangaGrounds, root, {7});
+  ASSERT_TRUE(std::ranges::any_of(page.truth.lines, [](const auto& line) { return line.role == "dark_box"; }));
+  Translations english;
+  for (const auto& block : page.ocr.blocks) english.push_back({block.id, "river lamp green"});
+  const RenderOptions options = with_cleanup(CleanupMode::WhiteFill);
+  const Rendered rendered = render(page, english, options);
+  const RenderedPage cleaned = clean_page(page.image, rendered.text, options);
+  cv::Mat grey;
+  cv::cvtColor(cleaned.image.pixels(), grey, cv::COLOR_BGRA2GRAY);
+  int in_boxes = 0;
+  for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
+    if (page.truth.lines[rendered.text.groups[g].members.front()].role != "dark_box") continue;
+    ++in_boxes;
+    // The letters and their outline, short of the antialiased edge of what they may touch.
+    const PixelRect under = intersected(padded(rendered.page.groups[g].text.drawn, -3, -3), bounds_of(grey));
+    EXPECT_LT(cv::countNonZero(grey(cv_rect(under)) < 128), under.area() / 100) << rendered.text.groups[g].text;
+  }
+  EXPECT_EQ(in_boxes, 1);
+}
+
 TEST_F(RenderPage, InpaintAndBubbleCleanLeaveNoOriginalLetters) {
   const Sample english = generated(PageKind::English, root);
   for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
