@@ -239,9 +239,13 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
   }
   switch (mode) {
     case CleanupMode::WhiteFill: {
-      // One white rectangle over the whole group: its translation is set across all its lines.
+      // One white rectangle over the whole group: its translation is set across all its lines,
+      // and stands clear of the texture around by twice the usual margin.
       PixelRect area;
-      for (const auto& box : boxes) area = united(area, with_margin(page, box));
+      for (const auto& box : boxes) {
+        const int margin = 2 * text_margin(box);
+        area = united(area, intersected(padded(box, margin, margin), bounds_of(page)));
+      }
       page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
       cleanup.areas.push_back(area);
       break;
