@@ -20,8 +20,6 @@ constexpr double kMinOutlineContrast = 0.2;
 // more than kDetailContrast grey levels from the mean of their 3x3 neighbourhood.
 constexpr double kBusyShare = 0.12;
 constexpr int kDetailContrast = 40;
-// The least outline on busy ground, in hundredths of the font size.
-constexpr double kBusyOutline = 40;
 // Room grown over a plain box stops this far (at least) short of its edge.
 constexpr int kPlainMargin = 12;
 
@@ -51,16 +49,11 @@ Ground ground_under(const cv::Mat& cleaned, const PixelRect& rect) {
   return {cv::mean(grey)[0] / 255.0, detailed > kBusyShare};
 }
 
-// On busy ground the outline is what keeps the letters apart from the strokes and dots
-// around them: a thin one lets them touch, so it is widened and closed over the gaps between
-// letters and words there (unless turned off).
+// On busy ground an outline alone lets the strokes and dots around come close to the letters,
+// where they read as more letters: the text gets a plate (unless outlines are turned off).
 TextStyle style_for(const TextStyle& style, const Ground& ground) {
   TextStyle fitted = style;
-  if (ground.busy && style.outline_width > 0) {
-    fitted.outline_width = std::max(style.outline_width, kBusyOutline);
-    fitted.closed_outline = true;
-    fitted.plate = true;
-  }
+  if (ground.busy && style.outline_width > 0) fitted.plate = true;
   return fitted;
 }
 

@@ -5,7 +5,6 @@
 #include <numbers>
 #include <optional>
 
-#include <opencv2/imgproc.hpp>
 #include <pango/pangocairo.h>
 
 #include "core/text.hpp"
@@ -16,9 +15,8 @@ namespace {
 
 constexpr double kSizeStep = 0.25;   // pixels; the fit's resolution
 constexpr double kEmbolden = 0.035;  // of the font size: the stroke that makes semibold
-constexpr double kClosedGap = 0.4;   // of the font size: the widest gap a closed outline fills
 constexpr int kAntialiasMargin = 2;
-constexpr double kPlateMargin = 0.3;  // of the font size: the plate's reach beyond the outline
+constexpr double kPlateMargin = 0.4;  // of the font size: the plate's reach beyond the outline
 constexpr double kPlateFrame = 0.08;  // of the font size: the width of the plate's frame
 
 struct LayoutDeleter {
@@ -308,43 +306,6 @@ std::vector<std::string> Typesetter::lines(const FittedText& text, const TextSty
 
 namespace {
 
-// Strokes the outline of the current path into a mask, closes the mask's narrow gaps and paints
-// the outline colour through it. The path is consumed.
-void paint_closed_outline(cairo_t* cr, double size, double line_width, const TextStyle& style) {
-  cairo_set_line_width(cr, line_width);
-  double left = 0, top = 0, right = 0, bottom = 0;
-  cairo_stroke_extents(cr, &left, &top, &right, &bottom);
-  const int gap = std::max(1, int(std::lround(kClosedGap * size)));
-  const double origin_x = std::floor(left) - gap, origin_y = std::floor(top) - gap;
-  const int width = int(std::ceil(right - origin_x)) + gap, height = int(std::ceil(bottom - origin_y)) + gap;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {  // too large to hold: the plain outline
-    cairo_surface_destroy(mask);
-    set_source(cr, style.outline);
-    cairo_stroke(cr);
-    return;
-  }
-  cairo_path_t* path = cairo_copy_path(cr);
-  cairo_new_path(cr);
-  cairo_t* mc = cairo_create(mask);
-  cairo_translate(mc, -origin_x, -origin_y);
-  cairo_append_path(mc, path);
-  cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(mc, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(mc, line_width);
-  cairo_stroke(mc);
-  cairo_destroy(mc);
-  cairo_path_destroy(path);
-  cairo_surface_flush(mask);
-  cv::Mat1b pixels(height, width, cairo_image_surface_get_data(mask),
-                   std::size_t(cairo_image_surface_get_stride(mask)));
-  cv::morphologyEx(pixels, pixels, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {gap, gap}));
-  cairo_surface_mark_dirty(mask);
-  set_source(cr, style.outline);
-  cairo_mask_surface(cr, mask, origin_x, origin_y);
-  cairo_surface_destroy(mask);
-}
-
 // A rectangle with corners rounded by `radius`, as the current path.
 void rounded_rectangle(cairo_t* cr, const PixelRect& r, double radius) {
   radius = std::min({radius, r.w / 2.0, r.h / 2.0});
@@ -391,13 +352,9 @@ void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& styl
   if (style.outline_width > 0) {
     cairo_move_to(cr, 0, 0);
     pango_cairo_layout_path(cr, layout.get());
-    if (style.closed_outline) {
-      paint_closed_outline(cr, text.size, 2 * halo(text.size, style), style);
-    } else {
-      set_source(cr, style.outline);
-      cairo_set_line_width(cr, 2 * halo(text.size, style));
-      cairo_stroke(cr);
-    }
+    set_source(cr, style.outline);
+    cairo_set_line_width(cr, 2 * halo(text.size, style));
+    cairo_stroke(cr);
   }
   cairo_move_to(cr, 0, 0);
   set_source(cr, style.ink);

@@ -286,7 +286,7 @@ TEST_F(RenderPage, VerticalColumnsOfABubbleTakeOneHorizontalTranslation) {
   }
 }
 
-TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutlineOnAFramedPlate) {
+TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkOnAFramedLightPlate) {
   const Sample english = generated(PageKind::English, root);
   PageImage lettered = english.image.copy();
   const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
@@ -304,12 +304,8 @@ TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutlineOnAFramedP
   ASSERT_EQ(rendered.page.groups.size(), 2U);
   const TextStyle& in_bubble = rendered.page.groups[0].style;
   const TextStyle& on_art = rendered.page.groups[1].style;
-  EXPECT_EQ(in_bubble.outline_width, RenderOptions{}.outline_width);
-  EXPECT_GT(on_art.outline_width, in_bubble.outline_width);
   EXPECT_EQ(on_art.ink, (Rgb{0, 0, 0}));
   EXPECT_EQ(on_art.outline, (Rgb{255, 255, 255}));
-  EXPECT_TRUE(on_art.closed_outline);
-  EXPECT_FALSE(in_bubble.closed_outline);
   EXPECT_TRUE(on_art.plate);
   EXPECT_FALSE(in_bubble.plate);
 
