@@ -20,8 +20,6 @@ constexpr double kMinOutlineContrast = 0.2;
 // more than kDetailContrast grey levels from the mean of their 3x3 neighbourhood.
 constexpr double kBusyShare = 0.12;
 constexpr int kDetailContrast = 40;
-// The least outline on busy ground, in hundredths of the font size.
-constexpr double kBusyOutline = 40;
 // Room grown over a plain box stops this far (at least) short of its edge.
 constexpr int kPlainMargin = 12;
 
@@ -51,15 +49,11 @@ Ground ground_under(const cv::Mat& cleaned, const PixelRect& rect) {
   return {cv::mean(grey)[0] / 255.0, detailed > kBusyShare};
 }
 
-// On busy ground the outline is what keeps the letters apart from the strokes and dots
-// around them: a thin one lets them touch, so it is widened and closed over the gaps between
-// letters and words there (unless turned off).
+// On busy ground an outline alone lets the strokes and dots around come close to the letters,
+// where they read as more letters: the text gets a plate (unless outlines are turned off).
 TextStyle style_for(const TextStyle& style, const Ground& ground) {
   TextStyle fitted = style;
-  if (ground.busy && style.outline_width > 0) {
-    fitted.outline_width = std::max(style.outline_width, kBusyOutline);
-    fitted.closed_outline = true;
-  }
+  if (ground.busy && style.outline_width > 0) fitted.plate = true;
   return fitted;
 }
 
@@ -77,6 +71,17 @@ void choose_colours(TextStyle& style, const cv::Mat& cleaned, const PixelRect& d
   if (std::abs(luminance(style.outline) - luminance(style.ink)) < kMinOutlineContrast) {
     style.outline = style.ink == Rgb{0, 0, 0} ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
   }
+}
+
+// Whether the clean-up left the letters' place the bubble's own colour. A white fill in a black
+// box does not: the text then keeps to the white, not to the box.
+bool keeps_bubble_ground(const cv::Mat& cleaned, const PixelRect& box, const SpeechBubble& bubble) {
+  const PixelRect inside = intersected(padded(box, -1, -1), bounds_of(cleaned));
+  if (inside.empty()) return true;
+  const Background ground = surrounding_background(cleaned, inside, 1);
+  const cv::Vec3b& a = ground.colour;
+  const cv::Vec3b& b = bubble.colour;
+  return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) <= kBackgroundTolerance;
 }
 
 // Sizes far above the page's median size are brought down to it, so one page keeps one voice.
@@ -108,13 +113,13 @@ void fit_all(std::vector<GroupRender>& groups, const PageText& text, const Rende
   const TextStyle style{options.weight, options.line_spacing, options.outline_width, options.outline_colour, {0, 0, 0}};
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TextGroup& group = text.groups[g];
-    const std::optional<PixelRect> bubble_area =
-        groups[g].bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
+    const bool in_bubble = groups[g].bubble && keeps_bubble_ground(cleaned, group.box, *groups[g].bubble);
+    const std::optional<PixelRect> bubble_area = in_bubble ? std::optional(groups[g].bubble->text_area) : std::nullopt;
     PixelRect area = text_area(group.box, bubble_area, options.fit, text.width, text.height, other_boxes(index, group));
     if (!bubble_area) area = plain_room(cleaned, group.box, area, std::max(kPlainMargin, text_margin(group.box)));
     groups[g].style = style_for(style, ground_under(cleaned, area));
     groups[g].text = typesetter.fit(group.text, area, sizes, groups[g].style, clip);
-    if (!groups[g].bubble) continue;
+    if (!in_bubble) continue;
     for (const PixelRect& squarer : groups[g].bubble->squarer_areas) {
       FittedText fitted = typesetter.fit(group.text, squarer, sizes, groups[g].style, clip);
       if (better_fit(fitted, groups[g].text)) groups[g].text = std::move(fitted);

@@ -238,13 +238,18 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
     mode = CleanupMode::TextInpaint;
   }
   switch (mode) {
-    case CleanupMode::WhiteFill:
+    case CleanupMode::WhiteFill: {
+      // One white rectangle over the whole group: its translation is set across all its lines,
+      // and stands clear of the texture around by twice the usual margin.
+      PixelRect area;
       for (const auto& box : boxes) {
-        const PixelRect area = with_margin(page, box);
-        page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
-        cleanup.areas.push_back(area);
+        const int margin = 2 * text_margin(box);
+        area = united(area, intersected(padded(box, margin, margin), bounds_of(page)));
       }
+      page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
+      cleanup.areas.push_back(area);
       break;
+    }
     case CleanupMode::BubbleClean:
       if (bubble) {
         paint_bubble(page, *bubble);

@@ -5,7 +5,6 @@
 #include <numbers>
 #include <optional>
 
-#include <opencv2/imgproc.hpp>
 #include <pango/pangocairo.h>
 
 #include "core/text.hpp"
@@ -16,8 +15,9 @@ namespace {
 
 constexpr double kSizeStep = 0.25;   // pixels; the fit's resolution
 constexpr double kEmbolden = 0.035;  // of the font size: the stroke that makes semibold
-constexpr double kClosedGap = 0.4;   // of the font size: the widest gap a closed outline fills
 constexpr int kAntialiasMargin = 2;
+constexpr double kPlateMargin = 0.4;  // of the font size: the plate's reach beyond the outline
+constexpr double kPlateFrame = 0.08;  // of the font size: the width of the plate's frame
 
 struct LayoutDeleter {
   void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -48,6 +48,13 @@ struct Extent {
 };
 
 double halo(double size, const TextStyle& style) { return size * style.outline_width / 100.0 / 2.0; }
+
+// How far the pixels drawn reach beyond the ink: the outline's halo, the plate's margin, and
+// their antialiased edge.
+int reach_beyond_ink(double size, const TextStyle& style) {
+  const double plate = style.plate ? kPlateMargin * size : 0;
+  return int(std::ceil(halo(size, style) + plate)) + kAntialiasMargin;
+}
 
 // Valid UTF-8 without control characters other than line feeds, which break lines.
 std::string plain_text(std::string_view raw) {
@@ -225,7 +232,7 @@ struct Fitting {
 };
 
 // Centres the ink (`box`, in layout space) on the area and notes the pixels it may touch.
-void place(FittedText& fitted, const PangoRectangle& box, double halo) {
+void place(FittedText& fitted, const PangoRectangle& box, int reach) {
   const PixelRect& area = fitted.area;
   PixelRect ink;
   if (fitted.vertical) {  // turned a quarter clockwise: layout (u, v) lands on page (x - v, y + u)
@@ -238,8 +245,7 @@ void place(FittedText& fitted, const PangoRectangle& box, double halo) {
     fitted.y = area.centre_y() - (box.y + box.height / 2.0);
     ink = {int(std::floor(fitted.x + box.x)), int(std::floor(fitted.y + box.y)), box.width + 1, box.height + 1};
   }
-  const int margin = int(std::ceil(halo)) + kAntialiasMargin;
-  fitted.drawn = padded(ink, margin, margin);
+  fitted.drawn = padded(ink, reach, reach);
   if (fitted.clip) fitted.drawn = intersected(fitted.drawn, area);
 }
 
@@ -283,7 +289,7 @@ FittedText Typesetter::fit(std::string_view raw_text, const PixelRect& area, con
   fitted.wrap_width = setting.width;
   fitted.break_words = setting.break_words;
   fitted.unknown_glyphs = pango_layout_get_unknown_glyphs_count(layout.get());
-  place(fitted, impl_->measure(layout.get()).box, halo(setting.size, style));
+  place(fitted, impl_->measure(layout.get()).box, reach_beyond_ink(setting.size, style));
   return fitted;
 }
 
@@ -300,41 +306,33 @@ std::vector<std::string> Typesetter::lines(const FittedText& text, const TextSty
 
 namespace {
 
-// Strokes the outline of the current path into a mask, closes the mask's narrow gaps and paints
-// the outline colour through it. The path is consumed.
-void paint_closed_outline(cairo_t* cr, double size, double line_width, const TextStyle& style) {
-  cairo_set_line_width(cr, line_width);
-  double left = 0, top = 0, right = 0, bottom = 0;
-  cairo_stroke_extents(cr, &left, &top, &right, &bottom);
-  const int gap = std::max(1, int(std::lround(kClosedGap * size)));
-  const double origin_x = std::floor(left) - gap, origin_y = std::floor(top) - gap;
-  const int width = int(std::ceil(right - origin_x)) + gap, height = int(std::ceil(bottom - origin_y)) + gap;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {  // too large to hold: the plain outline
-    cairo_surface_destroy(mask);
-    set_source(cr, style.outline);
-    cairo_stroke(cr);
-    return;
-  }
-  cairo_path_t* path = cairo_copy_path(cr);
-  cairo_new_path(cr);
-  cairo_t* mc = cairo_create(mask);
-  cairo_translate(mc, -origin_x, -origin_y);
-  cairo_append_path(mc, path);
-  cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(mc, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(mc, line_width);
-  cairo_stroke(mc);
-  cairo_destroy(mc);
-  cairo_path_destroy(path);
-  cairo_surface_flush(mask);
-  cv::Mat1b pixels(height, width, cairo_image_surface_get_data(mask),
-                   std::size_t(cairo_image_surface_get_stride(mask)));
-  cv::morphologyEx(pixels, pixels, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, {gap, gap}));
-  cairo_surface_mark_dirty(mask);
+// A rectangle with corners rounded by `radius`, as the current path.
+void rounded_rectangle(cairo_t* cr, const PixelRect& r, double radius) {
+  radius = std::min({radius, r.w / 2.0, r.h / 2.0});
+  const double left = r.x, top = r.y, right = r.right(), bottom = r.bottom();
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, right - radius, top + radius, radius, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, right - radius, bottom - radius, radius, 0, std::numbers::pi / 2);
+  cairo_arc(cr, left + radius, bottom - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, left + radius, top + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cairo_close_path(cr);
+}
+
+bool has_ink(PangoLayout* layout) {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  return ink.width > 0 && ink.height > 0;
+}
+
+// The plate fills what the text may touch, its frame just inside that.
+void paint_plate(cairo_t* cr, const FittedText& text, const TextStyle& style) {
+  const PixelRect plate = padded(text.drawn, -kAntialiasMargin, -kAntialiasMargin);
+  rounded_rectangle(cr, plate, 2 * kPlateMargin * text.size);
   set_source(cr, style.outline);
-  cairo_mask_surface(cr, mask, origin_x, origin_y);
-  cairo_surface_destroy(mask);
+  cairo_fill_preserve(cr);
+  set_source(cr, style.ink);
+  cairo_set_line_width(cr, std::max(1.5, kPlateFrame * text.size));
+  cairo_stroke(cr);
 }
 
 }  // namespace
@@ -346,6 +344,7 @@ void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& styl
     cairo_rectangle(cr, text.area.x, text.area.y, text.area.w, text.area.h);
     cairo_clip(cr);
   }
+  if (style.plate && has_ink(layout.get())) paint_plate(cr, text, style);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_translate(cr, text.x, text.y);
@@ -353,13 +352,9 @@ void Typesetter::draw(cairo_t* cr, const FittedText& text, const TextStyle& styl
   if (style.outline_width > 0) {
     cairo_move_to(cr, 0, 0);
     pango_cairo_layout_path(cr, layout.get());
-    if (style.closed_outline) {
-      paint_closed_outline(cr, text.size, 2 * halo(text.size, style), style);
-    } else {
-      set_source(cr, style.outline);
-      cairo_set_line_width(cr, 2 * halo(text.size, style));
-      cairo_stroke(cr);
-    }
+    set_source(cr, style.outline);
+    cairo_set_line_width(cr, 2 * halo(text.size, style));
+    cairo_stroke(cr);
   }
   cairo_move_to(cr, 0, 0);
   set_source(cr, style.ink);

@@ -20,9 +20,10 @@ struct TextStyle {
   double outline_width = 20;   // hundredths of the font size; 0: none
   Rgb outline{255, 255, 255};
   Rgb ink{0, 0, 0};
-  // The outline also fills the narrow gaps between letters, words and lines, so no hatching
-  // or tone runs through the text (used on busy ground).
-  bool closed_outline = false;
+  // A rounded plate of the outline's colour under the whole text, framed in the ink's colour
+  // like a caption box: the texture around stays clear of the letters, and a reader sees
+  // where the text ends (used on busy ground).
+  bool plate = false;
 };
 
 // Font sizes in pixels that the fit may choose from.

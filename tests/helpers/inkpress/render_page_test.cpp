@@ -104,6 +104,27 @@ TEST_F(RenderPage, WhiteFillIsWhiteButForTheNewText) {
   }
 }
 
+TEST_F(RenderPage, WhiteFillSetsEachTranslationOnItsOwnWhiteEvenInABlackBox) {
+  const Sample page = generated(PageKind::MangaGrounds, root, {7});
+  ASSERT_TRUE(std::ranges::any_of(page.truth.lines, [](const auto& line) { return line.role == "dark_box"; }));
+  Translations english;
+  for (const auto& block : page.ocr.blocks) english.push_back({block.id, "river lamp green"});
+  const RenderOptions options = with_cleanup(CleanupMode::WhiteFill);
+  const Rendered rendered = render(page, english, options);
+  const RenderedPage cleaned = clean_page(page.image, rendered.text, options);
+  cv::Mat grey;
+  cv::cvtColor(cleaned.image.pixels(), grey, cv::COLOR_BGRA2GRAY);
+  int in_boxes = 0;
+  for (std::size_t g = 0; g < rendered.page.groups.size(); ++g) {
+    if (page.truth.lines[rendered.text.groups[g].members.front()].role != "dark_box") continue;
+    ++in_boxes;
+    // The letters and their outline, short of the antialiased edge of what they may touch.
+    const PixelRect under = intersected(padded(rendered.page.groups[g].text.drawn, -3, -3), bounds_of(grey));
+    EXPECT_LT(cv::countNonZero(grey(cv_rect(under)) < 128), under.area() / 100) << rendered.text.groups[g].text;
+  }
+  EXPECT_EQ(in_boxes, 1);
+}
+
 TEST_F(RenderPage, InpaintAndBubbleCleanLeaveNoOriginalLetters) {
   const Sample english = generated(PageKind::English, root);
   for (CleanupMode mode : {CleanupMode::TextInpaint, CleanupMode::BubbleClean}) {
@@ -265,7 +286,7 @@ TEST_F(RenderPage, VerticalColumnsOfABubbleTakeOneHorizontalTranslation) {
   }
 }
 
-TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
+TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkOnAFramedLightPlate) {
   const Sample english = generated(PageKind::English, root);
   PageImage lettered = english.image.copy();
   const PixelRect on_hatching = letter_over_art(lettered, "Quiet...", 560, 1052);
@@ -283,12 +304,30 @@ TEST_F(RenderPage, TranslationsOnBusyGroundAreDarkInAWiderLightOutline) {
   ASSERT_EQ(rendered.page.groups.size(), 2U);
   const TextStyle& in_bubble = rendered.page.groups[0].style;
   const TextStyle& on_art = rendered.page.groups[1].style;
-  EXPECT_EQ(in_bubble.outline_width, RenderOptions{}.outline_width);
-  EXPECT_GT(on_art.outline_width, in_bubble.outline_width);
   EXPECT_EQ(on_art.ink, (Rgb{0, 0, 0}));
   EXPECT_EQ(on_art.outline, (Rgb{255, 255, 255}));
-  EXPECT_TRUE(on_art.closed_outline);
-  EXPECT_FALSE(in_bubble.closed_outline);
+  EXPECT_TRUE(on_art.plate);
+  EXPECT_FALSE(in_bubble.plate);
+
+  // Along the middle of the plate's top edge: the dark frame, then plain light ground down to
+  // the letters, where the hatching was.
+  const PixelRect& drawn = rendered.page.groups[1].text.drawn;
+  const cv::Mat pixels = rendered.page.image.pixels();
+  const auto grey = [&](int x, int y) {
+    const cv::Vec4b p = pixels.at<cv::Vec4b>(y, x);
+    return (p[0] + p[1] + p[2]) / 3;
+  };
+  for (int x = drawn.x + drawn.w / 3; x < drawn.x + 2 * drawn.w / 3; ++x) {
+    EXPECT_LT(std::min({grey(x, drawn.y + 1), grey(x, drawn.y + 2), grey(x, drawn.y + 3)}), 100) << x;
+    for (int y = drawn.y + 5; y < drawn.y + 9; ++y) EXPECT_GT(grey(x, y), 200) << x << "," << y;
+  }
+
+  // A translation with nothing to see draws no plate: the cleaned ground stays.
+  const Rendered invisible = render(sample, {{"b003", "\u2060"}, {"b002", "\u2060"}});
+  const RenderedPage cleaned = clean_page(sample.image, invisible.text, RenderOptions{});
+  cv::Mat difference;
+  cv::absdiff(invisible.page.image.pixels(), cleaned.image.pixels(), difference);
+  EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
 }
 
 TEST_F(RenderPage, BubbleTranslationsStayOverTheirSourceWhereTheTextRunsCloseToTheOutline) {

@@ -160,14 +160,14 @@ TEST(Typesetter, AWordWiderThanTheAreaBreaksOnlyAtTheLeastSize) {
   EXPECT_FALSE(fitted.overflow);
 }
 
-TEST(Typesetter, AClosedOutlineFillsTheGapsBetweenWords) {
+TEST(Typesetter, APlateFillsTheGapsBetweenWordsAndReachesBeyondTheOutline) {
   // Blue letters in a red outline on black: ground shows through the word space at mid-height
-  // only when the outline is not closed.
-  const auto ground_between_words = [](bool closed) {
+  // only without a plate.
+  const auto ground_between_words = [](bool plate) {
     TextStyle style;
     style.ink = {0, 0, 255};
     style.outline = {255, 0, 0};
-    style.closed_outline = closed;
+    style.plate = plate;
     const FittedText fitted = shared_typesetter().fit("mm mm", {0, 0, 400, 60}, {30, 30, 30}, style, false);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
     cairo_t* cr = cairo_create(surface);
@@ -189,6 +189,14 @@ TEST(Typesetter, AClosedOutlineFillsTheGapsBetweenWords) {
   };
   EXPECT_GT(ground_between_words(false), 0);
   EXPECT_EQ(ground_between_words(true), 0);
+
+  TextStyle plated = kStyle;
+  plated.plate = true;
+  const PixelRect area{0, 0, 400, 200};
+  const FittedText plain = shared_typesetter().fit("mm mm", area, {30, 30, 30}, kStyle, false);
+  const FittedText on_plate = shared_typesetter().fit("mm mm", area, {30, 30, 30}, plated, false);
+  EXPECT_EQ(on_plate.size, plain.size) << "the plate leaves the fit as it is";
+  EXPECT_LE(on_plate.drawn.y, plain.drawn.y - 10) << "the plate reaches beyond the outline";
 }
 
 }  // namespace
