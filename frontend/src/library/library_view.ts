@@ -13,6 +13,8 @@ import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { libraryGroups, type LibraryGroup } from "./library_titles";
 import { jobRunsOn } from "../core/job_run";
+import { scrollMemory } from "../core/scroll_memory";
+import { fillRows, rowsPlaceholder, watchRowsInView, withinReach } from "./rows_in_view";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -83,15 +85,19 @@ function chapterRow(row: ChapterListItem): string {
     </div>`;
 }
 
+function chevron(expanded: boolean): string {
+  return expanded ? "⌄" : "›";
+}
+
 function groupSection(group: LibraryGroup, expanded: boolean): string {
   return `<section class="library-group${expanded ? " expanded" : ""}">
       <button class="library-group-head" data-action="toggle-library-group" data-group="${escapeHtml(group.key)}" aria-expanded="${expanded}">
-        <span class="chevron">${expanded ? "⌄" : "›"}</span>
+        <span class="chevron">${chevron(expanded)}</span>
         <strong>${escapeHtml(group.title)}</strong>
         <span>${plural(group.chapters.length)}</span>
         <span>${group.renderedCount}/${group.pageCount} pages rendered</span>
       </button>
-      ${expanded ? group.chapters.map(chapterRow).join("") : ""}
+      ${expanded ? placeholderOf(group).outerHTML : ""}
     </section>`;
 }
 
@@ -101,28 +107,69 @@ function runningChapter(): string | null {
   return job && job.outcome === null ? job.chapterId : null;
 }
 
+interface GroupRows {
+  markup: string;
+  stamp: number;
+}
+
 /**
- * The groups and each group's markup, open and closed, kept while the rows and their marks stay
- * the same: a toggle or a redraw then only joins strings already made.
+ * The groups and each group's markup, open and closed, and its rows, kept while the rows and
+ * their marks stay the same: a toggle or a redraw then only joins strings already made. Rows
+ * drawn as before keep their stamp from the last groups.
  */
-let drawnGroups: { from: readonly unknown[]; groups: LibraryGroup[]; markup: Map<string, string> } | null = null;
+let drawnGroups: {
+  from: readonly unknown[];
+  groups: LibraryGroup[];
+  byKey: Map<string, LibraryGroup>;
+  open: Map<string, string>;
+  closed: Map<string, string>;
+  rows: Map<string, GroupRows>;
+  rowsBefore: Map<string, GroupRows>;
+} | null = null;
+
+let rowsStamps = 0;
 
 function currentGroups(): NonNullable<typeof drawnGroups> {
   const from = [appState.library, appState.pendingDeleteChapterId, runningChapter(), appState.uiLocale];
   if (!drawnGroups?.from.every((value, i) => value === from[i])) {
-    drawnGroups = { from, groups: libraryGroups(appState.library), markup: new Map() };
+    const groups = libraryGroups(appState.library);
+    const byKey = new Map(groups.map((group) => [group.key, group]));
+    const rowsBefore = drawnGroups?.rows ?? new Map();
+    drawnGroups = { from, groups, byKey, open: new Map(), closed: new Map(), rows: new Map(), rowsBefore };
   }
   return drawnGroups;
 }
 
-function groupMarkup(group: LibraryGroup): string {
+function groupRows(group: LibraryGroup): GroupRows {
+  const { rows, rowsBefore } = currentGroups();
+  let drawn = rows.get(group.key);
+  if (drawn === undefined) {
+    const markup = group.chapters.map(chapterRow).join("");
+    const before = rowsBefore.get(group.key);
+    drawn = { markup, stamp: before?.markup === markup ? before.stamp : ++rowsStamps };
+    rows.set(group.key, drawn);
+  }
+  return drawn;
+}
+
+function placeholderOf(group: LibraryGroup): HTMLElement {
+  return rowsPlaceholder(group.chapters.length, groupRows(group).stamp);
+}
+
+/** The rows of the group a placeholder stands in, as they are now. */
+function rowsOfPlaceholder(placeholder: HTMLElement): string | undefined {
+  const key = placeholder.parentElement?.querySelector<HTMLElement>(".library-group-head")?.dataset.group;
+  const group = key === undefined ? undefined : currentGroups().byKey.get(key);
+  return group && groupRows(group).markup;
+}
+
+function groupMarkup(group: LibraryGroup, drawn = currentGroups()): string {
   const expanded = appState.expandedLibraryGroups[group.key] === true;
-  const { markup } = currentGroups();
-  const key = `${expanded ? "+" : "-"}${group.key}`;
-  let section = markup.get(key);
+  const sections = expanded ? drawn.open : drawn.closed;
+  let section = sections.get(group.key);
   if (section === undefined) {
     section = groupSection(group, expanded);
-    markup.set(key, section);
+    sections.set(group.key, section);
   }
   return section;
 }
@@ -136,29 +183,52 @@ function listMarkup(): string {
   if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
   // Joined by `+`, which links the sections' strings rather than copying them all per toggle.
   let markup = "";
-  for (const group of groups.groups) markup += groupMarkup(group);
+  for (const group of groups.groups) markup += groupMarkup(group, groups);
   drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>` };
   return drawnList.markup;
 }
 
 /**
- * Opens or closes one group in place: with thousands of rows a full redraw per click would make
- * opening every group cost the square of the library's size. The view's part is then told the
- * markup it now shows, so the next redraw keeps it.
+ * Opens or closes one group in place, as its markup would draw it: with thousands of rows a full
+ * redraw per click would make opening every group cost the square of the library's size. The
+ * head stays (and keeps the focus); the rows are drawn at once when the group is near the visible
+ * part (where it is clicked), else when scrolled near. The view's part is then told the markup it
+ * now shows, so the next redraw keeps it.
  */
 function toggleGroup({ group, element }: ActionContext): void {
   if (group === undefined) return;
-  const expanded = appState.expandedLibraryGroups;
-  appState.expandedLibraryGroups = { ...expanded, [group]: !expanded[group] };
+  const open = appState.expandedLibraryGroups[group] !== true;
+  appState.expandedLibraryGroups = { ...appState.expandedLibraryGroups, [group]: open };
   const section = element.closest(".library-group");
   const list = section?.parentElement;
-  const shown = currentGroups().groups.find((candidate) => candidate.key === group);
+  const shown = currentGroups().byKey.get(group);
   if (!section || !list || !shown) {
     renderApp();
     return;
   }
-  section.outerHTML = groupMarkup(shown);
+  // Read before the change, while the list's layout is still clean.
+  const near = isNear(section, list);
+  section.classList.toggle("expanded", open);
+  element.setAttribute("aria-expanded", String(open));
+  const mark = element.querySelector(".chevron");
+  if (mark) mark.textContent = chevron(open);
+  section.querySelector(".library-rows")?.remove();
+  if (open) {
+    const placeholder = section.appendChild(placeholderOf(shown));
+    if (near) fillRows(placeholder, rowsOfPlaceholder);
+  }
   partRedrawnInPlace(list, render());
+}
+
+function isNear(section: Element, list: Element): boolean {
+  const view = list.getBoundingClientRect();
+  const box = section.getBoundingClientRect();
+  return withinReach(box.top, box.bottom, view.top, view.bottom);
+}
+
+function bindList(root: HTMLElement): void {
+  const list = root.querySelector<HTMLElement>(".library-list");
+  if (list) watchRowsInView(list, scrollMemory.get(".library-list")?.top ?? 0, rowsOfPlaceholder);
 }
 
 function render(): string {
@@ -176,6 +246,7 @@ function render(): string {
 
 export const libraryView: ViewModule = {
   render,
+  bindControls: bindList,
   actions: {
     "refresh-library": refreshLibrary,
     "toggle-library-group": toggleGroup,
