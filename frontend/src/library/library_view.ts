@@ -174,6 +174,12 @@ function groupMarkup(group: LibraryGroup, drawn = currentGroups()): string {
   return section;
 }
 
+/**
+ * Groups per block of the list: a group that opens or closes moves the groups of its block and
+ * the blocks, rather than every group after it.
+ */
+const GROUPS_PER_BLOCK = 16;
+
 /** The list's markup and what it was drawn from; most redraws (progress events) change none of it. */
 let drawnList: { from: readonly unknown[]; markup: string } | null = null;
 
@@ -183,7 +189,11 @@ function listMarkup(): string {
   if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
   // Joined by `+`, which links the sections' strings rather than copying them all per toggle.
   let markup = "";
-  for (const group of groups.groups) markup += groupMarkup(group, groups);
+  for (let start = 0; start < groups.groups.length; start += GROUPS_PER_BLOCK) {
+    markup += `<div class="library-block">`;
+    for (const group of groups.groups.slice(start, start + GROUPS_PER_BLOCK)) markup += groupMarkup(group, groups);
+    markup += "</div>";
+  }
   drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>` };
   return drawnList.markup;
 }
@@ -200,7 +210,7 @@ function toggleGroup({ group, element }: ActionContext): void {
   const open = appState.expandedLibraryGroups[group] !== true;
   appState.expandedLibraryGroups = { ...appState.expandedLibraryGroups, [group]: open };
   const section = element.closest(".library-group");
-  const list = section?.parentElement;
+  const list = section?.closest(".library-list");
   const shown = currentGroups().byKey.get(group);
   if (!section || !list || !shown) {
     renderApp();

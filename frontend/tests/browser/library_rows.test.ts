@@ -80,8 +80,8 @@ describe("library rows near the visible part", () => {
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Open");
     for (let i = 0; i < 20; i++) await page.keyboard.press("Tab");
     const onNextHead = () => {
-      const next = document.querySelector('[data-group="Series 1"]')!.closest("section")!.nextElementSibling;
-      return document.activeElement === next?.querySelector(".library-group-head");
+      const heads = [...document.querySelectorAll(".library-group-head")];
+      return document.activeElement === heads[heads.indexOf(document.querySelector('[data-group="Series 1"]')!) + 1];
     };
     expect(await page.evaluate(onNextHead)).toBe(true);
     await page.keyboard.press("Tab");
