@@ -1,9 +1,9 @@
 // Cost of the library view with a large library in Chromium on the built dist/: a redraw (by a
 // progress event) and a redraw from scratch, with every group collapsed and with every group
-// expanded, and expanding every
-// group one click at a time (each click followed by the style and layout pass the next frame
-// would make). Reference, in the same run: the browser replacing the same markup through
-// innerHTML, and the sum of those replacements over the expand clicks.
+// expanded, expanding every group one click at a time (each click followed by the style and
+// layout pass the next frame would make), and scrolling through the expanded list (rows coming
+// near are drawn then). Reference, in the same run: the browser replacing the same markup
+// through innerHTML, and the sum of those replacements over the expand clicks.
 //
 //   node bench/frontend/library_bench.mjs [chapters] [chapters per manga]   (after `npm run build` in frontend/)
 
@@ -76,6 +76,25 @@ function expandAll() {
   return { groups: heads.length, total, expanded: document.querySelectorAll(".library-group.expanded").length };
 }
 
+/**
+ * Runs in the page: scrolls the list from top to bottom one list height at a time, each step
+ * followed by its scroll event (rows that come near are drawn then) and a layout pass.
+ */
+function scrollThrough() {
+  const app = document.getElementById("app");
+  const list = document.querySelector(".library-list");
+  const steps = [];
+  for (let top = 0; top < list.scrollHeight - list.clientHeight; top += list.clientHeight) {
+    const start = performance.now();
+    list.scrollTop = top + list.clientHeight;
+    list.dispatchEvent(new Event("scroll"));
+    void app.offsetHeight;
+    steps.push(performance.now() - start);
+  }
+  list.scrollTop = 0;
+  return steps;
+}
+
 /** Runs in the page: the reference for expandAll, innerHTML of the whole page after each click. */
 function expandAllReference() {
   const app = document.getElementById("app");
@@ -115,6 +134,8 @@ try {
 
   const expand = await page.evaluate(expandAll);
   console.log(`${"expand all groups, one click each + layout".padEnd(52)} total  ${expand.total.toFixed(1).padStart(9)} ms  (${expand.groups} clicks, ${expand.expanded} groups open)`);
+  const scrolled = await page.evaluate(scrollThrough);
+  console.log(`${"scroll all expanded, one list height a step".padEnd(52)} total  ${scrolled.reduce((a, b) => a + b, 0).toFixed(1).padStart(9)} ms  (${scrolled.length} steps, worst ${Math.max(...scrolled).toFixed(1)} ms)`);
   const expanded = await page.evaluate(redraws, RUNS);
   row("redraw + layout, all expanded", expanded.render);
   row("redraw from scratch + layout, all expanded", expanded.scratch);

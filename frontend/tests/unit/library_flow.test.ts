@@ -51,32 +51,58 @@ describe("library view", () => {
     expect(texts(".library-row-text span")[1]).toBe("3/12 rendered · unfinished");
   });
 
+  it("redraws drawn rows whose records changed under an unchanged head, and keeps them otherwise", async () => {
+    app.setState({ view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
+    await clickAction("refresh-library");
+    const rows = document.querySelector(".library-rows")!;
+    library = LIBRARY.map((row) => ({ ...row }));
+    await clickAction("refresh-library");
+    expect(document.querySelector(".library-rows")).toBe(rows);
+    library = LIBRARY.map((row) => (row.chapter_id === "lh-1" ? { ...row, status: "rendered" } : row));
+    await clickAction("refresh-library");
+    expect(texts(".library-row-text span")).toEqual(["3/12 rendered · unfinished", "3/12 rendered · rendered"]);
+  });
+
   it("shows a stored processing status only for the chapter a job runs on", async () => {
     app.setState({ isRunning: true, job: jobStarted("lh-3", [0]), view: "library", expandedLibraryGroups: { "Lantern Harbor": true } });
     await clickAction("refresh-library");
     expect(texts(".library-row-text span")).toEqual(["3/12 rendered · processing", "3/12 rendered · unfinished"]);
   });
 
-  it("a redraw keeps the unchanged view's elements, and a toggle replaces only its own group", async () => {
+  it("a redraw keeps the unchanged view's elements, and a toggle changes its own group in place", async () => {
     await clickAction("view-library");
     const list = document.querySelector(".library-list")!;
     const [copper, lantern] = document.querySelectorAll(".library-group");
     app.setState({ status: "Processing page 3 / 9" });
     expect(document.querySelector(".progress-message")!.textContent).toBe("Processing page 3 / 9");
     expect(document.querySelector(".library-list")).toBe(list);
+    const head = document.querySelector<HTMLElement>('[data-group="Lantern Harbor"]')!;
+    head.focus();
     click('[data-group="Lantern Harbor"]');
     await flush();
-    expect(document.querySelector(".library-group")).toBe(copper);
-    expect(lantern.isConnected).toBe(false);
+    expect([...document.querySelectorAll(".library-group")]).toEqual([copper, lantern]);
+    expect(document.activeElement).toBe(head);
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
-    const opened = document.querySelector('[data-group="Lantern Harbor"]')!.closest(".library-group");
     app.setState({ status: "Ready" });
     expect(texts(".library-row strong")).toEqual(["Chapter 3", "Chapter 1"]);
     // The toggled list is what a redraw draws: the redraw keeps its elements.
     expect(document.querySelector(".library-group")).toBe(copper);
-    expect(opened!.isConnected).toBe(true);
+    expect(lantern.isConnected).toBe(true);
     app.setState({ library: LIBRARY.slice(0, 2) });
     expect(texts(".library-row strong")).toEqual(["Chapter 3"]);
+  });
+
+  it("a group opened or closed in place is drawn as a fresh drawing draws it", async () => {
+    await clickAction("view-library");
+    const markup = () => document.querySelector(".library-list")!.innerHTML.replace(/>\s+</g, "><").trim();
+    for (const _ of [1, 2]) {
+      click('[data-group="Lantern Harbor"]');
+      await flush();
+      const toggled = markup();
+      app.setState({ view: "reader" });
+      app.setState({ view: "library" });
+      expect(markup()).toBe(toggled);
+    }
   });
 
   it("opens a chapter at its current page with the rendered image preferred", async () => {
