@@ -87,6 +87,14 @@ std::string line_text(char* raw) {
   return text;
 }
 
+// A column's confidence: the recognizer gives a line its least sure word's, and in a column every
+// glyph is a word, so one rare glyph would make a clear column look like texture.
+float mean_word_confidence(const std::vector<ReadWord>& words) {
+  double sum = 0;
+  for (const ReadWord& word : words) sum += word.confidence;
+  return static_cast<float>(sum / static_cast<double>(words.size()));
+}
+
 // The words of the iterator's current line, each with its symbols, as far as the line's end;
 // the iterator is left on the line's last word.
 std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
@@ -114,7 +122,7 @@ std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
 
 // The lines of the last recognition; in rows, fragments of texture at a line's ends or
 // between its words are left out (see without_fragments), and the line is as sure as the
-// words that stay.
+// words that stay; a column is as sure as its glyphs are on average.
 std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   std::vector<ReadLine> lines;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -131,6 +139,7 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
       if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
     } else {
       text = upright_hangul_marks(cjk_set(column_text(words, kColumnWordSpace * box.w)));
+      if (!words.empty()) confidence = mean_word_confidence(words);
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
