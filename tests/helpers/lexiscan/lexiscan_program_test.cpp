@@ -346,6 +346,18 @@ TEST(LexiscanCjk, ReadsShortColumnsWithAnUnsureGlyphDownwards) {
   }
 }
 
+// A bubble of two short bold lines in rows ("谁？" over "等一下！"): each line is read whole.
+TEST(LexiscanCjk, ReadsEachLineOfABoldBubbleInRows) {
+  const auto& page = generated_page(PageKind::ChineseSimplified, "png", 22);
+  const OcrPayload payload = read_page(page);
+  for (const auto& line : page.truth.lines) {
+    if (line.vertical || line.role != "bubble") continue;
+    const auto block = block_at(payload, line.box, 5);
+    ASSERT_TRUE(block) << line.text;
+    EXPECT_THAT(block->text, HasSubstr(line.text.substr(0, 3))) << line.text;  // its first glyph
+  }
+}
+
 // Scan-like pages with furigana beside the columns: the small kana is no part of any line.
 TEST(LexiscanScan, LeavesFuriganaOut) {
   // The start of each reading the generator sets beside a column.
