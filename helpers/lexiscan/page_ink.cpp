@@ -38,6 +38,11 @@ constexpr int kHaloLeast = 2;
 constexpr double kOnGround = 0.5;
 constexpr int kGroundReach = 6;
 
+// A cluster of marks none larger than this share of the typical glyph (nor this many pixels)
+// is specks of texture: every line of text holds a mark of at least about half a glyph.
+constexpr int kSpeckDivisor = 3;
+constexpr int kLeastSpeck = 5;
+
 struct Mark {
   PixPtr part;  // 1 bpp, the mark's box
   int x, y, w, h;
@@ -213,6 +218,23 @@ double share_on(const Mark& mark, Pix* mask) {
   return double(ink_of(under.get())) / std::max(1, ink_of(mark.part.get()));
 }
 
+// The longer side of the largest mark within the box.
+int largest_mark_in(Pix* binary, int x, int y, int w, int h) {
+  Box* box = boxCreate(x, y, w, h);
+  PixPtr inside(pixClipRectangle(binary, box, nullptr));
+  boxDestroy(&box);
+  if (!inside) return 0;
+  Boxa* parts = pixConnComp(inside.get(), nullptr, 8);
+  int largest = 0;
+  for (int i = 0; i < boxaGetCount(parts); ++i) {
+    l_int32 pw = 0, ph = 0;
+    boxaGetBoxGeometry(parts, i, nullptr, nullptr, &pw, &ph);
+    largest = std::max({largest, pw, ph});
+  }
+  boxaDestroy(&parts);
+  return largest;
+}
+
 }  // namespace
 
 PixPtr recognition_copy(Pix* image) {
@@ -283,6 +305,7 @@ PageRegions text_regions(Pix* copy) {
     const int sliver = page.glyph_size * 2 / 3;
     const int width = pixGetWidth(copy), height = pixGetHeight(copy);
     if (((y == 0 || y + h == height) && h < sliver) || ((x == 0 || x + w == width) && w < sliver)) continue;
+    if (largest_mark_in(binary.get(), x, y, w, h) < std::max(kLeastSpeck, page.glyph_size / kSpeckDivisor)) continue;
     page.regions.push_back(TextRegion{x, y, x + w, y + h});
   }
   boxaDestroy(&clusters);

@@ -87,6 +87,14 @@ std::string line_text(char* raw) {
   return text;
 }
 
+// A column's confidence: the recognizer gives a line its least sure word's, and in a column every
+// glyph is a word, so one rare glyph would make a clear column look like texture.
+float mean_word_confidence(const std::vector<ReadWord>& words) {
+  double sum = 0;
+  for (const ReadWord& word : words) sum += word.confidence;
+  return static_cast<float>(sum / static_cast<double>(words.size()));
+}
+
 // The words of the iterator's current line, each with its symbols, as far as the line's end;
 // the iterator is left on the line's last word.
 std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
@@ -114,7 +122,7 @@ std::vector<ReadWord> line_words(tesseract::ResultIterator& it) {
 
 // The lines of the last recognition; in rows, fragments of texture at a line's ends or
 // between its words are left out (see without_fragments), and the line is as sure as the
-// words that stay.
+// words that stay; a column is as sure as its glyphs are on average.
 std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   std::vector<ReadLine> lines;
   std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -131,6 +139,7 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
       if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
     } else {
       text = upright_hangul_marks(cjk_set(column_text(words, kColumnWordSpace * box.w)));
+      if (!words.empty()) confidence = mean_word_confidence(words);
     }
     if (text.empty()) continue;
     lines.push_back(ReadLine{std::move(text), confidence, box});
@@ -317,13 +326,29 @@ struct TesseractReader::Engine {
     }
   }
 
+  // Each run of ink across the region read as one line with the CJK models alone: the lines of a
+  // block of bold CJK rows can run into each other when read as a block ("谁？" over "等一下！").
+  Reading read_line_by_line(Pix* image, const TextRegion& region, const std::vector<Span>& runs) {
+    std::vector<ReadLine> lines;
+    for (const Span& run : runs) {
+      const TextRegion line{region.left, region.top + run.begin, region.right, region.top + run.end};
+      for (ReadLine& read : cjk->read(image, line, tesseract::PSM_SINGLE_LINE, line.height()))
+        lines.push_back(std::move(read));
+    }
+    return reading_of(std::move(lines));
+  }
+
   // A region in rows: the Latin reading wins only where it is surer and, against a reading of
   // CJK text, holds letters as many as Latin has in that room; against a sure one it never does,
-  // and is not made.
+  // and is not made. CJK text of several lines is also read line by line, the surer kept.
   Reading read_rows(Pix* image, const TextRegion& region) {
     const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
     const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
     Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
+    if (cjk && lines.size() >= 2 && mostly_cjk(best.lines)) {
+      Reading by_line = read_line_by_line(image, region, lines);
+      if (by_line.confidence > best.confidence) best = std::move(by_line);
+    }
     if (latin && !(best.confidence >= kSureCjk && mostly_cjk(best.lines))) {
       Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
       if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))

@@ -333,6 +333,31 @@ TEST(LexiscanCjk, ReadsChineseAndKoreanBubblesBothWays) {
   }
 }
 
+// Bubbles of two short columns, one holding a glyph the recognizer is unsure of ("饿"): they are
+// read as columns, not as rows of two glyphs taken across them.
+TEST(LexiscanCjk, ReadsShortColumnsWithAnUnsureGlyphDownwards) {
+  const auto& page = generated_page(PageKind::ChineseSimplified, "png", 14);
+  const OcrPayload payload = read_page(page);
+  for (const auto& line : page.truth.lines) {
+    if (!line.vertical) continue;
+    const auto block = block_at(payload, line.box, 5);
+    ASSERT_TRUE(block) << line.text;
+    EXPECT_THAT(block->text, HasSubstr(line.text.substr(0, 3))) << line.text;  // its first glyph
+  }
+}
+
+// A bubble of two short bold lines in rows ("谁？" over "等一下！"): each line is read whole.
+TEST(LexiscanCjk, ReadsEachLineOfABoldBubbleInRows) {
+  const auto& page = generated_page(PageKind::ChineseSimplified, "png", 22);
+  const OcrPayload payload = read_page(page);
+  for (const auto& line : page.truth.lines) {
+    if (line.vertical || line.role != "bubble") continue;
+    const auto block = block_at(payload, line.box, 5);
+    ASSERT_TRUE(block) << line.text;
+    EXPECT_THAT(block->text, HasSubstr(line.text.substr(0, 3))) << line.text;  // its first glyph
+  }
+}
+
 // Scan-like pages with furigana beside the columns: the small kana is no part of any line.
 TEST(LexiscanScan, LeavesFuriganaOut) {
   // The start of each reading the generator sets beside a column.
