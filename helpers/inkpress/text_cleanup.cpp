@@ -246,6 +246,7 @@ Cleanup clean_text(cv::Mat& page, CleanupMode mode, std::span<const PixelRect> b
         const int margin = 2 * text_margin(box);
         area = united(area, intersected(padded(box, margin, margin), bounds_of(page)));
       }
+      if (area.empty()) break;
       page(cv_rect(area)).setTo(cv::Scalar(255, 255, 255, 255));
       cleanup.areas.push_back(area);
       break;
