@@ -298,9 +298,9 @@ PageRegions text_regions(Pix* copy) {
     l_int32 x = 0, y = 0, w = 0, h = 0;
     boxGetGeometry(ink, &x, &y, &w, &h);
     boxDestroy(&ink);
-    // Too small or too thin for a line of text: leftovers of tone and hatching.
-    if (std::max(w, h) < std::max(6, page.glyph_size / 2) || std::min(w, h) < std::max(6, page.glyph_size / 4))
-      continue;
+    // Too small or too thin for a line of text: leftovers of tone and hatching. A line holds a
+    // glyph at least, as large as the page's glyphs.
+    if (std::max(w, h) < std::max(6, page.glyph_size) || std::min(w, h) < std::max(6, page.glyph_size / 4)) continue;
     // Letters cut by the image's edge (a crop's, a tile's) are only a sliver of a line.
     const int sliver = page.glyph_size * 2 / 3;
     const int width = pixGetWidth(copy), height = pixGetHeight(copy);

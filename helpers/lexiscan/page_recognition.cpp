@@ -26,6 +26,11 @@ constexpr int kTileFactor = 5;
 // (crops, single words) are read at their size, padded with their ground.
 constexpr double kPrintWidth = 1000;
 constexpr double kWebWidth = 560;
+// A web copy, shrunk and compressed, comes out soft when enlarged: thin strokes of letters and
+// of screentone and hatching lose so much contrast that they break up into specks, which pass
+// for neither texture nor text and are read as stray glyphs. It is sharpened as it is enlarged.
+constexpr float kWebSharpening = 1.2f;
+constexpr int kWebSharpeningWidth = 2;
 
 Result<std::vector<OcrBlock>> recognize_text(TesseractReader& reader, Pix* image, double offset_x = 0,
                                              double offset_y = 0, double scale = 1) {
@@ -77,7 +82,7 @@ ReadImage read_image(Pix* page) {
   ReadImage read{PixPtr(pixClone(page)), 1, 0, straightening_turn(page)};
   if (width >= kPrintWidth) return read;
   const float factor = static_cast<float>(kPrintWidth / width);
-  if (PixPtr large{pixScale(page, factor, factor)}) {
+  if (PixPtr large{pixScaleGeneral(page, factor, factor, kWebSharpening, kWebSharpeningWidth)}) {
     read.scale = double(image_width(large.get())) / width;
     read.image = std::move(large);
   }

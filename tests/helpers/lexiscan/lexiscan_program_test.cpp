@@ -307,6 +307,23 @@ TEST(LexiscanWeb, ReadsAShrunkPageInItsOwnCoordinates) {
   EXPECT_GT(lettering.recall(), 0.85);
 }
 
+// Enlarged, a web page's screentone and hatching are soft enough to break into specks; they are
+// neither read as stray glyphs nor taken for a line of their own.
+TEST(LexiscanWeb, ReadsNoTextIntoTheArtOfAShrunkPage) {
+  std::size_t drawn = 0, stray = 0;
+  test_pages::TextScore score;
+  for (int seed : {7, 14}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    const auto read = test_pages::scored_lines(read_page(page));
+    const test_pages::LineMatch match = test_pages::match_lines(page.truth, read);
+    for (std::size_t n : match.drawn) drawn += n;
+    stray += match.stray;
+    score.add(test_pages::score_text(page.truth, read));
+  }
+  EXPECT_LT(double(stray) / double(drawn), 0.02);
+  EXPECT_LT(score.error_rate(), 0.15);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
