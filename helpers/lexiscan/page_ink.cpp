@@ -37,6 +37,8 @@ constexpr int kHaloLeast = 2;
 // texture within this many bricks of the ground (between two haloed columns, say).
 constexpr double kOnGround = 0.5;
 constexpr int kGroundReach = 6;
+// A speck of texture is no longer than this many screentone dots.
+constexpr double kSpeckOfTexture = 1.6;
 
 // A cluster of marks none larger than this share of the typical glyph (nor this many pixels)
 // is specks of texture: every line of text holds a mark of at least about half a glyph.
@@ -235,9 +237,23 @@ int largest_mark_in(Pix* binary, int x, int y, int w, int h) {
   return largest;
 }
 
+// Marks no larger than `speck` within `reach` pixels of the ink painted out: bits of screentone
+// and hatching that compression broke off, or that a threshold left of soft strokes. They pass
+// for neither texture nor text and are read as stray glyphs or glued to the letters beside them.
+void clear_specks_beside(Pix* gray, const std::vector<Mark>& marks, const std::vector<bool>& painted, Pix* cleared,
+                         int speck, int reach) {
+  PixPtr near(pixDilateBrick(nullptr, cleared, 2 * reach + 1, 2 * reach + 1));
+  if (!near) return;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& mark = marks[i];
+    if (!painted[i] && mark.longer() <= speck && share_on(mark, near.get()) > 0)
+      paint_white(gray, mark.part.get(), mark.x, mark.y, 1);
+  }
+}
+
 }  // namespace
 
-PixPtr recognition_copy(Pix* image) {
+PixPtr recognition_copy(Pix* image, bool soft) {
   PixPtr gray(pixConvertTo8(image, 0));
   if (!gray) return nullptr;
   PixPtr original(pixCopy(nullptr, gray.get()));
@@ -260,6 +276,8 @@ PixPtr recognition_copy(Pix* image) {
   const int reach = 2 * kGroundReach * brick + 1;
   PixPtr ground = texture_ground(binary.get(), marks, texture, brick);
   PixPtr near_ground(ground ? pixDilateBrick(nullptr, ground.get(), reach, reach) : nullptr);
+  PixPtr cleared(pixCreateTemplate(binary.get()));
+  std::vector<bool> painted(marks.size(), false);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
     if (tone[i] || (ground && share_on(mark, ground.get()) >= kOnGround) ||
@@ -267,8 +285,13 @@ PixPtr recognition_copy(Pix* image) {
       paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 1);
     } else if (((mark.w >= largest || mark.h >= largest) && is_outline(mark)) || is_stroke(mark, stroke)) {
       paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 2);
+    } else {
+      continue;
     }
+    painted[i] = true;
+    pixRasterop(cleared.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
   }
+  if (soft) clear_specks_beside(gray.get(), marks, painted, cleared.get(), int(kSpeckOfTexture * tiny), brick);
   for (const Solid& solid : solids) invert_inside(gray.get(), original.get(), solid);
   return gray;
 }

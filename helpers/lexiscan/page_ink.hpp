@@ -17,8 +17,10 @@ namespace pw::helpers {
 //     inside their outline, so white letters on them become dark letters on white;
 //   screentone dots, many small marks close together, are painted white, and so is all ink on
 //     wide stretches of screentone or hatching and the hatching strokes near them, so letters
-//     with a white halo lettered straight on the texture stand on clean ground.
-PixPtr recognition_copy(Pix* image);
+//     with a white halo lettered straight on the texture stand on clean ground;
+//   on a soft page (a web copy enlarged), specks beside the ink painted out are painted too:
+//     compression breaks its thin strokes and dots into bits no rule above takes for texture.
+PixPtr recognition_copy(Pix* image, bool soft = false);
 
 struct TextRegion {
   int left = 0, top = 0, right = 0, bottom = 0;  // the ink's bounds, right and bottom exclusive

@@ -92,8 +92,8 @@ ReadImage read_image(Pix* page) {
 // The whole page, read as read_image prepares it; boxes in page pixels, within the page.
 Result<std::vector<OcrBlock>> recognize_whole(TesseractReader& reader, Pix* page) {
   const ReadImage read = read_image(page);
-  const std::vector<Observation> observations =
-      TRY(reader.read(read.image.get(), {.straightening_degrees = read.degrees, .one_block = read.margin > 0}));
+  const std::vector<Observation> observations = TRY(reader.read(
+      read.image.get(), {.straightening_degrees = read.degrees, .one_block = read.margin > 0, .soft = read.scale > 1}));
   std::vector<OcrBlock> blocks;
   for (OcrBlock& block :
        blocks_from_observations(observations, image_width(read.image.get()), image_height(read.image.get()),

@@ -521,7 +521,7 @@ std::vector<TextRegion> joined(const std::vector<TextRegion>& regions) {
 
 Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSettings& settings) {
   QuietStandardError quiet;
-  PixPtr copy = recognition_copy(image);
+  PixPtr copy = recognition_copy(image, settings.soft);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   const double degrees = settings.straightening_degrees;
   if (degrees != 0) copy = turned_page(copy.get(), degrees);

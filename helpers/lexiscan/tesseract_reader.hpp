@@ -18,10 +18,12 @@ namespace pw::helpers {
 // once its texture is painted out: turning the page itself would blur the texture that the
 // cleaning must find. A crop of one bubble is read as one block: the strokes of hand-lettered
 // glyphs, and a flat glyph such as "一" in a column, lie further apart than the marks of one
-// block on a page; and it is known to hold text, so its lines are kept however unsure.
+// block on a page; and it is known to hold text, so its lines are kept however unsure. A web
+// copy read enlarged is soft, and cleaned as such (see recognition_copy).
 struct ReadSettings {
   double straightening_degrees = 0;
   bool one_block = false;
+  bool soft = false;
 };
 
 class TesseractReader {

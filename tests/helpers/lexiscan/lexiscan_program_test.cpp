@@ -324,6 +324,19 @@ TEST(LexiscanWeb, ReadsNoTextIntoTheArtOfAShrunkPage) {
   EXPECT_LT(score.error_rate(), 0.15);
 }
 
+// Haloed narration on the screentone and hatching of a shrunk page: the bits of texture that
+// compression broke off beside the letters are cleared, so the columns and the line are read.
+TEST(LexiscanWeb, ReadsHaloedNarrationOnAShrunkPage) {
+  test_pages::TextScore halo;
+  for (int seed : {6, 13}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
+  }
+  ASSERT_GT(halo.lines, 0u);
+  EXPECT_LT(halo.error_rate(), 0.45);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
