@@ -27,10 +27,27 @@ export function scrollAtRender(selector: string, offsets: ScrollOffsets): void {
   scrollsOfRender.set(selector, offsets);
 }
 
+const ANY_CONTAINER = SCROLL_CONTAINERS.join(", ");
+
+/**
+ * The first element matching each container's selector in `root` (or being it), found in one
+ * pass over the tree rather than one per selector.
+ */
+function containersIn(root: ParentNode): Map<string, Element> {
+  const found = new Map<string, Element>();
+  const candidates = [...root.querySelectorAll(ANY_CONTAINER)];
+  if (root instanceof Element && root.matches(ANY_CONTAINER)) candidates.unshift(root);
+  for (const element of candidates) {
+    for (const selector of SCROLL_CONTAINERS) if (!found.has(selector) && element.matches(selector)) found.set(selector, element);
+  }
+  return found;
+}
+
 export function captureScroll(): ScrollCapture {
   const capture: ScrollCapture = new Map();
+  const containers = containersIn(document);
   for (const selector of SCROLL_CONTAINERS) {
-    const element = document.querySelector(selector);
+    const element = containers.get(selector);
     if (element) {
       const offsets = { top: element.scrollTop, left: element.scrollLeft };
       scrollMemory.set(selector, offsets);
@@ -57,8 +74,9 @@ interface Placed {
  */
 function applyOffsets(offsets: Map<string, ScrollOffsets>, placed?: Map<string, Placed>): Map<string, Placed> {
   const now = new Map<string, Placed>();
+  const containers = containersIn(document);
   for (const [selector, { top, left }] of offsets) {
-    const element = document.querySelector(selector);
+    const element = containers.get(selector);
     if (!element) continue;
     const last = placed?.get(selector);
     if (placed && (last?.element !== element || element.scrollTop !== last.top || element.scrollLeft !== last.left)) continue;
@@ -94,9 +112,7 @@ export function restoreScroll(capture: ScrollCapture): void {
 
 /** Passive listeners that record the offsets of each container in `root` (or being it) on every scroll. */
 export function trackScroll(root: Element): void {
-  for (const selector of SCROLL_CONTAINERS) {
-    const element = root.matches(selector) ? root : root.querySelector(selector);
-    if (!element) continue;
+  for (const [selector, element] of containersIn(root)) {
     element.addEventListener(
       "scroll",
       () => scrollMemory.set(selector, { top: element.scrollTop, left: element.scrollLeft }),

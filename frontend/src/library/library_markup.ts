@@ -49,7 +49,7 @@ function groupSection(group: LibraryGroup, expanded: boolean): string {
         <span>${plural(group.chapters.length)}</span>
         <span>${group.renderedCount}/${group.pageCount} pages rendered</span>
       </button>
-      ${expanded ? placeholderOf(group).outerHTML : ""}
+      ${expanded ? placeholderOf(group) : ""}
     </section>`;
 }
 
@@ -109,7 +109,7 @@ function groupRows(group: LibraryGroup): GroupRows {
   return drawn;
 }
 
-export function placeholderOf(group: LibraryGroup): HTMLElement {
+export function placeholderOf(group: LibraryGroup): string {
   return rowsPlaceholder(group.chapters.length, groupRows(group).stamp);
 }
 
@@ -137,20 +137,47 @@ function groupMarkup(group: LibraryGroup, drawn = currentGroups()): string {
  */
 const GROUPS_PER_BLOCK = 16;
 
-/** The list's markup and what it was drawn from; most redraws (progress events) change none of it. */
-let drawnList: { from: readonly unknown[]; markup: string } | null = null;
+/** A block's markup and the open groups it was drawn with. */
+interface DrawnBlock {
+  open: string;
+  markup: string;
+}
+
+/**
+ * The list's markup, each block's, and what they were drawn from; most redraws (progress events)
+ * change none of it, and a toggle only the block of its group.
+ */
+let drawnList: { from: readonly unknown[]; markup: string; groups: ReturnType<typeof currentGroups>; blocks: DrawnBlock[] } | null = null;
+
+/** Which groups of a block are open, as a key that changes with any of them. */
+function openKey(groups: readonly LibraryGroup[]): string {
+  let key = "";
+  for (const group of groups) key += appState.expandedLibraryGroups[group.key] === true ? "1" : "0";
+  return key;
+}
+
+function blockMarkup(groups: readonly LibraryGroup[], drawn: ReturnType<typeof currentGroups>): string {
+  // Joined by `+`, which links the sections' strings rather than copying them.
+  let markup = `<div class="library-block">`;
+  for (const group of groups) markup += groupMarkup(group, drawn);
+  return markup + "</div>";
+}
 
 export function listMarkup(): string {
   const groups = currentGroups();
   const from = [groups, appState.expandedLibraryGroups];
   if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
-  // Joined by `+`, which links the sections' strings rather than copying them all per toggle.
+  const before = drawnList?.groups === groups ? drawnList.blocks : [];
+  const blocks: DrawnBlock[] = [];
   let markup = "";
   for (let start = 0; start < groups.groups.length; start += GROUPS_PER_BLOCK) {
-    markup += `<div class="library-block">`;
-    for (const group of groups.groups.slice(start, start + GROUPS_PER_BLOCK)) markup += groupMarkup(group, groups);
-    markup += "</div>";
+    const members = groups.groups.slice(start, start + GROUPS_PER_BLOCK);
+    const open = openKey(members);
+    const old = before[blocks.length];
+    const block = old?.open === open ? old : { open, markup: blockMarkup(members, groups) };
+    blocks.push(block);
+    markup += block.markup;
   }
-  drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>` };
+  drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>`, groups, blocks };
   return drawnList.markup;
 }

@@ -83,7 +83,8 @@ function toggleGroup({ group, element }: ActionContext): void {
   if (mark) mark.textContent = chevron(open);
   section.querySelector(".library-rows")?.remove();
   if (open) {
-    const placeholder = section.appendChild(placeholderOf(shown));
+    section.insertAdjacentHTML("beforeend", placeholderOf(shown));
+    const placeholder = section.lastElementChild as HTMLElement;
     if (near) fillRows(placeholder, rowsOfPlaceholder);
   }
   partRedrawnInPlace(list, render());

@@ -9,12 +9,8 @@ const AHEAD = 1;
  * A group's rows not drawn yet. The stamp names what the rows show, so the view's markup changes
  * with them and a redraw never keeps rows filled from older records.
  */
-export function rowsPlaceholder(count: number, stamp: number): HTMLElement {
-  const placeholder = document.createElement("div");
-  placeholder.className = "library-rows pending";
-  placeholder.dataset.stamp = String(stamp);
-  placeholder.style.setProperty("--rows", String(count));
-  return placeholder;
+export function rowsPlaceholder(count: number, stamp: number): string {
+  return `<div class="library-rows pending" data-stamp="${stamp}" style="--rows: ${count}"></div>`;
 }
 
 /** The rows' markup for a placeholder, or undefined when its group is gone. */

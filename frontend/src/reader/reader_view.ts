@@ -90,9 +90,16 @@ function pageChip(page: MangaPage, runningPage: number | null): string {
   )}" title="${escapeHtml(chipTitle(page))}">${escapeHtml(page.index + 1)}</button>`;
 }
 
+/** The strip last drawn and what it shows: most redraws (progress events) leave all of it as it was. */
+let drawnStrip: { from: readonly unknown[]; markup: string } | null = null;
+
 function pageStrip(chapter: ChapterMeta): string {
   const runningPage = progressView(appState).runningPage;
-  return `<nav class="page-strip" aria-label="Pages">${chapter.pages.map((page) => pageChip(page, runningPage)).join("")}</nav>`;
+  const from = [chapter.pages, appState.selectedPage, runningPage];
+  if (drawnStrip?.from.every((value, i) => value === from[i])) return drawnStrip.markup;
+  const markup = `<nav class="page-strip" aria-label="Pages">${chapter.pages.map((page) => pageChip(page, runningPage)).join("")}</nav>`;
+  drawnStrip = { from, markup };
+  return markup;
 }
 
 function pageContent(): string {

@@ -6,8 +6,11 @@ function isCount(value: number | null | undefined): value is number {
   return typeof value === "number" && Number.isFinite(value);
 }
 
+/** The default locale's grouping, as toLocaleString draws it; one formatter made once rather than one per call. */
+const grouped = new Intl.NumberFormat();
+
 function count(value: number | null | undefined): string {
-  return isCount(value) ? value.toLocaleString() : "-";
+  return isCount(value) ? grouped.format(value) : "-";
 }
 
 export function tokenLine(usage: AiTokenUsage | null | undefined): string {

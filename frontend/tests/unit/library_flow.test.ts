@@ -105,6 +105,25 @@ describe("library view", () => {
     }
   });
 
+  it("groups opened and closed across the list's blocks are drawn as a drawing from scratch draws them", async () => {
+    const series = Array.from({ length: 40 }, (_, i) => `Series ${String(i).padStart(2, "0")}`);
+    library = series.map((title, i) => item(`c-${i}`, title, "Chapter 1", `2026-11-${String((i % 28) + 1).padStart(2, "0")}`));
+    await clickAction("view-library");
+    const markup = () => document.querySelector(".library-list")!.innerHTML.replace(/>\s+</g, "><").trim();
+    for (const title of ["Series 20", "Series 03", "Series 20", "Series 35", "Series 03"]) {
+      click(`[data-group="${title}"]`);
+      await flush();
+      const toggled = markup();
+      app.setState({ view: "reader" });
+      app.setState({ view: "library" });
+      expect(markup()).toBe(toggled);
+    }
+    library = library.map((row) => (row.manga_title === "Series 35" ? { ...row, title: "Chapter 2" } : { ...row }));
+    await clickAction("refresh-library");
+    expect(texts(".library-group.expanded .library-group-head strong")).toEqual(["Series 35"]);
+    expect(texts(".library-row strong")).toEqual(["Chapter 2"]);
+  });
+
   it("opens a chapter at its current page with the rendered image preferred", async () => {
     const chapter = { ...chapterOf(["rendered", "rendered", "pending"], "lh-3", "Chapter 3"), current_page: 2 };
     bridge.auto.set("load_chapter", () => chapter);
