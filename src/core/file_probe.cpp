@@ -38,10 +38,18 @@ bool FileProbe::exists(const std::filesystem::path& path) const {
   const std::string_view text = path.native();
   const auto slash = text.rfind('/');
   if (!lists_ || slash == std::string_view::npos) return path_exists(path);
-  const std::string_view name = text.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return path_exists(path);
-  const Folder& listed = folder(slash == 0 ? text.substr(0, 1) : text.substr(0, slash));
-  if (!listed.listed) return path_exists(path);
+  return exists_in(slash == 0 ? text.substr(0, 1) : text.substr(0, slash), text.substr(slash + 1));
+}
+
+bool FileProbe::exists_in(std::string_view dir, std::string_view name) const {
+  const auto joined = [&] {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return std::filesystem::path(path.append(name));
+  };
+  if (!lists_ || dir.empty() || name.empty() || name == "." || name == "..") return path_exists(joined());
+  const Folder& listed = folder(dir);
+  if (!listed.listed) return path_exists(joined());
   return listed.names.contains(name);
 }
 

@@ -19,6 +19,8 @@ class FileProbe {
   static FileProbe listing();
 
   bool exists(const std::filesystem::path& path) const;
+  // `exists` of `folder`/`name`, without making the path when the folder is listed.
+  bool exists_in(std::string_view folder, std::string_view name) const;
 
  private:
   struct TextHash {
