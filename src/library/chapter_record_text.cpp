@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,7 @@ class PageTexts {
  public:
   // `fields_text` (the record's text without its pages) with the list of `pages` laid in at
   // `at`, the texts of unchanged pages as kept.
-  std::string record_text(const fs::path& dir, std::string_view fields_text, std::size_t at,
-                          const std::vector<MangaPage>& pages) {
+  std::string record_text(const fs::path& dir, std::string_view fields_text, std::size_t at, const PageRefs& pages) {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
     std::string out;
@@ -76,14 +76,15 @@ class PageTexts {
  private:
   static constexpr std::size_t kChapters = 4;
 
-  static void append_list(ChapterPages& kept, const std::vector<MangaPage>& pages, std::string& out) {
+  static void append_list(ChapterPages& kept, const PageRefs& pages, std::string& out) {
     kept.pages.resize(pages.size());
     kept.texts.resize(pages.size());
     kept.pages_read.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      if (!kept.texts[i].empty() && kept.pages[i] == pages[i]) continue;
-      kept.pages[i] = pages[i];
-      const std::string alone = json::to_pretty(pages[i]);
+      const MangaPage& page = pages[i];
+      if (!kept.texts[i].empty() && kept.pages[i] == page) continue;
+      kept.pages[i] = page;
+      const std::string alone = json::to_pretty(page);
       auto read = json::read<MangaPage>(alone);
       kept.pages_read[i] = read ? std::optional(std::move(*read)) : std::nullopt;
       kept.texts[i] = nested(alone);
@@ -121,15 +122,24 @@ PageTexts& page_texts() {
 
 }  // namespace
 
-std::string chapter_record_text(const fs::path& chapter_dir, ChapterMeta chapter) {
-  if (chapter.pages.empty()) return json::to_pretty(chapter);
-  // Every field but the pages, as the record's own codec writes them.
-  const std::vector<MangaPage> pages = std::exchange(chapter.pages, {});
-  const std::string text = json::to_pretty(chapter);
-  const auto at = text.find(kEmptyList);
+ChapterMeta chapter_fields(const ChapterMeta& chapter) {
+  ChapterMeta fields;
+  const auto copy = [&](const auto& field) {
+    if constexpr (!std::is_same_v<decltype(field.member), decltype(&ChapterMeta::pages)>) {
+      field.of(fields) = field.of(chapter);
+    }
+  };
+  std::apply([&](const auto&... field) { (copy(field), ...); }, json::Record<ChapterMeta>::fields);
+  return fields;
+}
+
+std::string chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageRefs& pages) {
+  ChapterMeta fields = chapter_fields(chapter);
+  const std::string text = json::to_pretty(fields);
+  const auto at = pages.empty() ? std::string::npos : text.find(kEmptyList);
   if (at == std::string::npos) {
-    chapter.pages = pages;
-    return json::to_pretty(chapter);
+    fields.pages.assign(pages.begin(), pages.end());
+    return json::to_pretty(fields);
   }
   return page_texts().record_text(chapter_dir, text, at, pages);
 }

@@ -6,14 +6,24 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/chapter_record.hpp"
 
 namespace pw {
 
-std::string chapter_record_text(const std::filesystem::path& chapter_dir, ChapterMeta chapter);
+// Every written field of `chapter` but its pages, which are left empty.
+ChapterMeta chapter_fields(const ChapterMeta& chapter);
+
+using PageRefs = std::vector<std::reference_wrapper<const MangaPage>>;
+
+// The text of `chapter` with `pages` for its page list; `chapter.pages` is not looked at, so a
+// save need not copy the pages it leaves as they are.
+std::string chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter,
+                                const PageRefs& pages);
 
 // `json::read<ChapterMeta>(text)` when `text` is, byte for byte, the text last made for the
 // folder; nothing otherwise.

@@ -1,5 +1,7 @@
 #include "library/chapter_store.hpp"
 
+#include <deque>
+
 #include <fmt/format.h>
 
 #include "core/files.hpp"
@@ -96,10 +98,9 @@ bool has_full_translation(const PageFolders& folders, PageFileName& file, const 
 }
 
 // The flag from `has_manual_translation`, whether a full translation is there being known.
-void apply_manual_flag(const PageFolders& folders, bool manual, bool full_translation, MangaPage& page,
-                       PageFileName& file, const FileProbe& files) {
-  page.manual_translation_missing =
-      manual && !full_translation && !files.exists_in(folders.compact_translation, file.with(".txt"));
+bool manual_translation_missing(const PageFolders& folders, bool manual, bool full_translation, PageFileName& file,
+                                const FileProbe& files) {
+  return manual && !full_translation && !files.exists_in(folders.compact_translation, file.with(".txt"));
 }
 
 void take_quality_metadata(MangaPage& page, std::optional<QualityMetadata> meta) {
@@ -115,7 +116,8 @@ void take_quality_metadata(MangaPage& page, std::optional<QualityMetadata> meta)
 void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, const FileProbe& files) {
   PageFileName file(page.index);
   normalize_page_file_paths(folders, page, file, files);
-  apply_manual_flag(folders, manual, page.translation_path.has_value(), page, file, files);
+  page.manual_translation_missing =
+      manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
   const std::string_view report = file.with(".quality.json");
   take_quality_metadata(
       page, page.quality_path ? cached_quality_metadata(joined(folders.full_translation, report)) : std::nullopt);
@@ -144,25 +146,37 @@ Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
 
 Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter, std::size_t position) {
   TRY(create_dirs(chapter_dir));
-  ChapterMeta copy = chapter;
-  const bool manual = is_manual_status(copy.status);
+  const bool manual = is_manual_status(chapter.status);
   // One page alone is looked up file by file; the manual flags of all pages from listings.
   const FileProbe files = manual ? FileProbe::listing() : FileProbe{};
   const PageFolders folders(chapter_dir, files);
-  for (std::size_t i = 0; i < copy.pages.size(); ++i) {
-    MangaPage& page = copy.pages[i];
-    // Without a manual status no flag is set, so no disk is needed to know it.
+  // The pages written: the caller's, but copies of those the save changes.
+  std::deque<MangaPage> changed;
+  PageRefs pages;
+  pages.reserve(chapter.pages.size());
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
+    const MangaPage& held = chapter.pages[i];
     if (i == position) {
-      refresh_page(folders, manual, page, files);
-    } else if (manual) {
-      PageFileName file(page.index);
-      apply_manual_flag(folders, manual, has_full_translation(folders, file, files), page, file, files);
+      refresh_page(folders, manual, changed.emplace_back(held), files);
+      pages.emplace_back(changed.back());
+      continue;
+    }
+    // Without a manual status no flag is set, so no disk is needed to know it.
+    bool missing = false;
+    if (manual) {
+      PageFileName file(held.index);
+      missing = manual_translation_missing(folders, manual, has_full_translation(folders, file, files), file, files);
+    }
+    if (missing == held.manual_translation_missing) {
+      pages.emplace_back(held);
     } else {
-      page.manual_translation_missing = false;
+      changed.emplace_back(held).manual_translation_missing = missing;
+      pages.emplace_back(changed.back());
     }
   }
-  copy.token_usage = chapter_token_usage(copy.pages);
-  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, std::move(copy)));
+  ChapterMeta fields = chapter_fields(chapter);
+  fields.token_usage = chapter_token_usage(pages);
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages));
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three
@@ -237,12 +251,6 @@ void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
 void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
   const fs::path report = quality_path(chapter_dir, page.index);
   take_quality_metadata(page, files.exists(report) ? cached_quality_metadata(report) : std::nullopt);
-}
-
-std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages) {
-  std::optional<AiTokenUsage> total;
-  for (const auto& page : pages) total = merge_token_usage(std::move(total), page.token_usage);
-  return total;
 }
 
 }  // namespace pw
