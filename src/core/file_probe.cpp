@@ -63,13 +63,24 @@ const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
     return found;
   }
   errno = 0;
+  std::size_t count = 0;
   while (const dirent* entry = ::readdir(handle.get())) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (entry_exists(handle.get(), *entry)) found.names.emplace(entry->d_name);
+    if (entry_exists(handle.get(), *entry)) {
+      found.text.append(entry->d_name).push_back('\0');
+      ++count;
+    }
     errno = 0;
   }
   found.listed = errno == 0;  // a listing cut short is not trusted
-  if (!found.listed) found.names.clear();
+  if (!found.listed) return found;
+  // The views are taken once the text has stopped growing.
+  found.names.reserve(count);
+  for (std::size_t at = 0; at < found.text.size();) {
+    const std::size_t end = found.text.find('\0', at);
+    found.names.emplace(std::string_view(found.text).substr(at, end - at));
+    at = end + 1;
+  }
   return found;
 }
 

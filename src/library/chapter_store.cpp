@@ -46,7 +46,8 @@ struct PageFolders {
   std::string rendered;
 };
 
-// A page's file names, one at a time: its stem and a suffix.
+// A page's file names, one at a time: its stem and a suffix; and the text of one such file's
+// path, made in a buffer kept from name to name.
 class PageFileName {
  public:
   explicit PageFileName(uint64_t index) : stem_(page_stem(index)) {}
@@ -56,21 +57,30 @@ class PageFileName {
     return name_;
   }
 
+  // `path_text` of `folder` / the name last made, as `fs::path` joins them.
+  const std::string& path_text_in(std::string_view folder) {
+    path_.assign(folder);
+    if (!path_.empty() && path_.back() != '/') path_ += '/';
+    path_.append(name_);
+    if (!is_valid_utf8(path_)) path_ = lossy_utf8(path_);
+    return path_;
+  }
+
  private:
   std::string stem_;
   std::string name_;
+  std::string path_;
 };
 
-// The native text of `folder` / `name`, as `fs::path` joins them.
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path.append(name);
-}
-
-std::optional<std::string> found_text(std::string_view folder, std::string_view name, const FileProbe& files) {
-  if (!files.exists_in(folder, name)) return std::nullopt;
-  return lossy_utf8(joined(folder, name));
+// Whether `folder` holds the file of `name`, a name just made by `file`; when it does, `text`
+// is set to its path's text (a text already equal is left as it is).
+template <class Text>
+bool take_found(Text& text, std::string_view folder, std::string_view name, PageFileName& file,
+                const FileProbe& files) {
+  if (!files.exists_in(folder, name)) return false;
+  const std::string& found = file.path_text_in(folder);
+  if (text != found) text = found;
+  return true;
 }
 
 // Each path as the chapter's path functions make it, kept only when the file is there; the
@@ -78,17 +88,18 @@ std::optional<std::string> found_text(std::string_view folder, std::string_view 
 void normalize_page_file_paths(const PageFolders& folders, MangaPage& page, PageFileName& file,
                                const FileProbe& files) {
   for (auto extension : kSourceImageExtensions) {
-    if (auto found = found_text(folders.source, file.with(".", extension), files)) {
-      page.original_path = std::move(*found);
-      break;
-    }
+    if (take_found(page.original_path, folders.source, file.with(".", extension), file, files)) break;
   }
-  page.translated_path = found_text(folders.rendered, file.with(".png"), files);
-  page.ocr_path = found_text(folders.ocr, file.with(".json"), files);
-  page.translation_path = found_text(folders.full_translation, file.with(".json"), files);
-  if (!page.translation_path) page.translation_path = found_text(folders.legacy_translation, file.with(".json"), files);
-  page.quality_path = found_text(folders.full_translation, file.with(".quality.json"), files);
-  page.bbox_debug_path = found_text(folders.full_translation, file.with(".bbox.png"), files);
+  const auto take = [&](std::optional<std::string>& text, std::string_view folder, std::string_view name) {
+    if (!take_found(text, folder, name, file, files)) text.reset();
+  };
+  take(page.translated_path, folders.rendered, file.with(".png"));
+  take(page.ocr_path, folders.ocr, file.with(".json"));
+  if (!take_found(page.translation_path, folders.full_translation, file.with(".json"), file, files)) {
+    take(page.translation_path, folders.legacy_translation, file.with(".json"));
+  }
+  take(page.quality_path, folders.full_translation, file.with(".quality.json"));
+  take(page.bbox_debug_path, folders.full_translation, file.with(".bbox.png"));
 }
 
 // A full translation, current or legacy.
@@ -118,9 +129,9 @@ void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, cons
   normalize_page_file_paths(folders, page, file, files);
   page.manual_translation_missing =
       manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
-  const std::string_view report = file.with(".quality.json");
-  take_quality_metadata(
-      page, page.quality_path ? cached_quality_metadata(joined(folders.full_translation, report)) : std::nullopt);
+  if (!page.quality_path) return take_quality_metadata(page, std::nullopt);
+  fs::path report = folders.full_translation;
+  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json")));
 }
 
 }  // namespace
