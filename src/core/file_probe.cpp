@@ -38,10 +38,18 @@ bool FileProbe::exists(const std::filesystem::path& path) const {
   const std::string_view text = path.native();
   const auto slash = text.rfind('/');
   if (!lists_ || slash == std::string_view::npos) return path_exists(path);
-  const std::string_view name = text.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return path_exists(path);
-  const Folder& listed = folder(slash == 0 ? text.substr(0, 1) : text.substr(0, slash));
-  if (!listed.listed) return path_exists(path);
+  return exists_in(slash == 0 ? text.substr(0, 1) : text.substr(0, slash), text.substr(slash + 1));
+}
+
+bool FileProbe::exists_in(std::string_view dir, std::string_view name) const {
+  const auto joined = [&] {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return std::filesystem::path(path.append(name));
+  };
+  if (!lists_ || dir.empty() || name.empty() || name == "." || name == "..") return path_exists(joined());
+  const Folder& listed = folder(dir);
+  if (!listed.listed) return path_exists(joined());
   return listed.names.contains(name);
 }
 
@@ -55,13 +63,24 @@ const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
     return found;
   }
   errno = 0;
+  std::size_t count = 0;
   while (const dirent* entry = ::readdir(handle.get())) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (entry_exists(handle.get(), *entry)) found.names.emplace(entry->d_name);
+    if (entry_exists(handle.get(), *entry)) {
+      found.text.append(entry->d_name).push_back('\0');
+      ++count;
+    }
     errno = 0;
   }
   found.listed = errno == 0;  // a listing cut short is not trusted
-  if (!found.listed) found.names.clear();
+  if (!found.listed) return found;
+  // The views are taken once the text has stopped growing.
+  found.names.reserve(count);
+  for (std::size_t at = 0; at < found.text.size();) {
+    const std::size_t end = found.text.find('\0', at);
+    found.names.emplace(std::string_view(found.text).substr(at, end - at));
+    at = end + 1;
+  }
   return found;
 }
 

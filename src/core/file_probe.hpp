@@ -19,6 +19,8 @@ class FileProbe {
   static FileProbe listing();
 
   bool exists(const std::filesystem::path& path) const;
+  // `exists` of `folder`/`name`, without making the path when the folder is listed.
+  bool exists_in(std::string_view folder, std::string_view name) const;
 
  private:
   struct TextHash {
@@ -26,8 +28,13 @@ class FileProbe {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   struct Folder {
+    Folder() = default;
+    Folder(const Folder&) = delete;  // `names` views `text` in place
+    Folder& operator=(const Folder&) = delete;
+
     bool listed = false;  // false: the folder could not be read, so its paths are looked up
-    std::unordered_set<std::string, TextHash, std::equal_to<>> names;
+    std::string text;     // the names, each ended by a NUL, which `names` views
+    std::unordered_set<std::string_view, TextHash> names;
   };
   const Folder& folder(std::string_view dir) const;
 

@@ -1,6 +1,8 @@
 #include "core/text.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -75,8 +77,24 @@ bool walk_utf8(std::string_view s, OnValid on_valid, OnInvalid on_invalid) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  return walk_utf8(
-      bytes, [](char32_t, std::size_t, std::size_t) { return true; }, [](std::size_t, std::size_t) { return false; });
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // ASCII, the bulk of most texts (records, paths), is passed eight bytes at a time.
+    std::uint64_t word;
+    if (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    char32_t cp;
+    std::size_t bad;
+    const std::size_t n = utf8_sequence(bytes, i, cp, bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::optional<std::string> utf8_error_description(std::string_view bytes) {

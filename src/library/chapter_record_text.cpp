@@ -1,7 +1,9 @@
 #include "library/chapter_record_text.hpp"
 
+#include <algorithm>
 #include <list>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A page's object as it stands inside the record's "pages" list, two levels in.
-std::string page_text(const MangaPage& page) {
-  const std::string alone = json::to_pretty(page);
+// The list's key at the record's top level, as written for no pages; no text holds a raw line
+// break.
+constexpr std::string_view kEmptyList = "\n  \"pages\": []";
+
+// A page's object, alone, as it stands inside the record's "pages" list, two levels in.
+std::string nested(const std::string& alone) {
   std::string nested;
   nested.reserve(alone.size() + alone.size() / 8);
   for (char c : alone) {
@@ -28,21 +33,61 @@ struct ChapterPages {
   fs::path dir;
   std::vector<MangaPage> pages;
   std::vector<std::string> texts;
+  // What reading the record back gives: each page's text and the other fields', read once when
+  // written, and the whole text they were last written as.
+  std::vector<std::optional<MangaPage>> pages_read;
+  std::optional<ChapterMeta> fields_read;
+  std::string written;
 };
 
 // The pages of the chapters written last, by folder.
 class PageTexts {
  public:
-  // The list of `pages` laid into `out`, the texts of unchanged pages as kept.
-  void append_list(const fs::path& dir, const std::vector<MangaPage>& pages, std::string& out) {
+  // `fields_text` (the record's text without its pages) with the list of `pages` laid in at
+  // `at`, the texts of unchanged pages as kept.
+  std::string record_text(const fs::path& dir, std::string_view fields_text, std::size_t at, const PageRefs& pages) {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
+    std::string out;
+    out.reserve(fields_text.size() + pages.size() * 1024);
+    out.append(fields_text, 0, at);
+    append_list(kept, pages, out);
+    out.append(fields_text, at + kEmptyList.size());
+    auto fields = json::read<ChapterMeta>(fields_text);
+    kept.fields_read = fields ? std::optional(std::move(*fields)) : std::nullopt;
+    kept.written = out;
+    return out;
+  }
+
+  // The record `text` reads as, when it is the text last written for `dir`.
+  std::optional<ChapterMeta> record_read(const fs::path& dir, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::ranges::find(chapters_, dir, &ChapterPages::dir);
+    if (it == chapters_.end() || it->written != text || !it->fields_read) return std::nullopt;
+    ChapterMeta record = *it->fields_read;
+    record.pages.reserve(it->pages_read.size());
+    for (const auto& page : it->pages_read) {
+      if (!page) return std::nullopt;
+      record.pages.push_back(*page);
+    }
+    return record;
+  }
+
+ private:
+  static constexpr std::size_t kChapters = 4;
+
+  static void append_list(ChapterPages& kept, const PageRefs& pages, std::string& out) {
     kept.pages.resize(pages.size());
     kept.texts.resize(pages.size());
+    kept.pages_read.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      if (!kept.texts[i].empty() && kept.pages[i] == pages[i]) continue;
-      kept.pages[i] = pages[i];
-      kept.texts[i] = page_text(pages[i]);
+      const MangaPage& page = pages[i];
+      if (!kept.texts[i].empty() && kept.pages[i] == page) continue;
+      kept.pages[i] = page;
+      const std::string alone = json::to_pretty(page);
+      auto read = json::read<MangaPage>(alone);
+      kept.pages_read[i] = read ? std::optional(std::move(*read)) : std::nullopt;
+      kept.texts[i] = nested(alone);
     }
     out += "\n  \"pages\": [";
     const char* separator = "\n    ";
@@ -53,9 +98,6 @@ class PageTexts {
     }
     out += "\n  ]";
   }
-
- private:
-  static constexpr std::size_t kChapters = 4;
 
   ChapterPages& entry(const fs::path& dir) {
     for (auto it = chapters_.begin(); it != chapters_.end(); ++it) {
@@ -80,24 +122,30 @@ PageTexts& page_texts() {
 
 }  // namespace
 
-std::string chapter_record_text(const fs::path& chapter_dir, ChapterMeta chapter) {
-  if (chapter.pages.empty()) return json::to_pretty(chapter);
-  // Every field but the pages, as the record's own codec writes them.
-  const std::vector<MangaPage> pages = std::exchange(chapter.pages, {});
-  const std::string text = json::to_pretty(chapter);
-  // The list's key at the record's top level; no text holds a raw line break.
-  constexpr std::string_view kEmptyList = "\n  \"pages\": []";
-  const auto at = text.find(kEmptyList);
+ChapterMeta chapter_fields(const ChapterMeta& chapter) {
+  ChapterMeta fields;
+  const auto copy = [&](const auto& field) {
+    if constexpr (!std::is_same_v<decltype(field.member), decltype(&ChapterMeta::pages)>) {
+      field.of(fields) = field.of(chapter);
+    }
+  };
+  std::apply([&](const auto&... field) { (copy(field), ...); }, json::Record<ChapterMeta>::fields);
+  return fields;
+}
+
+std::string chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageRefs& pages) {
+  ChapterMeta fields = chapter_fields(chapter);
+  const std::string text = json::to_pretty(fields);
+  const auto at = pages.empty() ? std::string::npos : text.find(kEmptyList);
   if (at == std::string::npos) {
-    chapter.pages = pages;
-    return json::to_pretty(chapter);
+    fields.pages.assign(pages.begin(), pages.end());
+    return json::to_pretty(fields);
   }
-  std::string out;
-  out.reserve(text.size() + pages.size() * 1024);
-  out.append(text, 0, at);
-  page_texts().append_list(chapter_dir, pages, out);
-  out.append(text, at + kEmptyList.size());
-  return out;
+  return page_texts().record_text(chapter_dir, text, at, pages);
+}
+
+std::optional<ChapterMeta> chapter_record_read(const fs::path& chapter_dir, std::string_view text) {
+  return page_texts().record_read(chapter_dir, text);
 }
 
 }  // namespace pw

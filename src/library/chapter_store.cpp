@@ -1,19 +1,17 @@
 #include "library/chapter_store.hpp"
 
+#include <deque>
+
 #include <fmt/format.h>
 
 #include "core/files.hpp"
+#include "core/text.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_record_text.hpp"
 #include "library/quality_report_cache.hpp"
 
 namespace pw {
 namespace {
-
-std::optional<std::string> existing_path_text(const fs::path& path, const FileProbe& files) {
-  if (!files.exists(path)) return std::nullopt;
-  return path_text(path);
-}
 
 // Every component of `folder`, in order, then at least one more, once both are resolved.
 bool resolves_inside(const fs::path& path, const fs::path& folder) {
@@ -30,23 +28,110 @@ bool resolves_inside(const fs::path& path, const fs::path& folder) {
   return in != inner.end();
 }
 
-void normalize_page_file_paths(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
-  if (auto found = existing_source_image(chapter_dir, page.index, files)) page.original_path = path_text(*found);
-  page.translated_path = existing_path_text(translated_image_path(chapter_dir, page.index), files);
-  page.ocr_path = existing_path_text(ocr_in_path(chapter_dir, page.index, files), files);
-  page.translation_path = existing_path_text(translation_full_path(chapter_dir, page.index, files), files);
-  page.quality_path = existing_path_text(quality_path(chapter_dir, page.index), files);
-  page.bbox_debug_path = existing_path_text(bbox_debug_path(chapter_dir, page.index), files);
+// The folders a page's files are looked for in, found once for all the pages of a pass.
+struct PageFolders {
+  PageFolders(const fs::path& chapter_dir, const FileProbe& files)
+      : source(source_image_dir(chapter_dir, files).native()),
+        ocr(existing_dir(chapter_dir, kOcrDir, kLegacyOcrDir, files).native()),
+        full_translation((chapter_dir / kFullTranslationDir).native()),
+        legacy_translation((chapter_dir / kLegacyTranslationDir).native()),
+        compact_translation((chapter_dir / kCompactTranslationDir).native()),
+        rendered((chapter_dir / kRenderedImageDir).native()) {}
+
+  std::string source;
+  std::string ocr;
+  std::string full_translation;  // also the quality reports and the overlays
+  std::string legacy_translation;
+  std::string compact_translation;
+  std::string rendered;
+};
+
+// A page's file names, one at a time: its stem and a suffix; and the text of one such file's
+// path, made in a buffer kept from name to name.
+class PageFileName {
+ public:
+  explicit PageFileName(uint64_t index) : stem_(page_stem(index)) {}
+
+  std::string_view with(std::string_view suffix, std::string_view more = {}) {
+    name_.assign(stem_).append(suffix).append(more);
+    return name_;
+  }
+
+  // `path_text` of `folder` / the name last made, as `fs::path` joins them.
+  const std::string& path_text_in(std::string_view folder) {
+    path_.assign(folder);
+    if (!path_.empty() && path_.back() != '/') path_ += '/';
+    path_.append(name_);
+    if (!is_valid_utf8(path_)) path_ = lossy_utf8(path_);
+    return path_;
+  }
+
+ private:
+  std::string stem_;
+  std::string name_;
+  std::string path_;
+};
+
+// Whether `folder` holds the file of `name`, a name just made by `file`; when it does, `text`
+// is set to its path's text (a text already equal is left as it is).
+template <class Text>
+bool take_found(Text& text, std::string_view folder, std::string_view name, PageFileName& file,
+                const FileProbe& files) {
+  if (!files.exists_in(folder, name)) return false;
+  const std::string& found = file.path_text_in(folder);
+  if (text != found) text = found;
+  return true;
 }
 
-void apply_manual_flag(const fs::path& chapter_dir, bool manual, MangaPage& page, const FileProbe& files) {
-  page.manual_translation_missing = manual && !has_manual_translation(chapter_dir, page.index, files);
+// Each path as the chapter's path functions make it, kept only when the file is there; the
+// source image keeps the record's text when none is found.
+void normalize_page_file_paths(const PageFolders& folders, MangaPage& page, PageFileName& file,
+                               const FileProbe& files) {
+  for (auto extension : kSourceImageExtensions) {
+    if (take_found(page.original_path, folders.source, file.with(".", extension), file, files)) break;
+  }
+  const auto take = [&](std::optional<std::string>& text, std::string_view folder, std::string_view name) {
+    if (!take_found(text, folder, name, file, files)) text.reset();
+  };
+  take(page.translated_path, folders.rendered, file.with(".png"));
+  take(page.ocr_path, folders.ocr, file.with(".json"));
+  if (!take_found(page.translation_path, folders.full_translation, file.with(".json"), file, files)) {
+    take(page.translation_path, folders.legacy_translation, file.with(".json"));
+  }
+  take(page.quality_path, folders.full_translation, file.with(".quality.json"));
+  take(page.bbox_debug_path, folders.full_translation, file.with(".bbox.png"));
 }
 
-void refresh_page(const fs::path& chapter_dir, bool manual, MangaPage& page, const FileProbe& files) {
-  normalize_page_file_paths(chapter_dir, page, files);
-  apply_manual_flag(chapter_dir, manual, page, files);
-  sync_page_quality_metadata(chapter_dir, page, files);
+// A full translation, current or legacy.
+bool has_full_translation(const PageFolders& folders, PageFileName& file, const FileProbe& files) {
+  const std::string_view name = file.with(".json");
+  return files.exists_in(folders.full_translation, name) || files.exists_in(folders.legacy_translation, name);
+}
+
+// The flag from `has_manual_translation`, whether a full translation is there being known.
+bool manual_translation_missing(const PageFolders& folders, bool manual, bool full_translation, PageFileName& file,
+                                const FileProbe& files) {
+  return manual && !full_translation && !files.exists_in(folders.compact_translation, file.with(".txt"));
+}
+
+void take_quality_metadata(MangaPage& page, std::optional<QualityMetadata> meta) {
+  if (!meta) {
+    page.token_usage.reset();
+    return;
+  }
+  page.review_count = meta->needs_review_count;
+  page.warning_count = meta->warning_count;
+  page.token_usage = std::move(meta->token_usage);
+}
+
+void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, const FileProbe& files) {
+  PageFileName file(page.index);
+  normalize_page_file_paths(folders, page, file, files);
+  page.manual_translation_missing =
+      manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
+  if (!page.quality_path) return take_quality_metadata(page, std::nullopt);
+  fs::path report = folders.full_translation;
+  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json")));
 }
 
 }  // namespace
@@ -59,6 +144,7 @@ Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
 
 Result<ChapterMeta> read_chapter_record(const fs::path& chapter_dir) {
   const std::string text = TRY(read_text_file(chapter_dir / kChapterFile));
+  if (auto known = chapter_record_read(chapter_dir, text)) return std::move(*known);
   return json::read<ChapterMeta>(text);
 }
 
@@ -71,18 +157,37 @@ Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
 
 Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter, std::size_t position) {
   TRY(create_dirs(chapter_dir));
-  ChapterMeta copy = chapter;
-  const bool manual = is_manual_status(copy.status);
+  const bool manual = is_manual_status(chapter.status);
   // One page alone is looked up file by file; the manual flags of all pages from listings.
   const FileProbe files = manual ? FileProbe::listing() : FileProbe{};
-  for (std::size_t i = 0; i < copy.pages.size(); ++i) {
+  const PageFolders folders(chapter_dir, files);
+  // The pages written: the caller's, but copies of those the save changes.
+  std::deque<MangaPage> changed;
+  PageRefs pages;
+  pages.reserve(chapter.pages.size());
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
+    const MangaPage& held = chapter.pages[i];
+    if (i == position) {
+      refresh_page(folders, manual, changed.emplace_back(held), files);
+      pages.emplace_back(changed.back());
+      continue;
+    }
     // Without a manual status no flag is set, so no disk is needed to know it.
-    if (i == position) refresh_page(chapter_dir, manual, copy.pages[i], files);
-    else if (manual) apply_manual_flag(chapter_dir, manual, copy.pages[i], files);
-    else copy.pages[i].manual_translation_missing = false;
+    bool missing = false;
+    if (manual) {
+      PageFileName file(held.index);
+      missing = manual_translation_missing(folders, manual, has_full_translation(folders, file, files), file, files);
+    }
+    if (missing == held.manual_translation_missing) {
+      pages.emplace_back(held);
+    } else {
+      changed.emplace_back(held).manual_translation_missing = missing;
+      pages.emplace_back(changed.back());
+    }
   }
-  copy.token_usage = chapter_token_usage(copy.pages);
-  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, std::move(copy)));
+  ChapterMeta fields = chapter_fields(chapter);
+  fields.token_usage = chapter_token_usage(pages);
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages));
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three
@@ -91,13 +196,18 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const bool manual = is_manual_status(chapter.status);
   const FileProbe files = FileProbe::listing();
-  for (auto& page : chapter.pages) refresh_page(chapter_dir, manual, page, files);
+  const PageFolders folders(chapter_dir, files);
+  for (auto& page : chapter.pages) refresh_page(folders, manual, page, files);
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
 void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
   const FileProbe files = FileProbe::listing();
-  for (auto& page : pages) normalize_page_file_paths(chapter_dir, page, files);
+  const PageFolders folders(chapter_dir, files);
+  for (auto& page : pages) {
+    PageFileName file(page.index);
+    normalize_page_file_paths(folders, page, file, files);
+  }
 }
 
 std::optional<fs::path> existing_source_image(const fs::path& chapter_dir, uint64_t index, const FileProbe& files) {
@@ -151,20 +261,7 @@ void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
 
 void sync_page_quality_metadata(const fs::path& chapter_dir, MangaPage& page, const FileProbe& files) {
   const fs::path report = quality_path(chapter_dir, page.index);
-  auto meta = files.exists(report) ? cached_quality_metadata(report) : std::nullopt;
-  if (!meta) {
-    page.token_usage.reset();
-    return;
-  }
-  page.review_count = meta->needs_review_count;
-  page.warning_count = meta->warning_count;
-  page.token_usage = std::move(meta->token_usage);
-}
-
-std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages) {
-  std::optional<AiTokenUsage> total;
-  for (const auto& page : pages) total = merge_token_usage(std::move(total), page.token_usage);
-  return total;
+  take_quality_metadata(page, files.exists(report) ? cached_quality_metadata(report) : std::nullopt);
 }
 
 }  // namespace pw

@@ -55,8 +55,13 @@ std::optional<QualityMetadata> read_quality_metadata(const std::filesystem::path
 void sync_quality_metadata(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
 // One page's share of `sync_quality_metadata`: its counts and token usage from its report.
 void sync_page_quality_metadata(const std::filesystem::path& chapter_dir, MangaPage& page, const FileProbe& files = {});
-// The chapter's token usage: every page's, merged in page order.
-std::optional<AiTokenUsage> chapter_token_usage(const std::vector<MangaPage>& pages);
+// The chapter's token usage: every page's, merged in page order (pages or references to them).
+template <class Pages>
+std::optional<AiTokenUsage> chapter_token_usage(const Pages& pages) {
+  std::optional<AiTokenUsage> total;
+  for (const MangaPage& page : pages) total = merge_token_usage(std::move(total), page.token_usage);
+  return total;
+}
 
 // The three refresh steps, in order. Each page's refresh looks at that page's files only.
 void refresh_chapter(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);

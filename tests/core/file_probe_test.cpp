@@ -41,6 +41,9 @@ TEST_F(FileProbeTest, ListingFindsWhatLookingFindsForEveryKindOfEntry) {
   for (const auto& path : paths) {
     EXPECT_EQ(listing.exists(path), path_exists(path)) << path;
     EXPECT_EQ(FileProbe{}.exists(path), path_exists(path)) << path;
+    const std::string& text = path.native();
+    const auto slash = text.rfind('/');
+    EXPECT_EQ(listing.exists_in(text.substr(0, slash), text.substr(slash + 1)), path_exists(path)) << path;
   }
 }
 

@@ -10,8 +10,15 @@ namespace {
 TEST(Text, Utf8CheckAndLossyDecode) {
   EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
   EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));
-  for (const char* bad : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"}) {
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+  // Each sequence at every offset of an eight-byte run of ASCII, and ahead of one.
+  for (std::size_t pad = 0; pad < 10; ++pad) {
+    const std::string ascii(pad, 'a');
+    EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + "abcdefghij")) << pad;
+    for (const char* bad : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"}) {
+      EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+      EXPECT_FALSE(is_valid_utf8(ascii + bad)) << pad << bad;
+      EXPECT_FALSE(is_valid_utf8(ascii + bad + "abcdefghij")) << pad << bad;
+    }
   }
   struct Case {
     std::string in, out;

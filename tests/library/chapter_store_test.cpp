@@ -70,6 +70,23 @@ TEST_F(ChapterStore, LegacySourceFolder) {
   EXPECT_EQ(c.pages[0].original_path, (dir / "original" / "page_001.png").string());
 }
 
+// The legacy folders are looked in only where the current ones hold nothing.
+TEST_F(ChapterStore, LegacyOcrAndTranslationFolders) {
+  fs::remove_all(dir / "26acc7");
+  touch(dir / "ocr" / "page_001.json");
+  touch(dir / "translations" / "page_001.json");
+  touch(dir / "translations" / "page_002.json");
+  touch(translation_full_write_path(dir, 1));
+  auto c = chapter(3, "manual_ready");
+  refresh_chapter(dir, c);
+  EXPECT_EQ(c.pages[0].ocr_path, (dir / "ocr" / "page_001.json").string());
+  EXPECT_EQ(c.pages[0].translation_path, (dir / "translations" / "page_001.json").string());
+  EXPECT_EQ(c.pages[1].translation_path, (dir / "08aaf6" / "page_002.json").string());
+  EXPECT_FALSE(c.pages[2].translation_path);
+  EXPECT_FALSE(c.pages[0].manual_translation_missing);
+  EXPECT_TRUE(c.pages[2].manual_translation_missing);
+}
+
 TEST_F(ChapterStore, OptionalPathsFollowTheDisk) {
   auto c = chapter(1);
   c.pages[0].translated_path = "/gone.png";
@@ -229,6 +246,23 @@ TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
     ASSERT_TRUE(save_chapter_page(dir, held, 1));
     EXPECT_EQ(read_text_file(dir / kChapterFile).value(), again);
   }
+}
+
+// A read of the text a save just wrote gives what parsing it gives, even for a text that does
+// not read back as the record it was written from; any other text is parsed.
+TEST_F(ChapterStore, ReadingTheTextJustWrittenGivesWhatParsingGives) {
+  ChapterMeta held = chapter(3);
+  held.pages[1].error = "bad \xff byte";
+  ASSERT_TRUE(save_chapter_page(dir, held, 1));
+  const std::string text = read_text_file(dir / kChapterFile).value();
+  EXPECT_EQ(json::to_compact(read_chapter_record(dir).value()),
+            json::to_compact(json::read<ChapterMeta>(text).value()));
+  EXPECT_EQ(read_chapter_record(dir)->pages[1].error, "bad \uFFFD byte");
+
+  std::string edited = text;
+  edited.replace(edited.find("\"T\""), 3, "\"U\"");
+  ASSERT_TRUE(write_file(dir / kChapterFile, edited));
+  EXPECT_EQ(read_chapter_record(dir)->title, "U");
 }
 
 TEST_F(ChapterStore, ChapterWithoutReportsSavesNullUsage) {
