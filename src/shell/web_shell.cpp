@@ -222,8 +222,26 @@ class Shell final : public WebShell {
         call->answer = std::move(result);
         return;
       }
-      queue_.post([this, id = call->id, result = std::move(result)] { run_script(reply_script(id, result)); });
+      queue_.post([this, id = call->id, result = std::move(result)] { send_late_reply(id, result); });
     };
+  }
+
+  // The reply's text goes to the page as an argument of kLateReplyFunctionBody, not inside a
+  // script of its own, which WebKit would keep compiled with its text.
+  void send_late_reply(std::uint64_t id, const CommandReply& result) {
+    const std::string text = result ? *result : result.error();
+    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return run_script(reply_script(id, result));
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(double(id)));
+    g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(result ? 1 : 0));
+    g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(text.c_str()));
+    // Held here as well: whether the call sinks a floating argument is not promised.
+    GVariant* argument_dict = g_variant_ref_sink(g_variant_builder_end(&arguments));
+    const std::string body(kLateReplyFunctionBody);
+    webkit_web_view_call_async_javascript_function(view_, body.c_str(), gssize(body.size()), argument_dict, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+    g_variant_unref(argument_dict);
   }
 
   void run_script(const std::string& script) {
