@@ -44,8 +44,8 @@ std::string event_script(std::string_view name, std::string_view payload_json);
 // Late replies. WebKit builds a reply's value in a JavaScript context of its own that it may
 // drop while a command runs, so only a reply given inside the message's callback carries a
 // value. An asynchronous command is answered there with {"<kPendingReplyKey>": id}; its result
-// follows after every event sent before it, through kLateReplyFunctionBody (or, for text that is
-// not UTF-8, as the script reply_script(id, ...)). The page script
+// follows after every event sent before it, as the script reply_script(id, ...) or, when large,
+// through kLateReplyFunctionBody. The page script
 // kPageBridgeScript, run before the app's own scripts, keeps postMessage's promise open until
 // that result comes and settles it as an immediate reply would: the value, or an Error with
 // the command's error text.

@@ -226,11 +226,15 @@ class Shell final : public WebShell {
     };
   }
 
-  // The reply's text goes to the page as an argument of kLateReplyFunctionBody, not inside a
-  // script of its own, which WebKit would keep compiled with its text.
+  // A large reply's text goes to the page as an argument of kLateReplyFunctionBody, not inside a
+  // script of its own, which WebKit would keep compiled with its text. A small one goes as a
+  // script, which is quicker.
   void send_late_reply(std::uint64_t id, const CommandReply& result) {
-    const std::string text = result ? *result : result.error();
-    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return run_script(reply_script(id, result));
+    constexpr std::size_t kLargeReplyBytes = 64 * 1024;
+    const std::string& text = result ? *result : result.error();
+    if (text.size() < kLargeReplyBytes || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+      return run_script(reply_script(id, result));
+    }
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(double(id)));
