@@ -44,7 +44,8 @@ std::string event_script(std::string_view name, std::string_view payload_json);
 // Late replies. WebKit builds a reply's value in a JavaScript context of its own that it may
 // drop while a command runs, so only a reply given inside the message's callback carries a
 // value. An asynchronous command is answered there with {"<kPendingReplyKey>": id}; its result
-// follows as a script, reply_script(id, ...), after every event sent before it. The page script
+// follows after every event sent before it, as the script reply_script(id, ...) or, when large,
+// through kLateReplyFunctionBody. The page script
 // kPageBridgeScript, run before the app's own scripts, keeps postMessage's promise open until
 // that result comes and settles it as an immediate reply would: the value, or an Error with
 // the command's error text.
@@ -53,5 +54,10 @@ std::string pending_reply_json(std::uint64_t id);
 // `window.__panelwrightReply?.(id, true, <value>)` or `(id, false, "<error text>")`.
 std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json);
 extern const std::string_view kPageBridgeScript;
+// The same settling as the body of a function of `id`, `ok` (1 or 0) and `reply`, the reply's
+// JSON text or the error text. One unchanging function: WebKit keeps a script compiled, with its
+// text, after it ran, and a page image's reply runs to megabytes.
+inline constexpr std::string_view kLateReplyFunctionBody =
+    "window.__panelwrightReply?.(id, ok === 1, ok === 1 ? JSON.parse(reply) : reply);";
 
 }  // namespace pw::shell

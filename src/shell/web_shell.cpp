@@ -107,6 +107,9 @@ class Shell final : public WebShell {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    // The app's own assets are compiled in and its pages are shown one at a time: a page image
+    // left behind is dropped with its decoded pixels rather than kept in a browser-sized cache.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(web_context, "app", &Shell::on_app_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
@@ -219,8 +222,30 @@ class Shell final : public WebShell {
         call->answer = std::move(result);
         return;
       }
-      queue_.post([this, id = call->id, result = std::move(result)] { run_script(reply_script(id, result)); });
+      queue_.post([this, id = call->id, result = std::move(result)] { send_late_reply(id, result); });
     };
+  }
+
+  // A large reply's text goes to the page as an argument of kLateReplyFunctionBody, not inside a
+  // script of its own, which WebKit would keep compiled with its text. A small one goes as a
+  // script, which is quicker.
+  void send_late_reply(std::uint64_t id, const CommandReply& result) {
+    constexpr std::size_t kLargeReplyBytes = 64 * 1024;
+    const std::string& text = result ? *result : result.error();
+    if (text.size() < kLargeReplyBytes || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+      return run_script(reply_script(id, result));
+    }
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(double(id)));
+    g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(result ? 1 : 0));
+    g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(text.c_str()));
+    // Held here as well: whether the call sinks a floating argument is not promised.
+    GVariant* argument_dict = g_variant_ref_sink(g_variant_builder_end(&arguments));
+    const std::string body(kLateReplyFunctionBody);
+    webkit_web_view_call_async_javascript_function(view_, body.c_str(), gssize(body.size()), argument_dict, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+    g_variant_unref(argument_dict);
   }
 
   void run_script(const std::string& script) {

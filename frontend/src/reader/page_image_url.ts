@@ -7,15 +7,25 @@
 let current: { dataUrl: string; objectUrl: string } | null = null;
 let blobUrlsWork = typeof URL.createObjectURL === "function";
 
+type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
+const fromBase64 = (Uint8Array as unknown as { fromBase64?: Base64Decoder }).fromBase64;
+
+/** The bytes of base64 text; throws on text that is not base64. */
+function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
+  // Decoded natively where the engine can: no binary string of the whole image is left to collect.
+  if (fromBase64) return fromBase64(base64);
+  const binary = atob(base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 function blobOf(dataUrl: string): Blob | null {
   const comma = dataUrl.indexOf(",");
   const header = comma > 5 ? dataUrl.slice(5, comma) : "";
   if (!dataUrl.startsWith("data:") || !header.endsWith(";base64")) return null;
   try {
-    const binary = atob(dataUrl.slice(comma + 1));
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return new Blob([bytes], { type: header.slice(0, -";base64".length) });
+    return new Blob([bytesOf(dataUrl.slice(comma + 1))], { type: header.slice(0, -";base64".length) });
   } catch {
     return null;
   }
