@@ -11,6 +11,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "core/app_dirs.hpp"
+#include "library/chapter_paths.hpp"
+#include "library/chapter_store.hpp"
 #include "shell/command_handler.hpp"
 #include "shell_test_support.hpp"
 
@@ -114,6 +117,14 @@ TEST_F(WebShellTest, EventsFromWorkersReachThePageInOrder) {
 TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
   auto* view = open_shell();
   ASSERT_NE(view, nullptr);
+  // A reply of hundreds of kilobytes, not ASCII, takes the path of large replies.
+  const auto chapters = app_data_root(pw::testing::context_in(root).app.dirs);
+  ASSERT_TRUE(chapters) << chapters.error();
+  ChapterMeta big{
+      "big", "src",       "第一話 \u2028 \"big\"", std::nullopt, std::nullopt, 2000, 0, "uploaded", "t0", "t1",
+      {},    std::nullopt};
+  for (uint64_t i = 0; i < big.page_count; ++i) big.pages.push_back(upload_page(i, "/stored/ページ.png"));
+  ASSERT_TRUE(save_chapter(*chapter_dir(*chapters, "big"), big));
 
   evaluate(view, R"(
     window.__replies = {};
@@ -125,8 +136,11 @@ TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
     note('later', { cmd: 'list_chapters' });
     note('later, refused', { cmd: 'load_chapter', args: { chapterId: 'missing' } });
     note('unknown', { cmd: 'nope' });
+    ipc.postMessage({ cmd: 'load_chapter', args: { chapterId: 'big' } }).then(
+      (c) => (window.__replies['later, large'] = c.title + ' ' + c.pages.length + ' ' + c.pages[1999].original_path),
+      (error) => (window.__replies['later, large'] = 'Error ' + error.message));
     true)");
-  ASSERT_TRUE(spin_until([&] { return evaluate(view, "Object.keys(window.__replies).length") == "4"; }));
+  ASSERT_TRUE(spin_until([&] { return evaluate(view, "Object.keys(window.__replies).length") == "5"; }));
 
   pw::testing::ReplySlot refused;
   CommandHandler(std::make_shared<const CommandContext>(pw::testing::context_in(root)), [](auto task) {
@@ -141,9 +155,11 @@ TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
   const auto table = json::parse(pw::testing::outcome(json::read<std::string>(*replies)).substr(4));
   ASSERT_TRUE(table.has_value()) << table.error();
   EXPECT_TRUE(table->find("at once")->string().starts_with("value {")) << table->find("at once")->string();
-  EXPECT_EQ(table->find("later")->string(), "value []");
+  EXPECT_TRUE(table->find("later")->string().starts_with(R"(value [{"chapter_id":"big",)"))
+      << table->find("later")->string();
   EXPECT_EQ(table->find("later, refused")->string(), "Error " + expected_refusal.error());
   EXPECT_EQ(table->find("unknown")->string(), "Error Command nope not found");
+  EXPECT_EQ(table->find("later, large")->string(), "第一話 \u2028 \"big\" 2000 /stored/ページ.png");
 }
 
 }  // namespace
