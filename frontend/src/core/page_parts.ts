@@ -14,14 +14,11 @@ interface DrawnPart extends PartMarkup {
 /** The parts drawn last into each container. */
 const drawnParts = new Map<Node, DrawnPart[]>();
 
-/**
- * Parsed in a detached element of the page's own document: nodes parsed in a template's content
- * would be adopted one by one when inserted. A script in the markup is not run either way.
- */
+/** Parsed inert in a template: no image loads and no handler runs until the part is inserted. */
 function parse(markup: string): ChildNode[] {
-  const holder = document.createElement("div");
-  holder.innerHTML = markup;
-  return [...holder.childNodes];
+  const template = document.createElement("template");
+  template.innerHTML = markup;
+  return [...template.content.childNodes];
 }
 
 function stillIn(container: Node, part: DrawnPart): boolean {
