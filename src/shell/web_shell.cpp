@@ -242,8 +242,8 @@ class Shell final : public WebShell {
     g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(text.c_str()));
     // Held here as well: whether the call sinks a floating argument is not promised.
     GVariant* argument_dict = g_variant_ref_sink(g_variant_builder_end(&arguments));
-    const std::string body(kLateReplyFunctionBody);
-    webkit_web_view_call_async_javascript_function(view_, body.c_str(), gssize(body.size()), argument_dict, nullptr,
+    webkit_web_view_call_async_javascript_function(view_, kLateReplyFunctionBody.data(),
+                                                   gssize(kLateReplyFunctionBody.size()), argument_dict, nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
     g_variant_unref(argument_dict);
   }
