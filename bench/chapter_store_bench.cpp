@@ -1,6 +1,8 @@
 // Chapter records: read_chapter + save_chapter of a 500-page chapter, the record work of one
-// page command (a read and three one-page saves) on chapters of 10 and 100 pages, and reading
-// 1,000 chapter records, beside the untyped parse of the same text by nlohmann::json.
+// page command (a read and three one-page saves) on chapters of 10 and 100 pages, reading
+// 1,000 chapter records, beside the untyped parse of the same text by nlohmann::json, and the
+// list command's reply for a library of 1,000 chapters: unchanged since the last list, with one
+// chapter saved since, and with every record rewritten since.
 #include <unistd.h>
 
 #include <thread>
@@ -11,6 +13,7 @@
 #include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
+#include "library/library_commands.hpp"
 #include "library/quality_report_cache.hpp"
 
 namespace pw {
@@ -109,6 +112,72 @@ void BM_ReferenceNlohmannParse1000(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000 * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReferenceNlohmannParse1000)->Unit(benchmark::kMillisecond);
+
+// A library of 1,000 chapters of ten pages each, settled; the context lists it.
+struct BenchLibrary {
+  LibraryContext context;
+  fs::path chapters;
+
+  explicit BenchLibrary(std::size_t count) {
+    const fs::path root = fs::temp_directory_path() / ("pw-bench-library-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    context.dirs.app_data_dir = root;
+    chapters = root / "data" / "chapters";
+    for (std::size_t i = 0; i < count; ++i) (void)save_chapter(chapters / id(i), chapter(i, "2026-01-01T00:00:00Z"));
+    std::this_thread::sleep_for(kSettledFor);
+  }
+  ~BenchLibrary() { fs::remove_all(context.dirs.app_data_dir); }
+
+  static std::string id(std::size_t i) { return "bench_" + std::to_string(1000 + i); }
+  ChapterMeta chapter(std::size_t i, std::string updated_at) const {
+    ChapterMeta c = make_chapter(chapters / id(i), 10);
+    c.chapter_id = id(i);
+    c.title = "Chapter " + std::to_string(i);
+    c.updated_at = std::move(updated_at);
+    return c;
+  }
+};
+
+void list_reply(benchmark::State& state, const LibraryContext& context) {
+  auto reply = list_chapters_json(context);
+  if (!reply) return state.SkipWithError("list failed");
+  benchmark::DoNotOptimize(reply);
+}
+
+void BM_ListChapters1000Unchanged(benchmark::State& state) {
+  BenchLibrary library(1000);
+  list_reply(state, library.context);
+  for (auto _ : state) list_reply(state, library.context);
+}
+BENCHMARK(BM_ListChapters1000Unchanged)->Unit(benchmark::kMillisecond);
+
+void BM_ListChapters1000OneSaved(benchmark::State& state) {
+  BenchLibrary library(1000);
+  list_reply(state, library.context);
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)save_chapter(library.chapters / BenchLibrary::id(0),
+                       library.chapter(0, "2026-02-01T00:00:" + std::to_string(10 + n++ % 50) + "Z"));
+    state.ResumeTiming();
+    list_reply(state, library.context);
+  }
+}
+BENCHMARK(BM_ListChapters1000OneSaved)->Unit(benchmark::kMillisecond);
+
+void BM_ListChapters1000AllSaved(benchmark::State& state) {
+  BenchLibrary library(1000);
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string updated_at = "2026-02-01T00:00:" + std::to_string(10 + n++ % 50) + "Z";
+    for (std::size_t i = 0; i < 1000; ++i)
+      (void)save_chapter(library.chapters / BenchLibrary::id(i), library.chapter(i, updated_at));
+    state.ResumeTiming();
+    list_reply(state, library.context);
+  }
+}
+BENCHMARK(BM_ListChapters1000AllSaved)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pw

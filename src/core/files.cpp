@@ -56,13 +56,15 @@ bool path_exists(const fs::path& path) {
 
 std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
 
-Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
-  // Non-blocking, so opening a FIFO returns at once and is refused below instead of waiting
-  // for a writer.
-  UniqueFd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (!file.valid()) return fail(os_error_text(errno));
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0) return fail(os_error_text(errno));
+namespace {
+
+// Non-blocking, so opening a FIFO returns at once and is refused below instead of waiting for
+// a writer.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
+// The whole of an open file; `st` is its status when opened.
+Result<std::string> read_opened(int fd, std::size_t max_bytes, struct stat& st) {
+  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));  // what reading it would say
   if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -71,7 +73,7 @@ Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes)
   out.reserve(size);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
@@ -86,10 +88,32 @@ Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes)
   return out;
 }
 
-Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) {
-  auto bytes = TRY(read_file_bytes(path, max_bytes));
+Result<std::string> valid_utf8(std::string bytes) {
   if (!is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
   return bytes;
+}
+
+}  // namespace
+
+Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
+  UniqueFd file{::open(path.c_str(), kReadFlags)};
+  if (!file.valid()) return fail(os_error_text(errno));
+  struct stat st;
+  return read_opened(file.get(), max_bytes, st);
+}
+
+Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) {
+  return valid_utf8(TRY(read_file_bytes(path, max_bytes)));
+}
+
+Result<std::string> read_text_file_at(int dir_fd, const char* path, FileIdentity& identity, std::size_t max_bytes) {
+  UniqueFd file{::openat(dir_fd, path, kReadFlags)};
+  if (!file.valid()) return fail(os_error_text(errno));
+  struct stat st;
+  auto bytes = read_opened(file.get(), max_bytes, st);
+  if (!bytes) return bytes;
+  identity = file_identity(st);
+  return valid_utf8(std::move(*bytes));
 }
 
 Status write_file(const fs::path& path, std::string_view data) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/file_identity.hpp"
 #include "core/result.hpp"
 
 namespace pw {
@@ -32,6 +33,10 @@ inline constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes = kMaxFileBytes);
 // Reads the whole file and requires valid UTF-8.
 Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes = kMaxTextFileBytes);
+// The same for `path` relative to the folder open as `dir_fd`; `identity` is set to the file's
+// as it was opened, before the read.
+Result<std::string> read_text_file_at(int dir_fd, const char* path, FileIdentity& identity,
+                                      std::size_t max_bytes = kMaxTextFileBytes);
 
 // Writes all of `data` to the descriptor, resuming after short writes and interruptions.
 Status write_all_to(int fd, std::string_view data);

@@ -143,7 +143,10 @@ Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
 }
 
 Result<ChapterMeta> read_chapter_record(const fs::path& chapter_dir) {
-  const std::string text = TRY(read_text_file(chapter_dir / kChapterFile));
+  return chapter_record_of_text(chapter_dir, TRY(read_text_file(chapter_dir / kChapterFile)));
+}
+
+Result<ChapterMeta> chapter_record_of_text(const fs::path& chapter_dir, std::string_view text) {
   if (auto known = chapter_record_read(chapter_dir, text)) return std::move(*known);
   return json::read<ChapterMeta>(text);
 }

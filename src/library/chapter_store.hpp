@@ -25,6 +25,8 @@ Result<ChapterMeta> read_chapter(const std::filesystem::path& chapter_dir);
 // The record as stored, without the refresh: enough for what the refresh never changes
 // (titles, statuses, counts, dates), at no cost per page file.
 Result<ChapterMeta> read_chapter_record(const std::filesystem::path& chapter_dir);
+// `read_chapter_record` of a record whose text has been read from `chapter_dir`.
+Result<ChapterMeta> chapter_record_of_text(const std::filesystem::path& chapter_dir, std::string_view text);
 
 // Writes a refreshed copy; the caller's record is left as it was.
 Status save_chapter(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter);

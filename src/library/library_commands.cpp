@@ -6,6 +6,7 @@
 
 #include "core/files.hpp"
 #include "core/text.hpp"
+#include "library/chapter_list_rows.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
@@ -18,20 +19,6 @@ fs::path chapters_dir(const fs::path& root) { return root / "chapters"; }
 Result<fs::path> chapter_folder(const LibraryContext& context, std::string_view chapter_id) {
   const fs::path root = TRY(data_root(context.dirs));
   return chapter_dir(root, chapter_id);
-}
-
-Result<std::vector<fs::path>> chapter_folders(const fs::path& chapters) {
-  std::vector<fs::path> folders;
-  std::error_code ec;
-  fs::directory_iterator it(chapters, ec);
-  if (ec) return fail(error_text(ec));
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail(error_text(ec));
-    std::error_code kind_ec;
-    if (fs::is_directory(it->path(), kind_ec)) folders.push_back(it->path());
-  }
-  if (ec) return fail(error_text(ec));
-  return folders;
 }
 
 Status open_folder_of(const LibraryContext& context, std::string_view chapter_id,
@@ -60,17 +47,41 @@ ChapterListItem chapter_list_item(const ChapterMeta& chapter) {
                          chapter.status,     chapter.updated_at};
 }
 
-Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context) {
+namespace {
+
+// Every readable chapter's row, newest `updated_at` first.
+Result<std::vector<ChapterListRows::Row>> sorted_rows(const LibraryContext& context) {
   const fs::path root = TRY(data_root(context.dirs));
   TRY(create_dirs(chapters_dir(root)));
-  std::vector<ChapterListItem> rows;
   // A row holds nothing the refresh from the page files changes, so the record is read as stored.
-  for (const auto& folder : TRY(chapter_folders(chapters_dir(root)))) {
-    if (auto chapter = read_chapter_record(folder)) rows.push_back(chapter_list_item(*chapter));
-  }
+  static ChapterListRows kept_rows;
+  auto rows = TRY(kept_rows.rows(chapters_dir(root)));
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const ChapterListItem& a, const ChapterListItem& b) { return a.updated_at > b.updated_at; });
+                   [](const auto& a, const auto& b) { return a->item.updated_at > b->item.updated_at; });
   return rows;
+}
+
+}  // namespace
+
+Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context) {
+  std::vector<ChapterListItem> items;
+  for (const auto& row : TRY(sorted_rows(context))) items.push_back(row->item);
+  return items;
+}
+
+Result<std::string> list_chapters_json(const LibraryContext& context) {
+  const auto rows = TRY(sorted_rows(context));
+  std::size_t size = 2 + rows.size();
+  for (const auto& row : rows) size += row->json.size();
+  std::string out;
+  out.reserve(size);
+  out += '[';
+  for (const auto& row : rows) {
+    if (out.size() > 1) out += ',';
+    out += row->json;
+  }
+  out += ']';
+  return out;
 }
 
 Result<ChapterMeta> load_chapter(const LibraryContext& context, std::string_view chapter_id) {

@@ -40,6 +40,8 @@ ChapterListItem chapter_list_item(const ChapterMeta& chapter);
 
 // Every readable chapter, newest `updated_at` first.
 Result<std::vector<ChapterListItem>> list_chapters(const LibraryContext& context);
+// The same as the command's reply: `json::to_compact` of the list.
+Result<std::string> list_chapters_json(const LibraryContext& context);
 Result<ChapterMeta> load_chapter(const LibraryContext& context, std::string_view chapter_id);
 // Removes the chapter folder, only when it lies strictly inside the chapters folder once
 // symbolic links are resolved.

@@ -1,7 +1,5 @@
 #include "library/quality_report_cache.hpp"
 
-#include <sys/stat.h>
-
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -9,24 +7,8 @@
 namespace pw {
 namespace {
 
-struct Identity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec changed{};
-  timespec modified{};
-
-  bool operator==(const Identity& other) const {
-    const auto same = [](const timespec& a, const timespec& b) {
-      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return device == other.device && inode == other.inode && size == other.size && same(changed, other.changed) &&
-           same(modified, other.modified);
-  }
-};
-
 struct Read {
-  Identity identity;
+  FileIdentity identity;
   std::optional<QualityMetadata> meta;
 };
 
@@ -36,24 +18,12 @@ constexpr std::size_t kMaxReports = 100'000;
 std::mutex reads_mutex;
 std::unordered_map<std::string, Read> reads;
 
-std::optional<Identity> identity_of(const std::filesystem::path& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino, st.st_size, st.st_ctim, st.st_mtim};
-}
-
-bool settled(const Identity& identity, std::chrono::system_clock::time_point read_at) {
-  const auto changed = std::chrono::system_clock::time_point{std::chrono::seconds{identity.changed.tv_sec} +
-                                                             std::chrono::nanoseconds{identity.changed.tv_nsec}};
-  return changed + kSettledFor <= read_at;
-}
-
 }  // namespace
 
 std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report) {
   // The identity is taken before the read: a change in between makes the next look a miss.
   const auto read_at = std::chrono::system_clock::now();
-  const std::optional<Identity> identity = identity_of(report);
+  const std::optional<FileIdentity> identity = file_identity(report);
   if (!identity) return read_quality_metadata(report);
   {
     std::lock_guard lock(reads_mutex);

@@ -1,19 +1,15 @@
 // Quality reports as last read, by file, so that a chapter's refresh reads again only the
-// reports that changed. A report is taken as read when its device, inode, size and change and
-// modification times are as they were, and its last change came at least `kSettledFor` before
-// that read: any later change, in place or by replacement, then has a later change time,
-// whatever the file system's time granularity.
+// reports that changed. A report is taken as read when its identity is as it was and was
+// settled when read (core/file_identity.hpp).
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
+#include "core/file_identity.hpp"
 #include "library/chapter_store.hpp"
 
 namespace pw {
-
-inline constexpr std::chrono::seconds kSettledFor{2};
 
 // `read_quality_metadata` of the report, from the last read when it has not changed since.
 std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report);

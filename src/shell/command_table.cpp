@@ -42,7 +42,7 @@ CommandReply chapter_command(const CommandContext& c, const CommandArgs& a) {
   return reply(operation(c.app, chapter_id));
 }
 
-CommandReply list_chapters_command(const CommandContext& c, const CommandArgs&) { return reply(list_chapters(c.app)); }
+CommandReply list_chapters_command(const CommandContext& c, const CommandArgs&) { return list_chapters_json(c.app); }
 
 CommandReply get_page_image_command(const CommandContext& c, const CommandArgs& a) {
   const auto chapter_id = TRY(a.get<Text>("chapterId"));

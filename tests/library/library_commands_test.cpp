@@ -1,10 +1,15 @@
 #include "library/library_commands.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <map>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/file_identity.hpp"
 #include "core/text.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
@@ -50,9 +55,12 @@ TEST_F(LibraryCommandsTest, ListCreatesTheChaptersFolderAndSkipsWhatIsNoChapter)
   auto empty = list_chapters(context);
   ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->empty());
+  EXPECT_EQ(list_chapters_json(context).value_or("<failed>"), "[]");
   EXPECT_TRUE(fs::is_directory(chapters_folder(context)));
 
-  store("old", chapter_record("old", "2024-01-01T00:00:00+00:00"));
+  ChapterMeta old = chapter_record("old", "2024-01-01T00:00:00+00:00");
+  old.title = "\"Quoted\"\t\x01 \xE2\x80\xA8 \xE7\xAB\xA0";  // escapes, a line separator, CJK
+  store("old", old);
   store("folder-name", chapter_record("stored-id", "2024-03-01T00:00:00+00:00",
                                       {PageStatus::Rendered, PageStatus::Failed, PageStatus::Rendered}));
   put_file(folder("no-record") / "a1340c" / "page_001.png", "x");
@@ -71,6 +79,7 @@ TEST_F(LibraryCommandsTest, ListCreatesTheChaptersFolderAndSkipsWhatIsNoChapter)
   EXPECT_EQ(json::to_compact((*rows)[0]),
             R"({"chapter_id":"stored-id","title":"Title stored-id","manga_title":null,"source_url":"uploaded",)"
             R"("page_count":3,"rendered_count":2,"status":"uploaded","updated_at":"2024-03-01T00:00:00+00:00"})");
+  EXPECT_EQ(list_chapters_json(context).value_or("<failed>"), json::to_compact(*rows));
   // Rows are read without the refresh from page files, and still match the refreshed record.
   for (const auto& [id, row] : {std::pair{"folder-name", (*rows)[0]}, std::pair{"link", (*rows)[1]}}) {
     EXPECT_EQ(json::to_compact(row), json::to_compact(chapter_list_item(*load_chapter(context, id))));
@@ -104,6 +113,60 @@ TEST_F(LibraryCommandsTest, ListShowsTheStoredPageCount) {
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].page_count, 7u);
   EXPECT_EQ((*rows)[0].rendered_count, 1u);
+}
+
+// Listing again reads only what changed: each kind of change must still show, both for
+// records that had settled when last listed and for records changed just before.
+TEST_F(LibraryCommandsTest, ListShowsEveryChangeToARecordSinceTheLastList) {
+  const auto record_file = [&](const std::string& id) { return folder(id) / "chapter.json"; };
+  const auto titles = [&] {
+    auto rows = list_chapters(context);
+    EXPECT_TRUE(rows) << rows.error();
+    std::map<std::string, std::string> out;
+    for (const auto& row : rows.value_or(std::vector<ChapterListItem>{})) out[row.chapter_id] = row.title;
+    return out;
+  };
+  // Same size, written in place, its modification time put back as a copying tool would.
+  const auto retitle_in_place = [&](const std::string& id, std::string_view from, std::string_view to) {
+    const fs::path file = record_file(id);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::string text = file_bytes(file);
+    text.replace(text.find(from), from.size(), to);
+    put_file(file, text);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  };
+  const auto store_all = [&] {
+    for (const char* id : {"in-place", "replaced", "broken", "removed"}) store(id, chapter_record(id, "t"));
+  };
+  const auto change_all = [&] {
+    retitle_in_place("in-place", "Title", "Tilde");
+    ChapterMeta replaced = chapter_record("replaced", "t");
+    replaced.title = "Tilde replaced";
+    store("replaced", replaced);
+    put_file(record_file("broken"), "{");
+    fs::remove_all(folder("removed"));
+  };
+  using Titles = std::map<std::string, std::string>;
+  const Titles stored{{"in-place", "Title in-place"},
+                      {"replaced", "Title replaced"},
+                      {"broken", "Title broken"},
+                      {"removed", "Title removed"}};
+  const Titles changed{{"in-place", "Tilde in-place"}, {"replaced", "Tilde replaced"}};
+
+  store_all();
+  EXPECT_EQ(titles(), stored);
+  change_all();
+  EXPECT_EQ(titles(), changed);
+
+  store_all();
+  std::this_thread::sleep_for(kSettledFor + std::chrono::milliseconds(100));
+  EXPECT_EQ(titles(), stored);
+  change_all();
+  EXPECT_EQ(titles(), changed);
+  store("broken", chapter_record("broken", "t"));
+  EXPECT_EQ(titles().at("broken"), "Title broken");
 }
 
 TEST_F(LibraryCommandsTest, LoadReadsTheRecordAndRefusesIdsThatAreNotAFolderName) {
