@@ -5,12 +5,17 @@
 #include <cerrno>
 
 #include "core/files.hpp"
+#include "core/parallel_for.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
 
 namespace pw {
 namespace fs = std::filesystem;
 namespace {
+
+// Threads besides the caller's that parse a list's new records; only many records are split.
+constexpr std::size_t kExtraParseThreads = 3;
+constexpr std::size_t kRecordsPerThread = 32;
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -29,6 +34,14 @@ std::string record_in(const std::string& name) {
   return path.append(name).append("/").append(kChapterFile);
 }
 
+ChapterListRows::Row row_of(const fs::path& folder, std::string_view text) {
+  auto chapter = chapter_record_of_text(folder, text);
+  if (!chapter) return nullptr;
+  ChapterListItem item = chapter_list_item(*chapter);
+  std::string json = json::to_compact(item);
+  return std::make_shared<const ChapterListRow>(ChapterListRow{std::move(item), std::move(json)});
+}
+
 }  // namespace
 
 Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& chapters) {
@@ -43,8 +56,8 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
   if (!dir) return fail(os_error_text(errno));
   KeptByName next;
   next.reserve(kept_.size());
-  std::vector<Row> rows;
-  rows.reserve(kept_.size());
+  std::vector<const Kept*> in_order;  // map elements stay where they are as others are added
+  in_order.reserve(kept_.size());
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -53,33 +66,49 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
       break;
     }
     if (is_dot_or_dot_dot(entry->d_name)) continue;
-    if (Row row = row_of(::dirfd(dir.get()), entry->d_name, now, next)) rows.push_back(std::move(row));
+    if (const Kept* kept = look(::dirfd(dir.get()), entry->d_name, now, next)) in_order.push_back(kept);
   }
+  parse(next);
   kept_ = std::move(next);
+  std::vector<Row> rows;
+  rows.reserve(in_order.size());
+  for (const Kept* kept : in_order) {
+    if (kept->row) rows.push_back(kept->row);
+  }
   return rows;
 }
 
-ChapterListRows::Row ChapterListRows::row_of(int chapters_fd, const std::string& name,
+ChapterListRows::Kept* ChapterListRows::look(int chapters_fd, const std::string& name,
                                              std::chrono::system_clock::time_point now, KeptByName& next) {
   const std::string record = record_in(name);
   const auto it = kept_.find(name);
   Kept* last = it == kept_.end() ? nullptr : &it->second;
   if (last && last->settled && file_identity_at(chapters_fd, record.c_str()) == last->identity) {
-    return next.insert_or_assign(name, std::move(*last)).first->second.row;
+    return &next.insert_or_assign(name, std::move(*last)).first->second;
   }
   Kept kept;
   auto text = read_text_file_at(chapters_fd, record.c_str(), kept.identity);
   if (!text) return nullptr;
   kept.settled = settled(kept.identity, now);
-  if (last && last->text == *text) {
-    kept.row = std::move(last->row);
-  } else if (auto chapter = chapter_record_of_text(chapters_ / name, *text)) {
-    ChapterListItem item = chapter_list_item(*chapter);
-    std::string json = json::to_compact(item);
-    kept.row = std::make_shared<const ChapterListRow>(ChapterListRow{std::move(item), std::move(json)});
+  kept.unparsed = !(last && last->text == *text);
+  if (!kept.unparsed) kept.row = std::move(last->row);
+  kept.text = std::move(*text);
+  return &next.insert_or_assign(name, std::move(kept)).first->second;
+}
+
+void ChapterListRows::parse(KeptByName& next) const {
+  std::vector<std::pair<const std::string*, Kept*>> unparsed;
+  for (auto& [name, kept] : next) {
+    if (kept.unparsed) unparsed.emplace_back(&name, &kept);
   }
-  if (!kept.settled) kept.text = std::move(*text);
-  return next.insert_or_assign(name, std::move(kept)).first->second.row;
+  parallel_for(unparsed.size(), std::min(kExtraParseThreads, unparsed.size() / kRecordsPerThread), [&](std::size_t i) {
+    auto& [name, kept] = unparsed[i];
+    kept->row = row_of(chapters_ / *name, *kept->text);
+    kept->unparsed = false;
+  });
+  for (auto& [name, kept] : next) {
+    if (kept.settled) kept.text.reset();
+  }
 }
 
 }  // namespace pw

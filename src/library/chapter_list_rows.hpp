@@ -41,10 +41,15 @@ class ChapterListRows {
     bool settled = false;
     std::optional<std::string> text;  // kept only while the identity is not settled
     Row row;                          // null for no valid record
+    bool unparsed = false;            // `text` is new: `row` is yet to be made from it
   };
   using KeptByName = std::unordered_map<std::string, Kept>;
 
-  Row row_of(int chapters_fd, const std::string& name, std::chrono::system_clock::time_point now, KeptByName& next);
+  // What is known of the record of folder `name` without parsing it, put in `next`; null
+  // when it cannot be read.
+  Kept* look(int chapters_fd, const std::string& name, std::chrono::system_clock::time_point now, KeptByName& next);
+  // Parses the unparsed texts, several at a time: a first list of a large library is mostly that.
+  void parse(KeptByName& next) const;
 
   std::mutex mutex_;
   std::filesystem::path chapters_;

@@ -115,6 +115,25 @@ TEST_F(LibraryCommandsTest, ListShowsTheStoredPageCount) {
   EXPECT_EQ((*rows)[0].rendered_count, 1u);
 }
 
+// Enough new records to be parsed on several threads: each row once, in order.
+TEST_F(LibraryCommandsTest, ListOfManyNewRecordsHasEveryRowInOrder) {
+  constexpr int kChapters = 200;
+  for (int i = 0; i < kChapters; ++i) {
+    const std::string id = fmt::format("c{:03}", i);
+    put_file(folder(id) / "chapter.json",
+             json::to_pretty(chapter_record(id, fmt::format("2024-01-01T00:{:02}:{:02}+00:00", i / 60, i % 60),
+                                            {PageStatus::Rendered})));
+  }
+  put_file(folder("c999") / "chapter.json", "{}");
+  auto rows = list_chapters(context);
+  ASSERT_TRUE(rows) << rows.error();
+  ASSERT_EQ(rows->size(), std::size_t{kChapters});
+  for (int i = 0; i < kChapters; ++i) {
+    EXPECT_EQ((*rows)[i].chapter_id, fmt::format("c{:03}", kChapters - 1 - i));
+    EXPECT_EQ((*rows)[i].rendered_count, 1u);
+  }
+}
+
 // Listing again reads only what changed: each kind of change must still show, both for
 // records that had settled when last listed and for records changed just before.
 TEST_F(LibraryCommandsTest, ListShowsEveryChangeToARecordSinceTheLastList) {
