@@ -16,6 +16,9 @@ namespace {
 // Threads besides the caller's that parse a list's new records; only many records are split.
 constexpr std::size_t kExtraParseThreads = 3;
 constexpr std::size_t kRecordsPerThread = 32;
+// The texts kept of records too new to trust their identity; past it, such records are parsed
+// again, however many were just written and however large.
+constexpr std::size_t kMaxKeptTextBytes = std::size_t{16} << 20;
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -69,6 +72,7 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
     if (const Kept* kept = look(::dirfd(dir.get()), entry->d_name, now, next)) in_order.push_back(kept);
   }
   parse(next);
+  drop_texts(next);
   kept_ = std::move(next);
   std::vector<Row> rows;
   rows.reserve(in_order.size());
@@ -106,8 +110,14 @@ void ChapterListRows::parse(KeptByName& next) const {
     kept->row = row_of(chapters_ / *name, *kept->text);
     kept->unparsed = false;
   });
+}
+
+void ChapterListRows::drop_texts(KeptByName& next) {
+  std::size_t kept_bytes = 0;
   for (auto& [name, kept] : next) {
-    if (kept.settled) kept.text.reset();
+    if (!kept.text) continue;
+    if (kept.settled || kept_bytes + kept.text->size() > kMaxKeptTextBytes) kept.text.reset();
+    else kept_bytes += kept.text->size();
   }
 }
 

@@ -39,7 +39,7 @@ class ChapterListRows {
   struct Kept {
     FileIdentity identity;
     bool settled = false;
-    std::optional<std::string> text;  // kept only while the identity is not settled
+    std::optional<std::string> text;  // kept only while the identity is not settled, within a bound
     Row row;                          // null for no valid record
     bool unparsed = false;            // `text` is new: `row` is yet to be made from it
   };
@@ -50,6 +50,8 @@ class ChapterListRows {
   Kept* look(int chapters_fd, const std::string& name, std::chrono::system_clock::time_point now, KeptByName& next);
   // Parses the unparsed texts, several at a time: a first list of a large library is mostly that.
   void parse(KeptByName& next) const;
+  // The texts of records whose identity settled, and of those past the bound of kept texts.
+  static void drop_texts(KeptByName& next);
 
   std::mutex mutex_;
   std::filesystem::path chapters_;
