@@ -2,7 +2,8 @@
 // - process start to the page's first contentful paint: panelwright against a bare WebKit
 //   window loading the same index.html from a file (both started by WebKitWebDriver);
 // - the round trip of a synchronous command from the page (list_chapters, empty library);
-// - list_chapters from the page on a library of 1,000 chapters.
+// - list_chapters from the page on a library of 1,000 chapters: the first list after the
+//   chapters were written, then the median of later ones.
 //   node bench/shell/shell_bench.mjs <build folder>     (inside scripts/test-session)
 import fs from "node:fs";
 import os from "node:os";
@@ -126,8 +127,10 @@ try {
   );
   await fillLibrary(app, 1000);
   await sleep(100);
+  const [first] = await roundTrips(app, "list_chapters", 1);
   const full = summary(await roundTrips(app, "list_chapters", 30));
   const listed = await app.invoke("list_chapters");
+  console.log(`list_chapters round trip, ${listed.length} chapters, first list: ${ms(first)}`);
   console.log(`list_chapters round trip, ${listed.length} chapters: median ${ms(full.median)}, p99 ${ms(full.p99)}`);
 } finally {
   await app.quit();
