@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "core/files.hpp"
 #include "core/parallel_for.hpp"
@@ -49,8 +50,10 @@ ChapterListRows::Row row_of(const fs::path& folder, std::string_view text) {
 
 Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& chapters) {
   std::lock_guard lock(mutex_);
+  // Taken out while this list runs: a list that fails part way keeps nothing, not what it moved.
+  KeptByName last = std::exchange(kept_, {});
   if (chapters != chapters_) {
-    kept_.clear();
+    last.clear();
     chapters_ = chapters;
   }
   // Taken before any identity: an identity settled by then stays until its file changes.
@@ -58,9 +61,9 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
   const OpenDir dir(::opendir(chapters.c_str()));
   if (!dir) return fail(os_error_text(errno));
   KeptByName next;
-  next.reserve(kept_.size());
+  next.reserve(last.size());
   std::vector<const Kept*> in_order;  // map elements stay where they are as others are added
-  in_order.reserve(kept_.size());
+  in_order.reserve(last.size());
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -69,7 +72,7 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
       break;
     }
     if (is_dot_or_dot_dot(entry->d_name)) continue;
-    if (const Kept* kept = look(::dirfd(dir.get()), entry->d_name, now, next)) in_order.push_back(kept);
+    if (const Kept* kept = look(::dirfd(dir.get()), entry->d_name, now, last, next)) in_order.push_back(kept);
   }
   parse(next);
   drop_texts(next);
@@ -83,19 +86,20 @@ Result<std::vector<ChapterListRows::Row>> ChapterListRows::rows(const fs::path& 
 }
 
 ChapterListRows::Kept* ChapterListRows::look(int chapters_fd, const std::string& name,
-                                             std::chrono::system_clock::time_point now, KeptByName& next) {
+                                             std::chrono::system_clock::time_point now, KeptByName& last,
+                                             KeptByName& next) {
   const std::string record = record_in(name);
-  const auto it = kept_.find(name);
-  Kept* last = it == kept_.end() ? nullptr : &it->second;
-  if (last && last->settled && file_identity_at(chapters_fd, record.c_str()) == last->identity) {
-    return &next.insert_or_assign(name, std::move(*last)).first->second;
+  const auto it = last.find(name);
+  Kept* before = it == last.end() ? nullptr : &it->second;
+  if (before && before->settled && file_identity_at(chapters_fd, record.c_str()) == before->identity) {
+    return &next.insert_or_assign(name, std::move(*before)).first->second;
   }
   Kept kept;
   auto text = read_text_file_at(chapters_fd, record.c_str(), kept.identity);
   if (!text) return nullptr;
   kept.settled = settled(kept.identity, now);
-  kept.unparsed = !(last && last->text == *text);
-  if (!kept.unparsed) kept.row = std::move(last->row);
+  kept.unparsed = !(before && before->text == *text);
+  if (!kept.unparsed) kept.row = std::move(before->row);
   kept.text = std::move(*text);
   return &next.insert_or_assign(name, std::move(kept)).first->second;
 }

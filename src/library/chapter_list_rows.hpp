@@ -45,9 +45,10 @@ class ChapterListRows {
   };
   using KeptByName = std::unordered_map<std::string, Kept>;
 
-  // What is known of the record of folder `name` without parsing it, put in `next`; null
-  // when it cannot be read.
-  Kept* look(int chapters_fd, const std::string& name, std::chrono::system_clock::time_point now, KeptByName& next);
+  // What is known of the record of folder `name` without parsing it, from what the last list
+  // kept (`last`, taken from) and put in `next`; null when it cannot be read.
+  Kept* look(int chapters_fd, const std::string& name, std::chrono::system_clock::time_point now, KeptByName& last,
+             KeptByName& next);
   // Parses the unparsed texts, several at a time: a first list of a large library is mostly that.
   void parse(KeptByName& next) const;
   // The texts of records whose identity settled, and of those past the bound of kept texts.
