@@ -8,6 +8,19 @@ namespace {
 // A column narrower than this share of the widest is a mark beside a column, not a column.
 constexpr double kNarrowColumn = 0.35;
 
+// The index of the least count in [begin, end), the first of equals.
+int emptiest(const std::vector<int>& profile, int begin, int end) {
+  return int(std::min_element(profile.begin() + begin, profile.begin() + end) - profile.begin());
+}
+
+// A run this much wider than a column of its block holds texture beside the column (bits of
+// hatching between two haloed columns): a strip this share of a column wide at one end, parted
+// from the glyphs by a halo, where the count falls to this share of the run's median.
+constexpr double kWiderThanColumn = 1.3;
+constexpr double kLeastTextureShare = 0.25;
+constexpr double kMostTextureShare = 0.5;
+constexpr double kHaloCount = 0.6;
+
 }  // namespace
 
 std::vector<Span> ink_runs(const std::vector<int>& profile, int min_gap) {
@@ -50,12 +63,35 @@ std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>
       ++i;
       continue;
     }
-    const auto first = profile.begin() + run.begin + run.length() / 3;
-    const int cut = int(std::min_element(first, profile.begin() + run.end - run.length() / 3) - profile.begin());
+    const int cut = emptiest(profile, run.begin + run.length() / 3, run.end - run.length() / 3);
     runs[i] = {run.begin, cut};
     runs.insert(runs.begin() + std::ptrdiff_t(i) + 1, Span{cut + 1, run.end});
   }
   return runs;
+}
+
+std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::vector<int>& profile, int column) {
+  std::vector<Span> out;
+  const int least = int(kLeastTextureShare * column), most = int(kMostTextureShare * column);
+  for (const Span& run : runs) {
+    if (run.length() <= kWiderThanColumn * column || least < 1) {
+      out.push_back(run);
+      continue;
+    }
+    const int left = emptiest(profile, run.begin + least, run.begin + most + 1);
+    const int right = emptiest(profile, run.end - most - 1, run.end - least);
+    const int cut = profile[std::size_t(right)] < profile[std::size_t(left)] ? right : left;
+    std::vector<int> counts(profile.begin() + run.begin, profile.begin() + run.end);
+    const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
+    std::ranges::nth_element(counts, middle);
+    if (profile[std::size_t(cut)] > kHaloCount * *middle) {
+      out.push_back(run);
+      continue;
+    }
+    out.push_back({run.begin, cut});
+    out.push_back({cut + 1, run.end});
+  }
+  return out;
 }
 
 }  // namespace pw::helpers

@@ -26,4 +26,9 @@ std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap);
 // halos) come apart.
 std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>& profile, int widest);
 
+// The runs with texture beside a column cut off: a run much wider than a column of its block
+// (`column` wide) is cut where a strip at one end, under half a column wide, is parted from the
+// rest by a place much emptier than the run (the halo between the glyphs and the texture).
+std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::vector<int>& profile, int column);
+
 }  // namespace pw::helpers

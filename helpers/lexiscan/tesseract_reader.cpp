@@ -214,14 +214,31 @@ int typical_width(const std::vector<Span>& runs) {
   return *middle;
 }
 
+// The typical width of the runs that are no furigana, the widest left out (it may hold texture
+// beside its column); 0 for fewer than two.
+int width_beside_widest(const std::vector<Span>& runs, int typical) {
+  std::vector<Span> columns;
+  for (const Span& run : runs) {
+    if (run.length() >= kRubyWidth * typical) columns.push_back(run);
+  }
+  if (columns.size() < 2) return 0;
+  columns.erase(std::ranges::max_element(columns, {}, &Span::length));
+  return typical_width(columns);
+}
+
 // The columns of a vertical region from right to left, each cut down to its own ink; runs much
 // narrower than the typical one are furigana beside a column, no part of the text.
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
-  const std::vector<Span> runs =
+  std::vector<Span> runs =
       split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
-  const int typical = typical_width(runs);
+  int typical = typical_width(runs);
+  // Short lines of glyphs set in rows line up in runs too, of widths as various as their glyphs.
+  if (const int column = width_beside_widest(runs, typical); column > 0 && region.height() >= kShortColumn * column) {
+    runs = cut_texture_beside_columns(std::move(runs), profile, column);
+    typical = typical_width(runs);
+  }
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     if (run->length() < kRubyWidth * typical) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};

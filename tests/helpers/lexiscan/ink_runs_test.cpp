@@ -40,5 +40,21 @@ TEST(SplitWideRuns, ARunWiderThanAColumnIsCutAtItsEmptiestMiddlePlace) {
   for (const Span& part : parts) EXPECT_LE(part.length(), 12);
 }
 
+TEST(CutTextureBesideColumns, AStripPartedByAHaloIsCutOffAColumnTooWide) {
+  // Columns are 22 wide. A 10-wide strip of dense hatching bits, a halo (count 2), then a 22-wide
+  // column whose emptiest place (count 1) lies inside its glyphs.
+  std::vector<int> profile(33, 8);
+  profile[10] = 2;
+  profile[16] = 1;
+  EXPECT_EQ(cut_texture_beside_columns({{0, 33}}, profile, 22), (std::vector<Span>{{0, 10}, {11, 33}}));
+  // The strip may lie on either side.
+  std::vector<int> mirrored(profile.rbegin(), profile.rend());
+  EXPECT_EQ(cut_texture_beside_columns({{0, 33}}, mirrored, 22), (std::vector<Span>{{0, 22}, {23, 33}}));
+  // No cut: runs as wide as a column, and a wide run with no halo near an end (a wide glyph).
+  EXPECT_EQ(cut_texture_beside_columns({{0, 10}, {11, 33}}, profile, 22), (std::vector<Span>{{0, 10}, {11, 33}}));
+  profile[10] = 6;
+  EXPECT_EQ(cut_texture_beside_columns({{0, 33}}, profile, 22), (std::vector<Span>{{0, 33}}));
+}
+
 }  // namespace
 }  // namespace pw::helpers

@@ -337,6 +337,17 @@ TEST(LexiscanWeb, ReadsHaloedNarrationOnAShrunkPage) {
   EXPECT_GE(halo.recall(), 0.5);
 }
 
+// Two haloed columns on hatching, with bits of the hatching left between their halos: the bits
+// make one column look wider than the other, and are cut off at the halo, so both read as columns.
+TEST(LexiscanWeb, ReadsHaloedColumnsWithHatchingBetweenThem) {
+  const auto& page = generated_page(PageKind::MangaWeb, "jpg", 1);
+  const test_pages::TextScore halo =
+      test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo");
+  ASSERT_EQ(halo.lines, 2u);
+  EXPECT_LT(halo.error_rate(), 0.7);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
