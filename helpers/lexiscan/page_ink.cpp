@@ -44,6 +44,12 @@ constexpr double kSpeckOfTexture = 1.6;
 // is specks of texture: every line of text holds a mark of at least about half a glyph.
 constexpr int kSpeckDivisor = 3;
 constexpr int kLeastSpeck = 5;
+// A dash: a bar about as long as a glyph (shares of the typical glyph size), this many times
+// longer than thick, its ink filling this share of its box (a brush dash wavers).
+constexpr double kDashLength = 0.6;
+constexpr double kDashLongest = 1.5;
+constexpr int kDashThinness = 3;
+constexpr double kDashDensity = 0.3;
 
 struct Mark {
   PixPtr part;  // 1 bpp, the mark's box
@@ -296,11 +302,30 @@ PixPtr recognition_copy(Pix* image, bool soft) {
   return gray;
 }
 
+// A dash ("一", "ー") is set in a glyph's square cell but inks a thin bar in its middle, so the
+// gaps to its neighbours are wider than between other glyphs: for finding regions it fills its
+// cell, or it parts its line or column and is dropped as too thin.
+PixPtr dashes_as_cells(Pix* binary, const std::vector<Mark>& marks, int glyph_size) {
+  PixPtr cells(pixCopy(nullptr, binary));
+  if (!cells) return cells;
+  for (const Mark& mark : marks) {
+    const int longer = mark.longer(), thin = std::min(mark.w, mark.h);
+    if (longer < glyph_size * kDashLength || longer > glyph_size * kDashLongest || thin * kDashThinness > longer)
+      continue;
+    if (density(mark) < kDashDensity) continue;
+    Box* cell = boxCreate(mark.x + mark.w / 2 - longer / 2, mark.y + mark.h / 2 - longer / 2, longer, longer);
+    pixSetInRect(cells.get(), cell);
+    boxDestroy(&cell);
+  }
+  return cells;
+}
+
 PageRegions text_regions(Pix* copy) {
   PageRegions page;
   PixPtr binary(pixThresholdToBinary(copy, 128));
   std::vector<int> sizes;
-  for (const Mark& mark : marks_of(binary.get())) {
+  const std::vector<Mark> marks = marks_of(binary.get());
+  for (const Mark& mark : marks) {
     if (mark.longer() >= 4) sizes.push_back(mark.longer());
   }
   if (sizes.empty()) return page;
@@ -310,7 +335,8 @@ PageRegions text_regions(Pix* copy) {
   // Word spaces are wider than the gaps between lines and columns.
   const int reach_x = std::clamp(int(kRegionReachAcross * page.glyph_size), 4, 80);
   const int reach_y = std::clamp(int(kRegionReach * page.glyph_size), 4, 60);
-  PixPtr joined(pixDilateBrick(nullptr, binary.get(), reach_x, reach_y));
+  const PixPtr cells = dashes_as_cells(binary.get(), marks, page.glyph_size);
+  PixPtr joined(pixDilateBrick(nullptr, cells ? cells.get() : binary.get(), reach_x, reach_y));
   Boxa* clusters = pixConnComp(joined.get(), nullptr, 8);
   for (int i = 0; i < boxaGetCount(clusters); ++i) {
     Box* cluster = boxaGetBox(clusters, i, L_CLONE);
