@@ -131,7 +131,7 @@ void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, cons
       manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
   if (!page.quality_path) return take_quality_metadata(page, std::nullopt);
   fs::path report = folders.full_translation;
-  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json")));
+  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json"), files));
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   TRY(create_dirs(chapter_dir));
   const bool manual = is_manual_status(chapter.status);
   // One page alone is looked up file by file; the manual flags of all pages from listings.
-  const FileProbe files = manual ? FileProbe::listing() : FileProbe{};
+  const FileProbe files = manual ? FileProbe::watched_listing() : FileProbe{};
   const PageFolders folders(chapter_dir, files);
   // The pages written: the caller's, but copies of those the save changes.
   std::deque<MangaPage> changed;
@@ -192,10 +192,11 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
 
 // The steps look at each page's own files only, so a page at a time gives what the three
 // steps over all pages in turn give. Each folder is listed once for all pages, which finds
-// the same files as looking for each.
+// the same files as looking for each; a watched folder's listing and reports are kept from
+// the last pass but for the names changed since.
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const bool manual = is_manual_status(chapter.status);
-  const FileProbe files = FileProbe::listing();
+  const FileProbe files = FileProbe::watched_listing();
   const PageFolders folders(chapter_dir, files);
   for (auto& page : chapter.pages) refresh_page(folders, manual, page, files);
   chapter.token_usage = chapter_token_usage(chapter.pages);

@@ -2,7 +2,8 @@
 // reports that changed. A report is taken as read when its device, inode, size and change and
 // modification times are as they were, and its last change came at least `kSettledFor` before
 // that read: any later change, in place or by replacement, then has a later change time,
-// whatever the file system's time granularity.
+// whatever the file system's time granularity. A report in a folder the pass's probe watches
+// is taken as read, without a look at the file, when no notice came for it since that read.
 #pragma once
 
 #include <chrono>
@@ -17,5 +18,6 @@ inline constexpr std::chrono::seconds kSettledFor{2};
 
 // `read_quality_metadata` of the report, from the last read when it has not changed since.
 std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report);
+std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report, const FileProbe& files);
 
 }  // namespace pw

@@ -208,6 +208,24 @@ TEST_F(ChapterStore, RefreshSeesEveryChangeOfAKeptQualityReport) {
   EXPECT_EQ(c.pages[0].review_count, 3u);  // a missing report leaves the counts as they were
 }
 
+// A chapter's refresh keeps the reports it read between passes; every change since, made at
+// once, in place to the same size or by replacement, is still seen.
+TEST_F(ChapterStore, ReadingAgainSeesEveryChangeOfAReportAtOnce) {
+  quality(0, R"({"needs_review_count":1,"warnings":[]})");
+  ASSERT_TRUE(save_chapter(dir, chapter(2)));
+  const auto review_count = [&] { return read_chapter(dir).value().pages[0].review_count.value_or(0); };
+  EXPECT_EQ(review_count(), 1u);
+  EXPECT_EQ(review_count(), 1u);  // as kept
+  quality(0, R"({"needs_review_count":2,"warnings":[]})");
+  EXPECT_EQ(review_count(), 2u);
+  ASSERT_TRUE(write_file_atomic(quality_path(dir, 0), R"({"needs_review_count":3,"warnings":["w"]})"));
+  EXPECT_EQ(review_count(), 3u);
+  quality(1, R"({"needs_review_count":4,"warnings":[]})");
+  EXPECT_EQ(read_chapter(dir)->pages[1].review_count, 4u);
+  fs::remove(quality_path(dir, 0));
+  EXPECT_FALSE(read_chapter(dir)->pages[0].quality_path);
+}
+
 // A page command changes one page's files and record; saving that page alone writes what a full
 // save writes, also when the status turns manual or stops being manual.
 TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
