@@ -130,8 +130,7 @@ void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, cons
   page.manual_translation_missing =
       manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
   if (!page.quality_path) return take_quality_metadata(page, std::nullopt);
-  fs::path report = folders.full_translation;
-  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json"), files));
+  take_quality_metadata(page, cached_quality_metadata(folders.full_translation, file.with(".quality.json"), files));
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::pa
   return meta;
 }
 
-std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report, const FileProbe& files) {
-  const std::string& text = report.native();
-  const auto slash = text.rfind('/');
-  const std::optional<FolderStamp> now =
-      slash == std::string::npos || slash == 0 ? std::nullopt : files.stamp(std::string_view(text).substr(0, slash));
-  if (!now) return cached_quality_metadata(report);
-  const std::string_view name = std::string_view(text).substr(slash + 1);
+std::optional<QualityMetadata> cached_quality_metadata(std::string_view folder, std::string_view name,
+                                                       const FileProbe& files) {
+  std::string text(folder);  // as `fs::path(folder) / name` joins them
+  if (!text.empty() && text.back() != '/') text += '/';
+  text += name;
+  const std::optional<FolderStamp> now = files.stamp(folder);
+  if (!now) return cached_quality_metadata(std::filesystem::path(std::move(text)));
   {
     std::lock_guard lock(reads_mutex);
     if (auto it = reads.find(text); it != reads.end() && it->second.watched &&
@@ -89,7 +89,7 @@ std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::pa
     }
   }
   // Read after the look: a change since gives a notice, which the next pass sees.
-  std::optional<QualityMetadata> meta = read_quality_metadata(report);
+  std::optional<QualityMetadata> meta = read_quality_metadata(text);
   std::lock_guard lock(reads_mutex);
   if (reads.size() >= kMaxReports) reads.clear();
   // Each kind of mark kept stays good: this read is later, of what it saw or newer.

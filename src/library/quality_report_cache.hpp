@@ -18,6 +18,8 @@ inline constexpr std::chrono::seconds kSettledFor{2};
 
 // `read_quality_metadata` of the report, from the last read when it has not changed since.
 std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report);
-std::optional<QualityMetadata> cached_quality_metadata(const std::filesystem::path& report, const FileProbe& files);
+// The same for the report `name` in `folder`, a folder `files` may have looked at.
+std::optional<QualityMetadata> cached_quality_metadata(std::string_view folder, std::string_view name,
+                                                       const FileProbe& files);
 
 }  // namespace pw
