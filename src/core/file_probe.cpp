@@ -65,6 +65,12 @@ std::optional<FolderStamp> FileProbe::stamp(std::string_view dir) const {
   return known->second.watched->stamp;
 }
 
+FolderLook FileProbe::look(std::string_view dir) const {
+  if (!lists_ || dir.empty()) return {};
+  const Folder& found = folder(dir);
+  return {found.watched ? std::optional(found.watched->stamp) : std::nullopt, found.missing};
+}
+
 const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
   if (auto known = folders_.find(dir); known != folders_.end()) return known->second;
   Folder& found = folders_[std::string(dir)];
@@ -75,7 +81,8 @@ const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
   std::unique_ptr<DIR, DirCloser> handle(::opendir(std::string(dir).c_str()));
   if (!handle) {
     // A missing folder holds nothing; one that cannot be read is looked into path by path.
-    found.listed = errno == ENOENT || errno == ENOTDIR;
+    found.missing = errno == ENOENT || errno == ENOTDIR;
+    found.listed = found.missing;
     return found;
   }
   errno = 0;

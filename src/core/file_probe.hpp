@@ -14,6 +14,13 @@
 
 namespace pw {
 
+// How a listing probe found a folder: watched, with the look's stamp; missing; or neither.
+struct FolderLook {
+  std::optional<FolderStamp> watched;
+  bool missing = false;
+  bool operator==(const FolderLook&) const = default;
+};
+
 class FileProbe {
  public:
   // Looks at the disk for every path.
@@ -28,6 +35,8 @@ class FileProbe {
   bool exists_in(std::string_view folder, std::string_view name) const;
   // The stamp of the watched look at `folder` this probe made; nothing when it made none.
   std::optional<FolderStamp> stamp(std::string_view folder) const;
+  // How this probe found `folder`, looking at it now when it has not yet.
+  FolderLook look(std::string_view folder) const;
 
  private:
   struct Folder {
@@ -39,6 +48,7 @@ class FileProbe {
     std::string text;     // the names, each ended by a NUL, which `names` views
     std::unordered_set<std::string_view, NameHash> names;
     std::optional<WatchedFolder> watched;  // when set, the names are its
+    bool missing = false;
   };
   const Folder& folder(std::string_view dir) const;
 

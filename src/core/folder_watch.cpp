@@ -63,6 +63,7 @@ struct FolderWatches::State {
   bool kept = false;  // false: not served (links, a remote file system, an entry that could not be looked at)
   std::shared_ptr<FolderNames> names;
   std::unordered_map<std::string, uint64_t, NameHash, std::equal_to<>> noticed_at;
+  std::unordered_map<std::string, uint64_t, NameHash, std::equal_to<>> stem_noticed_at;  // by name up to its first dot
   FolderNames to_check;  // names with a notice since the last look
 
   // Brings `names` up to date with the names noticed; false when one cannot be known.
@@ -95,7 +96,13 @@ struct FolderWatches::Impl {
   uint64_t notices = 0;  // counts the reads that brought notices
   uint64_t watches = 0;
   uint64_t uses = 0;
-  std::unordered_map<int, State> states;  // by watch descriptor
+  std::unordered_map<int, State> states;          // by watch descriptor
+  std::unordered_map<uint64_t, int> descriptors;  // by watch
+
+  void forget(std::unordered_map<int, State>::iterator state) {
+    descriptors.erase(state->second.watch);
+    states.erase(state);
+  }
 
   // Takes every notice waiting.
   void take_notices() {
@@ -116,29 +123,34 @@ struct FolderWatches::Impl {
   void take_notice(const inotify_event& event) {
     if (event.mask & IN_Q_OVERFLOW) {
       states.clear();  // what changed is unknown: each folder is listed again
+      descriptors.clear();
       return;
     }
     const auto it = states.find(event.wd);
     if (it == states.end()) return;
     if (event.mask & IN_IGNORED) {
-      states.erase(it);
+      forget(it);
       return;
     }
     if (event.len == 0) return;
     const std::string_view name(event.name);
     it->second.noticed_at.insert_or_assign(std::string(name), notices);
+    it->second.stem_noticed_at.insert_or_assign(std::string(name.substr(0, name.find('.'))), notices);
     it->second.to_check.emplace(name);
   }
+
+  const State* kept_state(uint64_t watch) const;
 
   State& start(int descriptor, const std::string& dir) {
     if (states.size() >= kMaxFolders) {
       const auto least = std::ranges::min_element(states, {}, [](const auto& entry) { return entry.second.used; });
       ::inotify_rm_watch(notices_fd.get(), least->first);
-      states.erase(least);
+      forget(least);
     }
     State& state = states[descriptor];
     state.dir = dir;
     state.watch = ++watches;
+    descriptors[state.watch] = descriptor;
     // Listed after the watch began: a change in between gives a notice, and is looked at again.
     std::optional<FolderNames> listed = is_local(dir) ? list_plain_entries(dir) : std::nullopt;
     state.kept = listed.has_value();
@@ -175,15 +187,34 @@ std::optional<WatchedFolder> FolderWatches::look(const std::string& dir) {
   return WatchedFolder{state.names, FolderStamp{state.watch, impl.notices}};
 }
 
+const FolderWatches::State* FolderWatches::Impl::kept_state(uint64_t watch) const {
+  const auto descriptor = descriptors.find(watch);
+  if (descriptor == descriptors.end()) return nullptr;
+  const State& state = states.at(descriptor->second);
+  return state.kept ? &state : nullptr;
+}
+
+namespace {
+
+template <class Map>
+bool none_after(const Map& noticed, std::string_view key, uint64_t notices) {
+  const auto it = noticed.find(key);
+  return it == noticed.end() || it->second <= notices;
+}
+
+}  // namespace
+
 bool FolderWatches::unchanged_since(FolderStamp then, FolderStamp now, std::string_view name) const {
   if (then.watch != now.watch || then.notices > now.notices) return false;
   std::lock_guard lock(impl_->mutex);
-  for (const auto& [descriptor, state] : impl_->states) {
-    if (state.watch != then.watch) continue;
-    const auto noticed = state.noticed_at.find(name);
-    return state.kept && (noticed == state.noticed_at.end() || noticed->second <= then.notices);
-  }
-  return false;
+  const State* state = impl_->kept_state(then.watch);
+  return state && none_after(state->noticed_at, name, then.notices);
+}
+
+bool FolderWatches::stem_unchanged_since(uint64_t watch, uint64_t notices, std::string_view stem) const {
+  std::lock_guard lock(impl_->mutex);
+  const State* state = impl_->kept_state(watch);
+  return state && none_after(state->stem_noticed_at, stem, notices);
 }
 
 }  // namespace pw

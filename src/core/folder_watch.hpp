@@ -49,6 +49,10 @@ class FolderWatches {
   // the same folder from a later look: its content and existence are as they were then.
   bool unchanged_since(FolderStamp then, FolderStamp now, std::string_view name) const;
 
+  // Whether no notice came, after the notices counted in `notices`, for a name of the folder of
+  // `watch` that begins with `stem` and a dot, or is `stem`.
+  bool stem_unchanged_since(uint64_t watch, uint64_t notices, std::string_view stem) const;
+
  private:
   struct State;
   struct Impl;

@@ -9,6 +9,7 @@
 #include "library/chapter_paths.hpp"
 #include "library/chapter_record_text.hpp"
 #include "library/quality_report_cache.hpp"
+#include "library/refreshed_pages.hpp"
 
 namespace pw {
 namespace {
@@ -37,6 +38,10 @@ struct PageFolders {
         legacy_translation((chapter_dir / kLegacyTranslationDir).native()),
         compact_translation((chapter_dir / kCompactTranslationDir).native()),
         rendered((chapter_dir / kRenderedImageDir).native()) {}
+
+  std::vector<std::string> all() const {
+    return {source, ocr, full_translation, legacy_translation, compact_translation, rendered};
+  }
 
   std::string source;
   std::string ocr;
@@ -192,12 +197,24 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
 // The steps look at each page's own files only, so a page at a time gives what the three
 // steps over all pages in turn give. Each folder is listed once for all pages, which finds
 // the same files as looking for each; a watched folder's listing and reports are kept from
-// the last pass but for the names changed since.
+// the last pass but for the names changed since, and so is each page whose files did not change.
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const bool manual = is_manual_status(chapter.status);
   const FileProbe files = FileProbe::watched_listing();
   const PageFolders folders(chapter_dir, files);
-  for (auto& page : chapter.pages) refresh_page(folders, manual, page, files);
+  std::vector<std::string> folder_texts = folders.all();
+  std::vector<FolderLook> looks;
+  for (const std::string& folder : folder_texts) looks.push_back(files.look(folder));
+  RefreshedPages kept = RefreshedPages::take(chapter_dir.native(), std::move(folder_texts), std::move(looks), manual);
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
+    MangaPage& page = chapter.pages[i];
+    if (kept.reuse(i, page, page_stem(page.index))) continue;
+    std::optional<MangaPage> before = kept.keeps() ? std::optional(page) : std::nullopt;
+    refresh_page(folders, manual, page, files);
+    if (before) kept.keep(i, std::move(*before), page);
+  }
+  kept.trim(chapter.pages.size());
+  RefreshedPages::put(std::move(kept));
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
