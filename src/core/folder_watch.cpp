@@ -81,6 +81,7 @@ struct FolderWatches::State {
         names->insert(name);
       } else if (errno == ENOENT) {
         names->erase(name);
+        noticed_at.erase(name);  // a name is asked about only when a look finds it: it comes back with a notice
       } else {
         return false;
       }

@@ -46,7 +46,7 @@ class FolderWatches {
   std::optional<WatchedFolder> look(const std::string& dir);
 
   // Whether no notice came for `name` in the folder since `then`, where `now` is a stamp of
-  // the same folder from a later look: its content and existence are as they were then.
+  // the same folder from a later look that found `name`: its content is as it was then.
   bool unchanged_since(FolderStamp then, FolderStamp now, std::string_view name) const;
 
   // Whether no notice came, after the notices counted in `notices`, for a name of the folder of

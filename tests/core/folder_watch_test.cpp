@@ -51,14 +51,17 @@ TEST_F(FolderWatchTest, AnEarlierLookKeepsItsNames) {
 }
 
 // Only a change of the named file since the earlier look counts: in place, by replacement, by
-// removal or by a change of its attributes.
+// removal and a new file, or by a change of its attributes.
 TEST_F(FolderWatchTest, UnchangedSinceSeesEveryChangeOfTheFile) {
   ASSERT_TRUE(write_file(dir / "other.json", "{}"));
   const std::function<void()> changes[] = {
       [&] { ASSERT_TRUE(write_file(dir / "page_001.json", "[]")); },
       [&] { ASSERT_TRUE(write_file_atomic(dir / "page_001.json", "{}")); },
       [&] { fs::permissions(dir / "page_001.json", fs::perms::owner_read, fs::perm_options::replace); },
-      [&] { fs::remove(dir / "page_001.json"); },
+      [&] {
+        fs::remove(dir / "page_001.json");
+        ASSERT_TRUE(write_file(dir / "page_001.json", "{}"));
+      },
   };
   for (const auto& change : changes) {
     const FolderStamp then = watches.look(dir.native())->stamp;
