@@ -33,6 +33,12 @@ FileProbe FileProbe::listing() {
   return probe;
 }
 
+FileProbe FileProbe::watched_listing() {
+  FileProbe probe = listing();
+  probe.watches_ = true;
+  return probe;
+}
+
 // The folder and the name are cut from the text as it is: a refresh asks about many paths.
 bool FileProbe::exists(const std::filesystem::path& path) const {
   const std::string_view text = path.native();
@@ -50,16 +56,33 @@ bool FileProbe::exists_in(std::string_view dir, std::string_view name) const {
   if (!lists_ || dir.empty() || name.empty() || name == "." || name == "..") return path_exists(joined());
   const Folder& listed = folder(dir);
   if (!listed.listed) return path_exists(joined());
-  return listed.names.contains(name);
+  return listed.watched ? listed.watched->names->contains(name) : listed.names.contains(name);
+}
+
+std::optional<FolderStamp> FileProbe::stamp(std::string_view dir) const {
+  const auto known = folders_.find(dir);
+  if (known == folders_.end() || !known->second.watched) return std::nullopt;
+  return known->second.watched->stamp;
+}
+
+FolderLook FileProbe::look(std::string_view dir) const {
+  if (!lists_ || dir.empty()) return {};
+  const Folder& found = folder(dir);
+  return {found.watched ? std::optional(found.watched->stamp) : std::nullopt, found.missing};
 }
 
 const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
   if (auto known = folders_.find(dir); known != folders_.end()) return known->second;
   Folder& found = folders_[std::string(dir)];
+  if (watches_ && (found.watched = FolderWatches::shared().look(std::string(dir)))) {
+    found.listed = true;
+    return found;
+  }
   std::unique_ptr<DIR, DirCloser> handle(::opendir(std::string(dir).c_str()));
   if (!handle) {
     // A missing folder holds nothing; one that cannot be read is looked into path by path.
-    found.listed = errno == ENOENT || errno == ENOTDIR;
+    found.missing = errno == ENOENT || errno == ENOTDIR;
+    found.listed = found.missing;
     return found;
   }
   errno = 0;

@@ -9,6 +9,7 @@
 #include "library/chapter_paths.hpp"
 #include "library/chapter_record_text.hpp"
 #include "library/quality_report_cache.hpp"
+#include "library/refreshed_pages.hpp"
 
 namespace pw {
 namespace {
@@ -37,6 +38,10 @@ struct PageFolders {
         legacy_translation((chapter_dir / kLegacyTranslationDir).native()),
         compact_translation((chapter_dir / kCompactTranslationDir).native()),
         rendered((chapter_dir / kRenderedImageDir).native()) {}
+
+  std::vector<std::string> all() const {
+    return {source, ocr, full_translation, legacy_translation, compact_translation, rendered};
+  }
 
   std::string source;
   std::string ocr;
@@ -130,8 +135,7 @@ void refresh_page(const PageFolders& folders, bool manual, MangaPage& page, cons
   page.manual_translation_missing =
       manual_translation_missing(folders, manual, page.translation_path.has_value(), file, files);
   if (!page.quality_path) return take_quality_metadata(page, std::nullopt);
-  fs::path report = folders.full_translation;
-  take_quality_metadata(page, cached_quality_metadata(report /= file.with(".quality.json")));
+  take_quality_metadata(page, cached_quality_metadata(folders.full_translation, file.with(".quality.json"), files));
 }
 
 }  // namespace
@@ -162,7 +166,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   TRY(create_dirs(chapter_dir));
   const bool manual = is_manual_status(chapter.status);
   // One page alone is looked up file by file; the manual flags of all pages from listings.
-  const FileProbe files = manual ? FileProbe::listing() : FileProbe{};
+  const FileProbe files = manual ? FileProbe::watched_listing() : FileProbe{};
   const PageFolders folders(chapter_dir, files);
   // The pages written: the caller's, but copies of those the save changes.
   std::deque<MangaPage> changed;
@@ -195,12 +199,25 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
 
 // The steps look at each page's own files only, so a page at a time gives what the three
 // steps over all pages in turn give. Each folder is listed once for all pages, which finds
-// the same files as looking for each.
+// the same files as looking for each; a watched folder's listing and reports are kept from
+// the last pass but for the names changed since, and so is each page whose files did not change.
 void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const bool manual = is_manual_status(chapter.status);
-  const FileProbe files = FileProbe::listing();
+  const FileProbe files = FileProbe::watched_listing();
   const PageFolders folders(chapter_dir, files);
-  for (auto& page : chapter.pages) refresh_page(folders, manual, page, files);
+  std::vector<std::string> folder_texts = folders.all();
+  std::vector<FolderLook> looks;
+  for (const std::string& folder : folder_texts) looks.push_back(files.look(folder));
+  RefreshedPages kept = RefreshedPages::take(chapter_dir.native(), std::move(folder_texts), std::move(looks), manual);
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
+    MangaPage& page = chapter.pages[i];
+    if (kept.reuse(i, page, page_stem(page.index))) continue;
+    std::optional<MangaPage> before = kept.keeps() ? std::optional(page) : std::nullopt;
+    refresh_page(folders, manual, page, files);
+    if (before) kept.keep(i, std::move(*before), page);
+  }
+  kept.trim(chapter.pages.size());
+  RefreshedPages::put(std::move(kept));
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 

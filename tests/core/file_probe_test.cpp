@@ -11,7 +11,8 @@ namespace {
 using testing::TempDirTest;
 using FileProbeTest = TempDirTest;
 
-// A listing must find exactly what a look at each path finds, links and odd folders included.
+// A listing, kept or not, must find exactly what a look at each path finds, links and odd
+// folders included.
 TEST_F(FileProbeTest, ListingFindsWhatLookingFindsForEveryKindOfEntry) {
   const fs::path dir = root / "pages";
   ASSERT_TRUE(create_dirs(dir / "sub"));
@@ -40,11 +41,26 @@ TEST_F(FileProbeTest, ListingFindsWhatLookingFindsForEveryKindOfEntry) {
   const FileProbe listing = FileProbe::listing();
   for (const auto& path : paths) {
     EXPECT_EQ(listing.exists(path), path_exists(path)) << path;
+    EXPECT_EQ(FileProbe::watched_listing().exists(path), path_exists(path)) << path;
     EXPECT_EQ(FileProbe{}.exists(path), path_exists(path)) << path;
     const std::string& text = path.native();
     const auto slash = text.rfind('/');
     EXPECT_EQ(listing.exists_in(text.substr(0, slash), text.substr(slash + 1)), path_exists(path)) << path;
   }
+}
+
+// A kept listing finds what is there now, after the changes since the last pass.
+TEST_F(FileProbeTest, WatchedListingFollowsChangesBetweenPasses) {
+  const fs::path dir = root / "pages";
+  ASSERT_TRUE(create_dirs(dir));
+  ASSERT_TRUE(write_file(dir / "page_001.png", "x"));
+  EXPECT_TRUE(FileProbe::watched_listing().exists(dir / "page_001.png"));
+  ASSERT_TRUE(write_file_atomic(dir / "page_002.png", "x"));
+  fs::remove(dir / "page_001.png");
+  const FileProbe next = FileProbe::watched_listing();
+  EXPECT_FALSE(next.exists(dir / "page_001.png"));
+  EXPECT_TRUE(next.exists(dir / "page_002.png"));
+  EXPECT_TRUE(next.stamp(dir.native()));
 }
 
 }  // namespace

@@ -208,6 +208,71 @@ TEST_F(ChapterStore, RefreshSeesEveryChangeOfAKeptQualityReport) {
   EXPECT_EQ(c.pages[0].review_count, 3u);  // a missing report leaves the counts as they were
 }
 
+// A chapter's refresh keeps the reports it read between passes; every change since, made at
+// once, in place to the same size or by replacement, is still seen.
+TEST_F(ChapterStore, ReadingAgainSeesEveryChangeOfAReportAtOnce) {
+  quality(0, R"({"needs_review_count":1,"warnings":[]})");
+  ASSERT_TRUE(save_chapter(dir, chapter(2)));
+  const auto review_count = [&] { return read_chapter(dir).value().pages[0].review_count.value_or(0); };
+  EXPECT_EQ(review_count(), 1u);
+  EXPECT_EQ(review_count(), 1u);  // as kept
+  quality(0, R"({"needs_review_count":2,"warnings":[]})");
+  EXPECT_EQ(review_count(), 2u);
+  ASSERT_TRUE(write_file_atomic(quality_path(dir, 0), R"({"needs_review_count":3,"warnings":["w"]})"));
+  EXPECT_EQ(review_count(), 3u);
+  quality(1, R"({"needs_review_count":4,"warnings":[]})");
+  EXPECT_EQ(read_chapter(dir)->pages[1].review_count, 4u);
+  fs::remove(quality_path(dir, 0));
+  EXPECT_FALSE(read_chapter(dir)->pages[0].quality_path);
+}
+
+// Reading again refreshes each page as a first read would, whatever changed since, at once:
+// a page's files, a folder appearing or going, the record's text, the status.
+TEST_F(ChapterStore, ReadingAgainFollowsEveryChangeAtOnce) {
+  ASSERT_TRUE(save_chapter(dir, chapter(3)));
+  const auto read_twice = [&] {
+    EXPECT_TRUE(read_chapter(dir));
+    auto read = read_chapter(dir);
+    EXPECT_TRUE(read);
+    return read.value_or(ChapterMeta{});
+  };
+  // A copy of the folder, read for the first time, with its paths put back.
+  int copies = 0;
+  const auto as_first_read = [&](const ChapterMeta& read) {
+    const fs::path copy = root / ("copy" + std::to_string(++copies));
+    fs::copy(dir, copy, fs::copy_options::recursive);
+    std::string first = json::to_compact(read_chapter(copy).value());
+    for (auto at = first.find(copy.string()); at != std::string::npos; at = first.find(copy.string(), at)) {
+      first.replace(at, copy.string().size(), dir.string());
+    }
+    EXPECT_EQ(json::to_compact(read), first);
+  };
+  read_twice();
+
+  touch(translated_image_path(dir, 1));
+  ChapterMeta read = read_twice();
+  EXPECT_EQ(read.pages[1].translated_path, translated_image_path(dir, 1).string());
+  EXPECT_FALSE(read.pages[0].translated_path);
+
+  fs::remove(translated_image_path(dir, 1));
+  touch(compact_translation_path(dir, 2));
+  touch(dir / "translations" / "page_001.json");
+  read = read_chapter(dir).value();
+  EXPECT_FALSE(read.pages[1].translated_path);
+  EXPECT_EQ(read.pages[0].translation_path, (dir / "translations" / "page_001.json").string());
+  as_first_read(read);
+
+  fs::remove_all(dir / "translations");
+  std::string text = read_text_file(dir / kChapterFile).value();
+  text.replace(text.find("\"processing\""), 12, "\"manual_ready\"");
+  ASSERT_TRUE(write_file(dir / kChapterFile, text));
+  read = read_chapter(dir).value();
+  EXPECT_FALSE(read.pages[0].translation_path);
+  EXPECT_TRUE(read.pages[0].manual_translation_missing);
+  EXPECT_FALSE(read.pages[2].manual_translation_missing);
+  as_first_read(read);
+}
+
 // A page command changes one page's files and record; saving that page alone writes what a full
 // save writes, also when the status turns manual or stops being manual.
 TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
