@@ -8,7 +8,7 @@ import { escapeHtml } from "../core/html";
 import type { ChapterListItem } from "../core/records";
 import { jobRunsOn } from "../core/job_run";
 import { libraryGroups, type LibraryGroup } from "./library_titles";
-import { rowsPlaceholder } from "./rows_in_view";
+import { rowsPlaceholder, rowsPlaceholderElement } from "./rows_in_view";
 
 function plural(n: number): string {
   return `${n} chapter${n === 1 ? "" : "s"}`;
@@ -109,8 +109,12 @@ function groupRows(group: LibraryGroup): GroupRows {
   return drawn;
 }
 
-export function placeholderOf(group: LibraryGroup): string {
+function placeholderOf(group: LibraryGroup): string {
   return rowsPlaceholder(group.chapters.length, groupRows(group).stamp);
+}
+
+export function placeholderElementOf(group: LibraryGroup): HTMLElement {
+  return rowsPlaceholderElement(group.chapters.length, groupRows(group).stamp);
 }
 
 /** The rows of the group a placeholder stands in, as they are now. */

@@ -13,7 +13,7 @@ import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { scrollMemory } from "../core/scroll_memory";
 import { fillRows, watchRowsInView, withinReach } from "./rows_in_view";
-import { chevron, listMarkup, placeholderOf, rowsOfPlaceholder, shownGroup } from "./library_markup";
+import { chevron, listMarkup, placeholderElementOf, rowsOfPlaceholder, shownGroup } from "./library_markup";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -83,8 +83,7 @@ function toggleGroup({ group, element }: ActionContext): void {
   if (mark) mark.textContent = chevron(open);
   section.querySelector(".library-rows")?.remove();
   if (open) {
-    section.insertAdjacentHTML("beforeend", placeholderOf(shown));
-    const placeholder = section.lastElementChild as HTMLElement;
+    const placeholder = section.appendChild(placeholderElementOf(shown));
     if (near) fillRows(placeholder, rowsOfPlaceholder);
   }
   partRedrawnInPlace(list, render());
