@@ -13,7 +13,7 @@ import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { scrollMemory } from "../core/scroll_memory";
 import { fillRows, watchRowsInView, withinReach } from "./rows_in_view";
-import { chevron, listMarkup, placeholderElementOf, rowsOfPlaceholder, shownGroup } from "./library_markup";
+import { chevron, listMarkup, placeholderElementOf, rowsOfPlaceholder, setGroupOpen, shownGroup } from "./library_markup";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -67,7 +67,7 @@ export async function deleteChapter(chapterId: string): Promise<void> {
 function toggleGroup({ group, element }: ActionContext): void {
   if (group === undefined) return;
   const open = appState.expandedLibraryGroups[group] !== true;
-  appState.expandedLibraryGroups = { ...appState.expandedLibraryGroups, [group]: open };
+  setGroupOpen(group, open);
   const section = element.closest(".library-group");
   const list = section?.closest(".library-list");
   const shown = shownGroup(group);
