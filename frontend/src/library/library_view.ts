@@ -107,9 +107,11 @@ function render(): string {
         <div><p class="eyebrow">${uiText("library.eyebrow")}</p><h2>${uiText("library.title")}</h2></div>
         <button class="secondary" data-action="refresh-library">${uiText("common.refresh")}</button>
       </section>
-      <section class="library-list">
-        ${listMarkup()}
-      </section>
+      <div class="library-frame">
+        <section class="library-list">
+          ${listMarkup()}
+        </section>
+      </div>
     </main>`;
 }
 
