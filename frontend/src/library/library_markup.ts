@@ -37,10 +37,14 @@ function chapterRow(row: ChapterListItem): string {
     </div>`;
 }
 
+export function chevron(expanded: boolean): string {
+  return expanded ? "⌄" : "›";
+}
+
 function groupSection(group: LibraryGroup, expanded: boolean): string {
   return `<section class="library-group${expanded ? " expanded" : ""}">
       <button class="library-group-head" data-action="toggle-library-group" data-group="${escapeHtml(group.key)}" aria-expanded="${expanded}">
-        <span class="chevron"><span class="mark-closed">›</span><span class="mark-open">⌄</span></span>
+        <span class="chevron">${chevron(expanded)}</span>
         <strong>${escapeHtml(group.title)}</strong>
         <span>${plural(group.chapters.length)}</span>
         <span>${group.renderedCount}/${group.pageCount} pages rendered</span>

@@ -13,7 +13,7 @@ import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { scrollMemory } from "../core/scroll_memory";
 import { fillRows, watchRowsInView, withinReach } from "./rows_in_view";
-import { listMarkup, placeholderElementOf, rowsOfPlaceholder, setGroupOpen, shownGroup } from "./library_markup";
+import { chevron, listMarkup, placeholderElementOf, rowsOfPlaceholder, setGroupOpen, shownGroup } from "./library_markup";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -79,6 +79,8 @@ function toggleGroup({ group, element }: ActionContext): void {
   const near = isNear(section, list);
   section.classList.toggle("expanded", open);
   element.setAttribute("aria-expanded", String(open));
+  const mark = element.querySelector(".chevron");
+  if (mark) mark.textContent = chevron(open);
   section.querySelector(".library-rows")?.remove();
   if (open) {
     const placeholder = section.appendChild(placeholderElementOf(shown));

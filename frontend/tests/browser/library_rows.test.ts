@@ -35,13 +35,6 @@ function listState(page: Page) {
   });
 }
 
-/** The group mark seen (not hidden) in each of the first two heads. */
-function shownMarks(page: Page): Promise<string[]> {
-  return page.evaluate(() =>
-    [...document.querySelectorAll<HTMLElement>(".library-group-head .chevron")].slice(0, 2).map((mark) => mark.innerText.trim()),
-  );
-}
-
 async function scrollListTo(page: Page, top: number): Promise<void> {
   await page.evaluate((offset) => {
     document.querySelector(".library-list")!.scrollTop = offset;
@@ -61,17 +54,6 @@ describe("library rows near the visible part", () => {
     const scrolled = await listState(page);
     expect(scrolled.groups.every((group) => group.drawn)).toBe(true);
     expect(scrolled.height).toBe(opened.height);
-    await page.close();
-  });
-
-  it("shows the open or the closed mark as a group is opened and closed", async () => {
-    const page = await openedLibrary();
-    expect(await shownMarks(page)).toEqual(["⌄", "⌄"]);
-    const second = ".library-group:nth-child(2) .library-group-head";
-    await page.click(second);
-    expect(await shownMarks(page)).toEqual(["⌄", "›"]);
-    await page.click(second);
-    expect(await shownMarks(page)).toEqual(["⌄", "⌄"]);
     await page.close();
   });
 

@@ -36,10 +36,9 @@ function setField(selector: string, value: string, event: "input" | "change"): v
 describe("library view", () => {
   it("shows collapsed groups newest first and keeps expanded ones across a refresh", async () => {
     await clickAction("view-library");
-    // Both marks are drawn; the style sheet shows the one of the group's state.
     expect(texts(".library-group-head")).toEqual([
-      "›⌄ Copper Wren 1 chapter 3/12 pages rendered",
-      "›⌄ Lantern Harbor 2 chapters 6/24 pages rendered",
+      "› Copper Wren 1 chapter 3/12 pages rendered",
+      "› Lantern Harbor 2 chapters 6/24 pages rendered",
     ]);
     expect(document.querySelector(".library-row")).toBeNull();
     await clickAction("toggle-library-group"); // the first header: Copper Wren
