@@ -3,12 +3,12 @@
 // same, so a toggle or a redraw only joins them.
 
 import { uiText } from "../core/app";
-import { appState } from "../core/state";
+import { appState, type AppState } from "../core/state";
 import { escapeHtml } from "../core/html";
 import type { ChapterListItem } from "../core/records";
 import { jobRunsOn } from "../core/job_run";
 import { libraryGroups, type LibraryGroup } from "./library_titles";
-import { rowsPlaceholder } from "./rows_in_view";
+import { rowsPlaceholder, rowsPlaceholderElement } from "./rows_in_view";
 
 function plural(n: number): string {
   return `${n} chapter${n === 1 ? "" : "s"}`;
@@ -73,6 +73,8 @@ let drawnGroups: {
   from: readonly unknown[];
   groups: LibraryGroup[];
   byKey: Map<string, LibraryGroup>;
+  /** Each group's place in the list. */
+  positions: Map<string, number>;
   open: Map<string, string>;
   closed: Map<string, string>;
   rows: Map<string, GroupRows>;
@@ -86,8 +88,9 @@ function currentGroups(): NonNullable<typeof drawnGroups> {
   if (!drawnGroups?.from.every((value, i) => value === from[i])) {
     const groups = libraryGroups(appState.library);
     const byKey = new Map(groups.map((group) => [group.key, group]));
+    const positions = new Map(groups.map((group, i) => [group.key, i]));
     const rowsBefore = drawnGroups?.rows ?? new Map();
-    drawnGroups = { from, groups, byKey, open: new Map(), closed: new Map(), rows: new Map(), rowsBefore };
+    drawnGroups = { from, groups, byKey, positions, open: new Map(), closed: new Map(), rows: new Map(), rowsBefore };
   }
   return drawnGroups;
 }
@@ -109,8 +112,12 @@ function groupRows(group: LibraryGroup): GroupRows {
   return drawn;
 }
 
-export function placeholderOf(group: LibraryGroup): string {
+function placeholderOf(group: LibraryGroup): string {
   return rowsPlaceholder(group.chapters.length, groupRows(group).stamp);
+}
+
+export function placeholderElementOf(group: LibraryGroup): HTMLElement {
+  return rowsPlaceholderElement(group.chapters.length, groupRows(group).stamp);
 }
 
 /** The rows of the group a placeholder stands in, as they are now. */
@@ -143,11 +150,13 @@ interface DrawnBlock {
   markup: string;
 }
 
+type Groups = ReturnType<typeof currentGroups>;
+
 /**
- * The list's markup, each block's, and what they were drawn from; most redraws (progress events)
- * change none of it, and a toggle only the block of its group.
+ * The list's markup, each block's, and the groups and open groups they were drawn from; most
+ * redraws (progress events) change none of it, and a toggle only the block of its group.
  */
-let drawnList: { from: readonly unknown[]; markup: string; groups: ReturnType<typeof currentGroups>; blocks: DrawnBlock[] } | null = null;
+let drawnList: { groups: Groups; expanded: AppState["expandedLibraryGroups"]; blocks: DrawnBlock[]; markup: string } | null = null;
 
 /** Which groups of a block are open, as a key that changes with any of them. */
 function openKey(groups: readonly LibraryGroup[]): string {
@@ -156,28 +165,49 @@ function openKey(groups: readonly LibraryGroup[]): string {
   return key;
 }
 
-function blockMarkup(groups: readonly LibraryGroup[], drawn: ReturnType<typeof currentGroups>): string {
+/** Block `index` of the list, the one drawn before when its groups are open as they were. */
+function drawBlock(groups: Groups, index: number, before: DrawnBlock | undefined): DrawnBlock {
+  const members = groups.groups.slice(index * GROUPS_PER_BLOCK, (index + 1) * GROUPS_PER_BLOCK);
+  const open = openKey(members);
+  if (before?.open === open) return before;
   // Joined by `+`, which links the sections' strings rather than copying them.
   let markup = `<div class="library-block">`;
-  for (const group of groups) markup += groupMarkup(group, drawn);
-  return markup + "</div>";
+  for (const group of members) markup += groupMarkup(group, groups);
+  return { open, markup: markup + "</div>" };
+}
+
+function keepList(groups: Groups, blocks: DrawnBlock[]): string {
+  let markup = "";
+  for (const block of blocks) markup += block.markup;
+  markup ||= `<p class="library-empty">No local Manga files yet.</p>`;
+  drawnList = { groups, expanded: appState.expandedLibraryGroups, blocks, markup };
+  return markup;
 }
 
 export function listMarkup(): string {
   const groups = currentGroups();
-  const from = [groups, appState.expandedLibraryGroups];
-  if (drawnList?.from.every((value, i) => value === from[i])) return drawnList.markup;
+  if (drawnList?.groups === groups && drawnList.expanded === appState.expandedLibraryGroups) return drawnList.markup;
   const before = drawnList?.groups === groups ? drawnList.blocks : [];
-  const blocks: DrawnBlock[] = [];
-  let markup = "";
-  for (let start = 0; start < groups.groups.length; start += GROUPS_PER_BLOCK) {
-    const members = groups.groups.slice(start, start + GROUPS_PER_BLOCK);
-    const open = openKey(members);
-    const old = before[blocks.length];
-    const block = old?.open === open ? old : { open, markup: blockMarkup(members, groups) };
-    blocks.push(block);
-    markup += block.markup;
-  }
-  drawnList = { from, markup: markup || `<p class="library-empty">No local Manga files yet.</p>`, groups, blocks };
-  return drawnList.markup;
+  const count = Math.ceil(groups.groups.length / GROUPS_PER_BLOCK);
+  return keepList(
+    groups,
+    Array.from({ length: count }, (_, index) => drawBlock(groups, index, before[index])),
+  );
+}
+
+/**
+ * Opens or closes a group. The open groups are changed in place, as a copy per click would cost
+ * the size of the list each time; a list drawn from them is brought up to date by drawing the
+ * group's block alone, rather than by asking every group of the list whether it is open.
+ */
+export function setGroupOpen(key: string, open: boolean): void {
+  const expanded = appState.expandedLibraryGroups;
+  expanded[key] = open;
+  const drawn = drawnList;
+  const position = drawn?.groups.positions.get(key);
+  if (!drawn || drawn.expanded !== expanded || drawn.groups !== currentGroups() || position === undefined) return;
+  const index = Math.floor(position / GROUPS_PER_BLOCK);
+  const blocks = [...drawn.blocks];
+  blocks[index] = drawBlock(drawn.groups, index, blocks[index]);
+  keepList(drawn.groups, blocks);
 }

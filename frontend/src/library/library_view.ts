@@ -13,7 +13,7 @@ import { loadPageImage } from "../reader/page_navigation";
 import { chapterClosedPatch, chapterOpenedPatch } from "../reader/reader_state";
 import { scrollMemory } from "../core/scroll_memory";
 import { fillRows, watchRowsInView, withinReach } from "./rows_in_view";
-import { chevron, listMarkup, placeholderOf, rowsOfPlaceholder, shownGroup } from "./library_markup";
+import { chevron, listMarkup, placeholderElementOf, rowsOfPlaceholder, setGroupOpen, shownGroup } from "./library_markup";
 
 export const DELETE_DURING_JOB = "Stop the current task before deleting a chapter.";
 
@@ -67,7 +67,7 @@ export async function deleteChapter(chapterId: string): Promise<void> {
 function toggleGroup({ group, element }: ActionContext): void {
   if (group === undefined) return;
   const open = appState.expandedLibraryGroups[group] !== true;
-  appState.expandedLibraryGroups = { ...appState.expandedLibraryGroups, [group]: open };
+  setGroupOpen(group, open);
   const section = element.closest(".library-group");
   const list = section?.closest(".library-list");
   const shown = shownGroup(group);
@@ -83,8 +83,7 @@ function toggleGroup({ group, element }: ActionContext): void {
   if (mark) mark.textContent = chevron(open);
   section.querySelector(".library-rows")?.remove();
   if (open) {
-    section.insertAdjacentHTML("beforeend", placeholderOf(shown));
-    const placeholder = section.lastElementChild as HTMLElement;
+    const placeholder = section.appendChild(placeholderElementOf(shown));
     if (near) fillRows(placeholder, rowsOfPlaceholder);
   }
   partRedrawnInPlace(list, render());
@@ -108,9 +107,11 @@ function render(): string {
         <div><p class="eyebrow">${uiText("library.eyebrow")}</p><h2>${uiText("library.title")}</h2></div>
         <button class="secondary" data-action="refresh-library">${uiText("common.refresh")}</button>
       </section>
-      <section class="library-list">
-        ${listMarkup()}
-      </section>
+      <div class="library-frame">
+        <section class="library-list">
+          ${listMarkup()}
+        </section>
+      </div>
     </main>`;
 }
 

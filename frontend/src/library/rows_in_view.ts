@@ -13,6 +13,18 @@ export function rowsPlaceholder(count: number, stamp: number): string {
   return `<div class="library-rows pending" data-stamp="${stamp}" style="--rows: ${count}"></div>`;
 }
 
+/**
+ * The same placeholder made as an element, attribute for attribute: a toggle inserts it without
+ * running the HTML parser, and its markup is still the one the view draws.
+ */
+export function rowsPlaceholderElement(count: number, stamp: number): HTMLElement {
+  const placeholder = document.createElement("div");
+  placeholder.setAttribute("class", "library-rows pending");
+  placeholder.setAttribute("data-stamp", String(stamp));
+  placeholder.setAttribute("style", `--rows: ${count}`);
+  return placeholder;
+}
+
 /** The rows' markup for a placeholder, or undefined when its group is gone. */
 export type RowsOf = (placeholder: HTMLElement) => string | undefined;
 
