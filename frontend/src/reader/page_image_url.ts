@@ -13,6 +13,7 @@ let blobUrls: "untried" | "work" | "fail" = typeof URL.createObjectURL === "func
 
 type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
 const fromBase64 = (Uint8Array as unknown as { fromBase64?: Base64Decoder }).fromBase64;
+const BASE64_TEXT = /^[A-Za-z0-9+/]*={0,2}$/;
 
 /** The bytes of base64 text; throws on text that is not base64. */
 function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
@@ -24,12 +25,19 @@ function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
-function blobOf(dataUrl: string): Blob | null {
+/** The media type and base64 text of a data URL, or null when it is not one in base64. */
+function base64Parts(dataUrl: string): { type: string; text: string } | null {
   const comma = dataUrl.indexOf(",");
   const header = comma > 5 ? dataUrl.slice(5, comma) : "";
   if (!dataUrl.startsWith("data:") || !header.endsWith(";base64")) return null;
+  return { type: header.slice(0, -";base64".length), text: dataUrl.slice(comma + 1) };
+}
+
+function blobOf(dataUrl: string): Blob | null {
+  const parts = base64Parts(dataUrl);
+  if (!parts) return null;
   try {
-    return new Blob([bytesOf(dataUrl.slice(comma + 1))], { type: header.slice(0, -";base64".length) });
+    return new Blob([bytesOf(parts.text)], { type: parts.type });
   } catch {
     return null;
   }
@@ -42,15 +50,8 @@ export function releaseShownImage(): void {
   fallback = null;
 }
 
-/**
- * The URL to keep and draw a page image with that has just arrived as `dataUrl`: a new blob: URL,
- * which frees the one before, or `dataUrl` itself where that cannot be made. The URL of the image
- * shown comes back as it is.
- */
-export function shownImageUrl(dataUrl: string): string {
-  if (dataUrl === current || blobUrls === "fail") return dataUrl;
-  const blob = blobOf(dataUrl);
-  if (!blob) return dataUrl;
+/** The blob's URL, which from now on is the one shown; `dataUrl` when none can be made. */
+function shownBlobUrl(blob: Blob, dataUrl: string): string {
   try {
     const objectUrl = URL.createObjectURL(blob);
     releaseShownImage();
@@ -61,6 +62,40 @@ export function shownImageUrl(dataUrl: string): string {
     blobUrls = "fail";
     return dataUrl;
   }
+}
+
+/**
+ * The URL to keep and draw a page image with that has just arrived as `dataUrl`: a new blob: URL,
+ * which frees the one before, or `dataUrl` itself where that cannot be made. The URL of the image
+ * shown comes back as it is.
+ */
+export function shownImageUrl(dataUrl: string): string {
+  if (dataUrl === current || blobUrls === "fail") return dataUrl;
+  const blob = blobOf(dataUrl);
+  return blob ? shownBlobUrl(blob, dataUrl) : dataUrl;
+}
+
+/** The last image handed to arrivedImageUrl: each is made after the one before, in order of arrival. */
+let lastArrival: Promise<unknown> = Promise.resolve();
+
+/**
+ * As shownImageUrl, with the bytes decoded by the engine outside the script's heap: a page turned
+ * leaves no buffer of the image's size for the collector, only the data URL's text. Where that
+ * decoding fails, the image comes back as it arrived, for shownImageUrl to try.
+ */
+export function arrivedImageUrl(dataUrl: string): Promise<string> {
+  const made = lastArrival.then(async () => {
+    const parts = blobUrls === "fail" || dataUrl === current ? null : base64Parts(dataUrl);
+    if (!parts || !BASE64_TEXT.test(parts.text)) return dataUrl;
+    try {
+      const reply = await fetch(dataUrl);
+      return reply.ok ? shownBlobUrl(await reply.blob(), dataUrl) : dataUrl;
+    } catch {
+      return dataUrl;
+    }
+  });
+  lastArrival = made;
+  return made;
 }
 
 /** An image shown from a blob: URL loaded: blob: URLs work, and no data URL is kept any more. */

@@ -37,13 +37,39 @@ describe("page image URLs", () => {
     expect(shownImageUrl(PNG_A)).not.toBe(shown);
   });
 
-  it.each(["data:image/png,not-base64", "data:image/png;base64,@@@", "https://example.com/page.png", ""])(
+  it.each([
+    "data:image/png,not-base64",
+    "data:image/png;base64,@@@",
+    "data:image/png;base64,ch-1-1",
+    "https://example.com/page.png",
+    "",
+  ])(
     "keeps %j as it is",
     async (url) => {
-      const { shownImageUrl } = await freshModule();
+      const { arrivedImageUrl, shownImageUrl } = await freshModule();
       expect(shownImageUrl(url)).toBe(url);
+      expect(await arrivedImageUrl(url)).toBe(url);
     },
   );
+
+  it("makes the blobs of images arriving one after another in their order, whichever decodes first", async () => {
+    const { arrivedImageUrl, shownImageUrl } = await freshModule();
+    const decode = globalThis.fetch;
+    // The first image's bytes come last.
+    vi.spyOn(globalThis, "fetch").mockImplementation(async (url) =>
+      url === PNG_A ? new Promise((done) => setTimeout(() => done(decode(url)), 30)) : decode(url),
+    );
+    const revoke = vi.spyOn(URL, "revokeObjectURL");
+    const create = vi.spyOn(URL, "createObjectURL");
+    const [first, second] = await Promise.all([arrivedImageUrl(PNG_A), arrivedImageUrl(PNG_B)]);
+    expect([first, second]).toEqual([expect.stringMatching(/^blob:/), expect.stringMatching(/^blob:/)]);
+    expect(revoke).toHaveBeenCalledWith(first);
+    expect(shownImageUrl(second)).toBe(second);
+    expect(await arrivedImageUrl(second)).toBe(second);
+    const blobs = create.mock.calls.map(([blob]) => blob as Blob);
+    expect(await Promise.all(blobs.map((blob) => blob.text()))).toEqual(["first page bytes", "second page bytes"]);
+    expect(blobs[1].type).toBe("image/png");
+  });
 
   it("falls back to the data URL when the first blob URL fails to load, and uses data URLs from then on", async () => {
     const { pageImageUrlFailed, shownImageUrl } = await freshModule();
