@@ -46,6 +46,15 @@ std::string pending_reply_json(std::uint64_t id) {
   return "{" + json::dump_compact(json::text_json(kPendingReplyKey)) + ":" + std::to_string(id) + "}";
 }
 
+std::optional<std::string_view> unescaped_json_string(std::string_view reply_json) {
+  if (reply_json.size() < 2 || reply_json.front() != '"' || reply_json.back() != '"') return std::nullopt;
+  const std::string_view text = reply_json.substr(1, reply_json.size() - 2);
+  // Valid JSON has no raw quote or control character inside a string: with no backslash either,
+  // the text is the value.
+  if (text.find_first_of("\\\"") != std::string_view::npos) return std::nullopt;
+  return text;
+}
+
 std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json) {
   const std::string outcome = reply_json
                                   ? "true, " + script_safe(*reply_json)

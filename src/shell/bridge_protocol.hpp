@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,10 +55,15 @@ std::string pending_reply_json(std::uint64_t id);
 // `window.__panelwrightReply?.(id, true, <value>)` or `(id, false, "<error text>")`.
 std::string reply_script(std::uint64_t id, const Result<std::string>& reply_json);
 extern const std::string_view kPageBridgeScript;
-// The same settling as the body of a function of `id`, `ok` (1 or 0) and `reply`, the reply's
-// JSON text or the error text. One unchanging function: WebKit keeps a script compiled, with its
-// text, after it ran, and a page image's reply runs to megabytes.
+// The same settling as the body of a function of `id`, `ok` and `reply`: with ok 1, the reply's
+// JSON text; with 2, the text of a reply that is a string, given as it stands (see
+// unescaped_json_string); with 0, the error text. One unchanging function: WebKit keeps a script
+// compiled, with its text, after it ran, and a page image's reply runs to megabytes.
 inline constexpr std::string_view kLateReplyFunctionBody =
-    "window.__panelwrightReply?.(id, ok === 1, ok === 1 ? JSON.parse(reply) : reply);";
+    "window.__panelwrightReply?.(id, ok !== 0, ok === 1 ? JSON.parse(reply) : reply);";
+// The characters of `reply_json` when it is a JSON string with no escape in it, which is then
+// its value as it stands. A page image's data URL is one: the page takes it without parsing a
+// copy of megabytes. Nothing for any other JSON.
+std::optional<std::string_view> unescaped_json_string(std::string_view reply_json);
 
 }  // namespace pw::shell

@@ -227,19 +227,23 @@ class Shell final : public WebShell {
   }
 
   // A large reply's text goes to the page as an argument of kLateReplyFunctionBody, not inside a
-  // script of its own, which WebKit would keep compiled with its text. A small one goes as a
-  // script, which is quicker.
+  // script of its own, which WebKit would keep compiled with its text; a string without escapes
+  // goes as the string itself, so the page makes no parsed copy. A small one goes as a script,
+  // which is quicker.
   void send_late_reply(std::uint64_t id, const CommandReply& result) {
     constexpr std::size_t kLargeReplyBytes = 64 * 1024;
     const std::string& text = result ? *result : result.error();
     if (text.size() < kLargeReplyBytes || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
       return run_script(reply_script(id, result));
     }
+    const auto plain = result ? unescaped_json_string(text) : std::nullopt;
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(double(id)));
-    g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(result ? 1 : 0));
-    g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_new_string(text.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(plain ? 2 : result ? 1 : 0));
+    g_variant_builder_add(&arguments, "{sv}", "reply",
+                          plain ? g_variant_new_take_string(g_strndup(plain->data(), plain->size()))
+                                : g_variant_new_string(text.c_str()));
     // Held here as well: whether the call sinks a floating argument is not promised.
     GVariant* argument_dict = g_variant_ref_sink(g_variant_builder_end(&arguments));
     webkit_web_view_call_async_javascript_function(view_, kLateReplyFunctionBody.data(),

@@ -57,6 +57,18 @@ TEST(LateReply, TheAcknowledgementNamesTheCallAndTheResultFollowsAsAScript) {
             R"(window.__panelwrightReply?.(9, false, "Chapter \"x\" not found\n");)");
 }
 
+TEST(LateReply, AStringWithoutEscapesIsTakenAsItStands) {
+  EXPECT_EQ(unescaped_json_string(R"("data:image/png;base64,iVBO+/=")"), "data:image/png;base64,iVBO+/=");
+  EXPECT_EQ(unescaped_json_string(R"("หน้า")"), "หน้า");
+  EXPECT_EQ(unescaped_json_string(R"("")"), "");
+  for (const std::string_view json : {R"("a\"b")", R"("a\nb")", R"("a\\")",
+                                      R"("a")"
+                                      "\n",
+                                      R"("a" "b")", R"({"a":"b"})", R"(["a"])", R"(")", "null", ""}) {
+    EXPECT_EQ(unescaped_json_string(json), std::nullopt) << json;
+  }
+}
+
 TEST(Automation, TakesALoopbackChapterSourceOnlyInAutomationMode) {
   const std::string standard = "https://api.mangadex.org";
   struct Case {

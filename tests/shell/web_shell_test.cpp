@@ -12,8 +12,10 @@
 #include <webkit2/webkit2.h>
 
 #include "core/app_dirs.hpp"
+#include "core/files.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
+#include "library/image_data_url.hpp"
 #include "shell/command_handler.hpp"
 #include "shell_test_support.hpp"
 
@@ -125,6 +127,14 @@ TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
       {},    std::nullopt};
   for (uint64_t i = 0; i < big.page_count; ++i) big.pages.push_back(upload_page(i, "/stored/ページ.png"));
   ASSERT_TRUE(save_chapter(*chapter_dir(*chapters, "big"), big));
+  // A page image's reply: a string of hundreds of kilobytes, every base64 character in it.
+  const auto image_path = translated_image_path(*chapter_dir(*chapters, "big"), 1);
+  std::string image_bytes;
+  for (int i = 0; i < 200000; ++i) image_bytes += char(i % 256);
+  ASSERT_TRUE(create_dirs(image_path.parent_path()));
+  ASSERT_TRUE(write_file(image_path, image_bytes));
+  const auto image = image_data_url(image_path);
+  ASSERT_TRUE(image) << image.error();
 
   evaluate(view, R"(
     window.__replies = {};
@@ -139,8 +149,11 @@ TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
     ipc.postMessage({ cmd: 'load_chapter', args: { chapterId: 'big' } }).then(
       (c) => (window.__replies['later, large'] = c.title + ' ' + c.pages.length + ' ' + c.pages[1999].original_path),
       (error) => (window.__replies['later, large'] = 'Error ' + error.message));
+    ipc.postMessage({ cmd: 'get_page_image', args: { chapterId: 'big', pageIndex: 1, preferTranslated: true } }).then(
+      (image) => (window.__replies['later, large string'] = image),
+      (error) => (window.__replies['later, large string'] = 'Error ' + error.message));
     true)");
-  ASSERT_TRUE(spin_until([&] { return evaluate(view, "Object.keys(window.__replies).length") == "5"; }));
+  ASSERT_TRUE(spin_until([&] { return evaluate(view, "Object.keys(window.__replies).length") == "6"; }));
 
   pw::testing::ReplySlot refused;
   CommandHandler(std::make_shared<const CommandContext>(pw::testing::context_in(root)), [](auto task) {
@@ -160,6 +173,8 @@ TEST_F(WebShellTest, RepliesGivenAtOnceOrLaterReachThePageAlike) {
   EXPECT_EQ(table->find("later, refused")->string(), "Error " + expected_refusal.error());
   EXPECT_EQ(table->find("unknown")->string(), "Error Command nope not found");
   EXPECT_EQ(table->find("later, large")->string(), "第一話 \u2028 \"big\" 2000 /stored/ページ.png");
+  EXPECT_TRUE(table->find("later, large string")->string() == *image)
+      << table->find("later, large string")->string().substr(0, 80);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ export interface AppState {
   job: JobRun | null;
   status: string;
   currentChapter: ChapterMeta | null;
+  /** The URL the shown page image is drawn from: a blob: URL made as it arrived, or its data URL. */
   currentImage: string | null;
   selectedPage: number;
   library: ChapterListItem[];

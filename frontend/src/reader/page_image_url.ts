@@ -1,14 +1,19 @@
-// The page image is shown through a short blob: URL made once per image. Its data URL runs to
-// megabytes; placed in the markup it would be escaped, copied and parsed again at every render,
-// which costs far more than the rest of the page. Only the image shown holds a blob: the one
-// before is released when another is shown or none. Where blob: URLs cannot be made or loaded,
-// the data URL itself is used.
+// A page image arrives as a data URL that runs to megabytes. It is turned into a short blob: URL
+// as it arrives, and the state keeps that URL, not the data URL: a string of megabytes held while
+// its page is shown outlives the engine's quick collections of young objects and then stays until
+// a full collection, which a read-through of a hundred pages may not reach. Placed in the markup,
+// the data URL would also be escaped, copied and parsed again at every render.
+// Only the image shown holds a blob: the one before is revoked when another is made or none is
+// shown. Where blob: URLs cannot be made or loaded, the data URL itself is used.
 
-let current: { dataUrl: string; objectUrl: string } | null = null;
-let blobUrlsWork = typeof URL.createObjectURL === "function";
+let current: string | null = null;
+/** The data URL of the image shown, kept to fall back on until a blob: URL has been seen to load. */
+let fallback: string | null = null;
+let blobUrls: "untried" | "work" | "fail" = typeof URL.createObjectURL === "function" ? "untried" : "fail";
 
 type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
 const fromBase64 = (Uint8Array as unknown as { fromBase64?: Base64Decoder }).fromBase64;
+const BASE64_TEXT = /^[A-Za-z0-9+/]*={0,2}$/;
 
 /** The bytes of base64 text; throws on text that is not base64. */
 function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
@@ -20,45 +25,94 @@ function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
-function blobOf(dataUrl: string): Blob | null {
+/** The media type and base64 text of a data URL, or null when it is not one in base64. */
+function base64Parts(dataUrl: string): { type: string; text: string } | null {
   const comma = dataUrl.indexOf(",");
   const header = comma > 5 ? dataUrl.slice(5, comma) : "";
   if (!dataUrl.startsWith("data:") || !header.endsWith(";base64")) return null;
+  return { type: header.slice(0, -";base64".length), text: dataUrl.slice(comma + 1) };
+}
+
+function blobOf(dataUrl: string): Blob | null {
+  const parts = base64Parts(dataUrl);
+  if (!parts) return null;
   try {
-    return new Blob([bytesOf(dataUrl.slice(comma + 1))], { type: header.slice(0, -";base64".length) });
+    return new Blob([bytesOf(parts.text)], { type: parts.type });
   } catch {
     return null;
   }
 }
 
-function release(): void {
-  if (current) URL.revokeObjectURL(current.objectUrl);
+/** Frees the blob of the image shown last: no image is shown, or another is. */
+export function releaseShownImage(): void {
+  if (current) URL.revokeObjectURL(current);
   current = null;
+  fallback = null;
 }
 
-/** The URL to draw a page image data URL with; null when no image is shown, which frees the last. */
-export function pageImageUrl(dataUrl: string | null): string {
-  if (dataUrl === null) {
-    release();
-    return "";
-  }
-  if (!blobUrlsWork) return dataUrl;
-  if (current?.dataUrl === dataUrl) return current.objectUrl;
-  const blob = blobOf(dataUrl);
-  if (!blob) return dataUrl;
+/** The blob's URL, which from now on is the one shown; `dataUrl` when none can be made. */
+function shownBlobUrl(blob: Blob, dataUrl: string): string {
   try {
     const objectUrl = URL.createObjectURL(blob);
-    release();
-    current = { dataUrl, objectUrl };
+    releaseShownImage();
+    current = objectUrl;
+    if (blobUrls === "untried") fallback = dataUrl;
     return objectUrl;
   } catch {
-    blobUrlsWork = false;
+    blobUrls = "fail";
     return dataUrl;
   }
 }
 
-/** A blob: URL that did not load: use data URLs from now on. */
-export function pageImageUrlFailed(): void {
-  blobUrlsWork = false;
-  release();
+/**
+ * The URL to keep and draw a page image with that has just arrived as `dataUrl`: a new blob: URL,
+ * which frees the one before, or `dataUrl` itself where that cannot be made. The URL of the image
+ * shown comes back as it is.
+ */
+export function shownImageUrl(dataUrl: string): string {
+  if (dataUrl === current || blobUrls === "fail") return dataUrl;
+  const blob = blobOf(dataUrl);
+  return blob ? shownBlobUrl(blob, dataUrl) : dataUrl;
+}
+
+/** The last image handed to arrivedImageUrl: each is made after the one before, in order of arrival. */
+let lastArrival: Promise<unknown> = Promise.resolve();
+
+/**
+ * As shownImageUrl, with the bytes decoded by the engine outside the script's heap: a page turned
+ * leaves no buffer of the image's size for the collector, only the data URL's text. Where that
+ * decoding fails, the image comes back as it arrived, for shownImageUrl to try.
+ */
+export function arrivedImageUrl(dataUrl: string): Promise<string> {
+  const made = lastArrival.then(async () => {
+    const parts = blobUrls === "fail" || dataUrl === current ? null : base64Parts(dataUrl);
+    if (!parts || !BASE64_TEXT.test(parts.text)) return dataUrl;
+    try {
+      const reply = await fetch(dataUrl);
+      return reply.ok ? shownBlobUrl(await reply.blob(), dataUrl) : dataUrl;
+    } catch {
+      return dataUrl;
+    }
+  });
+  lastArrival = made;
+  return made;
+}
+
+/** An image shown from a blob: URL loaded: blob: URLs work, and no data URL is kept any more. */
+export function pageImageLoaded(): void {
+  blobUrls = "work";
+  fallback = null;
+}
+
+/**
+ * A blob: URL did not load. Before any had loaded, blob: URLs are taken not to work here: data
+ * URLs are used from now on, starting with the one returned. Once they have worked, the image
+ * itself is at fault and null comes back.
+ */
+export function pageImageUrlFailed(): string | null {
+  if (blobUrls !== "untried") return null;
+  const dataUrl = fallback;
+  blobUrls = "fail";
+  releaseShownImage();
+  return dataUrl;
 }

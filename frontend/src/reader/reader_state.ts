@@ -5,6 +5,7 @@
 import { appState, type AppState } from "../core/state";
 import type { ChapterMeta, ProcessPageResult } from "../core/records";
 import { VISION_OFF } from "../vision/vision_reset";
+import { shownImageUrl } from "./page_image_url";
 
 type ShownPagePatch = Partial<AppState>;
 
@@ -15,9 +16,9 @@ function visionEndPatch(chapterId: string | null, pageIndex: number): ShownPageP
   return samePage ? {} : { ...VISION_OFF };
 }
 
-/** A page's image arrived: it is shown, and the page number changes with it. */
+/** A page's image arrived as a data URL: it is shown, and the page number changes with it. */
 export function pageImagePatch(chapterId: string, pageIndex: number, image: string): ShownPagePatch {
-  return { ...visionEndPatch(chapterId, pageIndex), currentImage: image, selectedPage: pageIndex };
+  return { ...visionEndPatch(chapterId, pageIndex), currentImage: shownImageUrl(image), selectedPage: pageIndex };
 }
 
 /** A chapter opened at a page; nothing of the chapter shown before stays while its image loads. */
@@ -37,7 +38,7 @@ function replyImage(reply: ProcessPageResult): string {
   const failed = reply.chapter.pages[reply.page_index]?.status === "failed";
   const shown =
     reply.chapter.chapter_id === appState.currentChapter?.chapter_id && reply.page_index === appState.selectedPage;
-  return failed && shown && appState.currentImage ? appState.currentImage : reply.image_data_url;
+  return failed && shown && appState.currentImage ? appState.currentImage : shownImageUrl(reply.image_data_url);
 }
 
 /**

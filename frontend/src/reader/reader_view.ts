@@ -1,7 +1,7 @@
 // The reader: the page image with its arrows, and the page strip.
 
 import "./reader_view.css";
-import { uiText } from "../core/app";
+import { setState, uiText } from "../core/app";
 import { appState } from "../core/state";
 import { disabledAttr, escapeHtml } from "../core/html";
 import type { ChapterMeta, MangaPage } from "../core/records";
@@ -10,7 +10,7 @@ import type { ViewModule } from "../core/ui_module";
 import { progressView } from "./progress_view";
 import { loadPageImage, stepPage, stepTarget } from "./page_navigation";
 import { visionOverlayMarkup } from "../vision/vision_card";
-import { pageImageUrl, pageImageUrlFailed } from "./page_image_url";
+import { pageImageLoaded, pageImageUrlFailed, releaseShownImage } from "./page_image_url";
 
 const MANUAL_MISSING_TIP = "Missing compact manual translation";
 
@@ -28,12 +28,13 @@ function watchPageImage(root: HTMLElement): void {
   const source = appState.currentImage;
   if (!image || !frame || !source) return;
   image.addEventListener("error", () => {
-    if (!image.src.startsWith("blob:")) return;
-    pageImageUrlFailed();
-    image.src = source;
+    if (!image.isConnected || !image.src.startsWith("blob:")) return;
+    const dataUrl = pageImageUrlFailed();
+    if (dataUrl) setState({ currentImage: dataUrl });
   });
   const record = () => {
     if (!image.naturalWidth || !image.naturalHeight) return;
+    if (image.src.startsWith("blob:")) pageImageLoaded();
     const aspect = image.naturalWidth / image.naturalHeight;
     lastAspect = { image: source, aspect };
     frame.style.setProperty("--page-aspect", String(aspect));
@@ -103,9 +104,12 @@ function pageStrip(chapter: ChapterMeta): string {
 }
 
 function pageContent(): string {
-  const source = escapeHtml(pageImageUrl(appState.currentImage));
-  if (!appState.currentImage) return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
-  return `<div class="page-frame"${aspectStyle(appState.currentImage)}><img class="page-image" src="${source}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
+  const image = appState.currentImage;
+  if (!image) {
+    releaseShownImage();
+    return `<p class="reader-empty">${uiText("reader.empty")}</p>`;
+  }
+  return `<div class="page-frame"${aspectStyle(image)}><img class="page-image" src="${escapeHtml(image)}" alt="Translated manga page">${visionOverlayMarkup()}</div>`;
 }
 
 function arrows(): string {

@@ -209,6 +209,24 @@ describe("arrow keys", () => {
     expect(document.querySelector(".page-image")!.getAttribute("src")).toBe(imageOf("ch-1", 1));
   });
 
+  it("turn a page for each key pressed while images are on their way, showing them in turn", async () => {
+    await startWithDefaults();
+    bridge.auto.delete("get_page_image");
+    app.setState({ currentChapter: chapterOf(["rendered", "rendered", "rendered", "rendered"]), currentImage: imageOf("ch-1", 0) });
+    press("ArrowRight");
+    press("ArrowRight");
+    await flush();
+    expect(bridge.callsOf("get_page_image").map((c) => c.args.pageIndex)).toEqual([1, 2]);
+    bridge.callsOf("get_page_image")[1].reject("Could not read page image");
+    await flush();
+    bridge.callsOf("get_page_image")[0].resolve(imageOf("ch-1", 1));
+    await flush();
+    expect(app.state).toMatchObject({ selectedPage: 1, currentImage: imageOf("ch-1", 1) });
+    press("ArrowRight");
+    await flush();
+    expect(bridge.callsOf("get_page_image").map((c) => c.args.pageIndex)).toEqual([1, 2, 2]);
+  });
+
   it("keep the page when the image cannot be read", async () => {
     await startWithDefaults();
     app.setState({ currentChapter: chapterOf(["rendered", "rendered"]), currentImage: imageOf("ch-1", 0) });

@@ -1,17 +1,25 @@
-import { describe, expect, it, vi } from "vitest";
-import { pageImageUrl, pageImageUrlFailed } from "../../src/reader/page_image_url";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const PNG_A = `data:image/png;base64,${btoa("first page bytes")}`;
 const PNG_B = `data:image/png;base64,${btoa("second page bytes")}`;
 
-describe("pageImageUrl", () => {
-  it("makes one blob URL per image with the image's bytes and type, and frees the one before", async () => {
+/** The module afresh: whether blob: URLs work is learnt once per page load. */
+const freshModule = () => import("../../src/reader/page_image_url");
+
+describe("page image URLs", () => {
+  beforeEach(() => {
+    vi.resetModules();
+    vi.restoreAllMocks();
+  });
+
+  it("makes one blob URL per arrived image with its bytes and type, and frees the one before", async () => {
+    const { shownImageUrl } = await freshModule();
     const revoke = vi.spyOn(URL, "revokeObjectURL");
     const create = vi.spyOn(URL, "createObjectURL");
-    const first = pageImageUrl(PNG_A);
+    const first = shownImageUrl(PNG_A);
     expect(first).toMatch(/^blob:/);
-    expect(pageImageUrl(PNG_A)).toBe(first);
-    const second = pageImageUrl(PNG_B);
+    expect(shownImageUrl(first)).toBe(first);
+    const second = shownImageUrl(PNG_B);
     expect(second).not.toBe(first);
     expect(revoke).toHaveBeenCalledWith(first);
     expect(create).toHaveBeenCalledTimes(2);
@@ -20,23 +28,62 @@ describe("pageImageUrl", () => {
     expect(await blob.text()).toBe("second page bytes");
   });
 
-  it("frees the blob when no image is shown", () => {
+  it("frees the blob when no image is shown", async () => {
+    const { releaseShownImage, shownImageUrl } = await freshModule();
     const revoke = vi.spyOn(URL, "revokeObjectURL");
-    const shown = pageImageUrl(PNG_A);
-    expect(pageImageUrl(null)).toBe("");
+    const shown = shownImageUrl(PNG_A);
+    releaseShownImage();
     expect(revoke).toHaveBeenCalledWith(shown);
-    expect(pageImageUrl(PNG_A)).not.toBe(shown);
+    expect(shownImageUrl(PNG_A)).not.toBe(shown);
   });
 
-  it.each(["data:image/png,not-base64", "data:image/png;base64,@@@", "https://example.com/page.png", ""])(
+  it.each([
+    "data:image/png,not-base64",
+    "data:image/png;base64,@@@",
+    "data:image/png;base64,ch-1-1",
+    "https://example.com/page.png",
+    "",
+  ])(
     "keeps %j as it is",
-    (url) => {
-      expect(pageImageUrl(url)).toBe(url);
+    async (url) => {
+      const { arrivedImageUrl, shownImageUrl } = await freshModule();
+      expect(shownImageUrl(url)).toBe(url);
+      expect(await arrivedImageUrl(url)).toBe(url);
     },
   );
 
-  it("uses data URLs once a blob URL failed to load", () => {
-    pageImageUrlFailed();
-    expect(pageImageUrl(PNG_A)).toBe(PNG_A);
+  it("makes the blobs of images arriving one after another in their order, whichever decodes first", async () => {
+    const { arrivedImageUrl, shownImageUrl } = await freshModule();
+    const decode = globalThis.fetch;
+    // The first image's bytes come last.
+    vi.spyOn(globalThis, "fetch").mockImplementation(async (url) =>
+      url === PNG_A ? new Promise((done) => setTimeout(() => done(decode(url)), 30)) : decode(url),
+    );
+    const revoke = vi.spyOn(URL, "revokeObjectURL");
+    const create = vi.spyOn(URL, "createObjectURL");
+    const [first, second] = await Promise.all([arrivedImageUrl(PNG_A), arrivedImageUrl(PNG_B)]);
+    expect([first, second]).toEqual([expect.stringMatching(/^blob:/), expect.stringMatching(/^blob:/)]);
+    expect(revoke).toHaveBeenCalledWith(first);
+    expect(shownImageUrl(second)).toBe(second);
+    expect(await arrivedImageUrl(second)).toBe(second);
+    const blobs = create.mock.calls.map(([blob]) => blob as Blob);
+    expect(await Promise.all(blobs.map((blob) => blob.text()))).toEqual(["first page bytes", "second page bytes"]);
+    expect(blobs[1].type).toBe("image/png");
+  });
+
+  it("falls back to the data URL when the first blob URL fails to load, and uses data URLs from then on", async () => {
+    const { pageImageUrlFailed, shownImageUrl } = await freshModule();
+    shownImageUrl(PNG_A);
+    expect(pageImageUrlFailed()).toBe(PNG_A);
+    expect(shownImageUrl(PNG_B)).toBe(PNG_B);
+  });
+
+  it("keeps blob URLs, and no data URL, once one has loaded", async () => {
+    const { pageImageLoaded, pageImageUrlFailed, shownImageUrl } = await freshModule();
+    shownImageUrl(PNG_A);
+    pageImageLoaded();
+    expect(shownImageUrl(PNG_B)).toMatch(/^blob:/);
+    expect(pageImageUrlFailed()).toBeNull();
+    expect(shownImageUrl(PNG_A)).toMatch(/^blob:/);
   });
 });
