@@ -51,8 +51,11 @@ function residentOfTree(app) {
 
 async function readThrough(name, app, turn) {
   const marks = [];
+  const turns = [];
   for (let n = 1; n <= PAGES; n++) {
+    const started = performance.now();
     await turn(n);
+    if (n > 1) turns.push(performance.now() - started);
     if (MARKS.has(n)) {
       await sleep(QUIET_MS);
       marks.push([n, residentOfTree(app)]);
@@ -67,6 +70,9 @@ async function readThrough(name, app, turn) {
     const line = marks.map(([n, { byName }]) => `page ${String(n).padStart(3)}: ${mib(byName.get(process) ?? 0)} MiB`);
     console.log(`  ${process.padEnd(34)} ${line.join("   ")}`);
   }
+  turns.sort((a, b) => a - b);
+  const at = (q) => turns[Math.min(turns.length - 1, Math.floor(q * turns.length))].toFixed(0);
+  console.log(`  turn to the next page shown (through the driver): median ${at(0.5)} ms, p90 ${at(0.9)} ms`);
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), "panelwright-read-through-"));
