@@ -12,11 +12,23 @@ let fallback: string | null = null;
 let blobUrls: "untried" | "work" | "fail" = typeof URL.createObjectURL === "function" ? "untried" : "fail";
 
 type Base64Decoder = (text: string) => Uint8Array<ArrayBuffer>;
+type Base64Setter = (this: Uint8Array, text: string) => { read: number; written: number };
 const fromBase64 = (Uint8Array as unknown as { fromBase64?: Base64Decoder }).fromBase64;
-const BASE64_TEXT = /^[A-Za-z0-9+/]*={0,2}$/;
+const setFromBase64 = (Uint8Array.prototype as unknown as { setFromBase64?: Base64Setter }).setFromBase64;
 
-/** The bytes of base64 text; throws on text that is not base64. */
+/** Images up to this size are decoded into one buffer kept for the next, which leaves no garbage. */
+const MOST_REUSED_BYTES = 8 << 20;
+let reused = new Uint8Array(0) as Uint8Array<ArrayBuffer>;
+
+/** The bytes of base64 text, valid until the next call; throws on text that is not base64. */
 function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
+  const most = Math.ceil(base64.length / 4) * 3;
+  if (setFromBase64 && most <= MOST_REUSED_BYTES) {
+    if (reused.length < most) reused = new Uint8Array(most);
+    const { read, written } = setFromBase64.call(reused, base64);
+    if (read !== base64.length) throw new SyntaxError("not base64");
+    return reused.subarray(0, written);
+  }
   // Decoded natively where the engine can: no binary string of the whole image is left to collect.
   if (fromBase64) return fromBase64(base64);
   const binary = atob(base64);
@@ -79,21 +91,11 @@ export function shownImageUrl(dataUrl: string): string {
 let lastArrival: Promise<unknown> = Promise.resolve();
 
 /**
- * As shownImageUrl, with the bytes decoded by the engine outside the script's heap: a page turned
- * leaves no buffer of the image's size for the collector, only the data URL's text. Where that
- * decoding fails, the image comes back as it arrived, for shownImageUrl to try.
+ * As shownImageUrl, made after every image that arrived before it, so that a page turned later is
+ * never shown before one turned earlier.
  */
 export function arrivedImageUrl(dataUrl: string): Promise<string> {
-  const made = lastArrival.then(async () => {
-    const parts = blobUrls === "fail" || dataUrl === current ? null : base64Parts(dataUrl);
-    if (!parts || !BASE64_TEXT.test(parts.text)) return dataUrl;
-    try {
-      const reply = await fetch(dataUrl);
-      return reply.ok ? shownBlobUrl(await reply.blob(), dataUrl) : dataUrl;
-    } catch {
-      return dataUrl;
-    }
-  });
+  const made = lastArrival.then(() => shownImageUrl(dataUrl));
   lastArrival = made;
   return made;
 }

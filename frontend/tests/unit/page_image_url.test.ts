@@ -52,13 +52,8 @@ describe("page image URLs", () => {
     },
   );
 
-  it("makes the blobs of images arriving one after another in their order, whichever decodes first", async () => {
+  it("makes the blobs of images arriving one after another in their order", async () => {
     const { arrivedImageUrl, shownImageUrl } = await freshModule();
-    const decode = globalThis.fetch;
-    // The first image's bytes come last.
-    vi.spyOn(globalThis, "fetch").mockImplementation(async (url) =>
-      url === PNG_A ? new Promise((done) => setTimeout(() => done(decode(url)), 30)) : decode(url),
-    );
     const revoke = vi.spyOn(URL, "revokeObjectURL");
     const create = vi.spyOn(URL, "createObjectURL");
     const [first, second] = await Promise.all([arrivedImageUrl(PNG_A), arrivedImageUrl(PNG_B)]);
@@ -69,6 +64,32 @@ describe("page image URLs", () => {
     const blobs = create.mock.calls.map(([blob]) => blob as Blob);
     expect(await Promise.all(blobs.map((blob) => blob.text()))).toEqual(["first page bytes", "second page bytes"]);
     expect(blobs[1].type).toBe("image/png");
+  });
+
+  it("decodes into one kept buffer where the engine can, each blob holding its own image's bytes alone", async () => {
+    const decodeInto = vi.fn(function (this: Uint8Array, text: string) {
+      if (!/^[A-Za-z0-9+/]*={0,2}$/.test(text)) throw new SyntaxError("not base64");
+      const bytes = Buffer.from(text, "base64");
+      this.set(bytes);
+      return { read: text.length, written: bytes.length };
+    });
+    Object.defineProperty(Uint8Array.prototype, "setFromBase64", { value: decodeInto, configurable: true });
+    try {
+      const { shownImageUrl } = await freshModule();
+      const create = vi.spyOn(URL, "createObjectURL");
+      const long = `data:image/png;base64,${btoa("a longer first page")}`;
+      for (const url of [long, PNG_B, PNG_A]) expect(shownImageUrl(url)).toMatch(/^blob:/);
+      expect(shownImageUrl("data:image/png;base64,@@@")).toBe("data:image/png;base64,@@@");
+      const blobs = create.mock.calls.map(([blob]) => blob as Blob);
+      expect(await Promise.all(blobs.map((blob) => blob.text()))).toEqual([
+        "a longer first page",
+        "second page bytes",
+        "first page bytes",
+      ]);
+      expect(new Set(decodeInto.mock.contexts).size).toBe(1);
+    } finally {
+      delete (Uint8Array.prototype as { setFromBase64?: unknown }).setFromBase64;
+    }
   });
 
   it("falls back to the data URL when the first blob URL fails to load, and uses data URLs from then on", async () => {
