@@ -5,17 +5,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "core/files.hpp"
+#include "core/open_dir.hpp"
 
 namespace pw {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 // An entry exists for `stat` unless it is a link whose target does not; an entry of unknown
 // type is asked about.
@@ -78,7 +74,7 @@ const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
     found.listed = true;
     return found;
   }
-  std::unique_ptr<DIR, DirCloser> handle(::opendir(std::string(dir).c_str()));
+  OpenDir handle(::opendir(std::string(dir).c_str()));
   if (!handle) {
     // A missing folder holds nothing; one that cannot be read is looked into path by path.
     found.missing = errno == ENOENT || errno == ENOTDIR;
@@ -88,7 +84,7 @@ const FileProbe::Folder& FileProbe::folder(std::string_view dir) const {
   errno = 0;
   std::size_t count = 0;
   while (const dirent* entry = ::readdir(handle.get())) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
     if (entry_exists(handle.get(), *entry)) {
       found.text.append(entry->d_name).push_back('\0');
       ++count;

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
+#include "core/open_dir.hpp"
 #include "core/unique_fd.hpp"
 
 namespace pw {
@@ -34,18 +34,14 @@ bool is_local(const std::string& dir) {
   return std::ranges::find(kLocal, static_cast<unsigned long>(fs.f_type)) != kLocal.end();
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 // The folder's names when it holds no link and no entry of unknown type, all of which exist.
 std::optional<FolderNames> list_plain_entries(const std::string& dir) {
-  std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+  OpenDir handle(::opendir(dir.c_str()));
   if (!handle) return std::nullopt;
   FolderNames names;
   errno = 0;
   while (const dirent* entry = ::readdir(handle.get())) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) return std::nullopt;
     names.emplace(entry->d_name);
     errno = 0;

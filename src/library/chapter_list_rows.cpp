@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/files.hpp"
+#include "core/open_dir.hpp"
 #include "core/parallel_for.hpp"
 #include "library/chapter_paths.hpp"
 #include "library/chapter_store.hpp"
@@ -20,15 +21,6 @@ constexpr std::size_t kRecordsPerThread = 32;
 // The texts kept of records too new to trust their identity; past it, such records are parsed
 // again, however many were just written and however large.
 constexpr std::size_t kMaxKeptTextBytes = std::size_t{16} << 20;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using OpenDir = std::unique_ptr<DIR, DirCloser>;
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 // "<name>/chapter.json": the record of the chapter folder `name`. A name that is no folder,
 // nor a link to one, has none, so the folders need no look of their own.
