@@ -87,19 +87,6 @@ export function shownImageUrl(dataUrl: string): string {
   return blob ? shownBlobUrl(blob, dataUrl) : dataUrl;
 }
 
-/** The last image handed to arrivedImageUrl: each is made after the one before, in order of arrival. */
-let lastArrival: Promise<unknown> = Promise.resolve();
-
-/**
- * As shownImageUrl, made after every image that arrived before it, so that a page turned later is
- * never shown before one turned earlier.
- */
-export function arrivedImageUrl(dataUrl: string): Promise<string> {
-  const made = lastArrival.then(() => shownImageUrl(dataUrl));
-  lastArrival = made;
-  return made;
-}
-
 /** An image shown from a blob: URL loaded: blob: URLs work, and no data URL is kept any more. */
 export function pageImageLoaded(): void {
   blobUrls = "work";

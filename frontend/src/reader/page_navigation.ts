@@ -4,7 +4,6 @@ import { callCommand } from "../core/commands";
 import { setState } from "../core/app";
 import { appState } from "../core/state";
 import { pageImagePatch } from "./reader_state";
-import { arrivedImageUrl } from "./page_image_url";
 
 /**
  * The page the newest image asked for is of, until it is shown or fails: a step counts from it,
@@ -18,7 +17,7 @@ export async function loadPageImage(chapterId: string, pageIndex: number, prefer
   comingPage = coming;
   try {
     const image = await callCommand<string>("get_page_image", { chapterId, pageIndex, preferTranslated });
-    setState(pageImagePatch(chapterId, pageIndex, await arrivedImageUrl(image)));
+    setState(pageImagePatch(chapterId, pageIndex, image));
   } finally {
     if (comingPage === coming) comingPage = null;
   }

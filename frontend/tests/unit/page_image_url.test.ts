@@ -46,25 +46,10 @@ describe("page image URLs", () => {
   ])(
     "keeps %j as it is",
     async (url) => {
-      const { arrivedImageUrl, shownImageUrl } = await freshModule();
+      const { shownImageUrl } = await freshModule();
       expect(shownImageUrl(url)).toBe(url);
-      expect(await arrivedImageUrl(url)).toBe(url);
     },
   );
-
-  it("makes the blobs of images arriving one after another in their order", async () => {
-    const { arrivedImageUrl, shownImageUrl } = await freshModule();
-    const revoke = vi.spyOn(URL, "revokeObjectURL");
-    const create = vi.spyOn(URL, "createObjectURL");
-    const [first, second] = await Promise.all([arrivedImageUrl(PNG_A), arrivedImageUrl(PNG_B)]);
-    expect([first, second]).toEqual([expect.stringMatching(/^blob:/), expect.stringMatching(/^blob:/)]);
-    expect(revoke).toHaveBeenCalledWith(first);
-    expect(shownImageUrl(second)).toBe(second);
-    expect(await arrivedImageUrl(second)).toBe(second);
-    const blobs = create.mock.calls.map(([blob]) => blob as Blob);
-    expect(await Promise.all(blobs.map((blob) => blob.text()))).toEqual(["first page bytes", "second page bytes"]);
-    expect(blobs[1].type).toBe("image/png");
-  });
 
   it("decodes into one kept buffer where the engine can, each blob holding its own image's bytes alone", async () => {
     const decodeInto = vi.fn(function (this: Uint8Array, text: string) {
