@@ -94,4 +94,28 @@ std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::
   return out;
 }
 
+std::vector<int> without_faint_ink(std::vector<int> profile, int min_gap, double share) {
+  for (const Span& run : ink_runs(profile, min_gap)) {
+    std::vector<int> counts(profile.begin() + run.begin, profile.begin() + run.end);
+    const auto strong = counts.begin() + std::ptrdiff_t(counts.size() * 9 / 10);
+    std::ranges::nth_element(counts, strong);
+    const double faint = share * *strong;
+    for (int i = run.begin; i < run.end; ++i) {
+      if (profile[std::size_t(i)] < faint) profile[std::size_t(i)] = 0;
+    }
+  }
+  return profile;
+}
+
+std::vector<Span> widened_over_ink(std::vector<Span> runs, const std::vector<int>& profile, int reach) {
+  const auto inked = [&](int i) { return profile[std::size_t(i)] > 0; };
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const int low = i > 0 ? runs[i - 1].end : 0;
+    const int high = i + 1 < runs.size() ? runs[i + 1].begin : int(profile.size());
+    for (int k = 0; k < reach && runs[i].begin > low && inked(runs[i].begin - 1); ++k) --runs[i].begin;
+    for (int k = 0; k < reach && runs[i].end < high && inked(runs[i].end); ++k) ++runs[i].end;
+  }
+  return runs;
+}
+
 }  // namespace pw::helpers

@@ -31,4 +31,15 @@ std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>
 // rest by a place much emptier than the run (the halo between the glyphs and the texture).
 std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::vector<int>& profile, int column);
 
+// The profile with its faint places emptied, so that texture left between and beside haloed
+// columns (bits of hatching, merged screentone dots) parts the columns instead of joining them:
+// within each run (parted by `min_gap` empty places) a count under `share` of the run's strong
+// count (its 90th percentile) is set to 0. Each run is judged on its own, so a short column
+// beside a long one keeps its ink.
+std::vector<int> without_faint_ink(std::vector<int> profile, int min_gap, double share);
+
+// The runs each widened over up to `reach` places of ink on either side, short of its
+// neighbours: the faint edges of a column's glyphs that without_faint_ink emptied.
+std::vector<Span> widened_over_ink(std::vector<Span> runs, const std::vector<int>& profile, int reach);
+
 }  // namespace pw::helpers

@@ -50,6 +50,11 @@ constexpr float kSureColumns = 0.6f;
 constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
+// Places of a block of columns with less ink than this share of its strong places are texture
+// left between or beside haloed columns; the faint edges of a column's glyphs, a glyph size over
+// this divisor wide, are given back.
+constexpr double kFaintInk = 0.2;
+constexpr int kColumnEdgeDivisor = 7;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
@@ -231,14 +236,16 @@ int width_beside_widest(const std::vector<Span>& runs, int typical) {
 std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyph_size) {
   std::vector<TextRegion> columns;
   const std::vector<int> profile = ink_profile(copy, region, true);
-  std::vector<Span> runs =
-      split_wide_runs(column_runs(profile, std::max(3, glyph_size / 6)), profile, int(kWidestColumn * glyph_size));
+  const int least_gap = std::max(3, glyph_size / 6);
+  std::vector<Span> runs = split_wide_runs(column_runs(without_faint_ink(profile, least_gap, kFaintInk), least_gap),
+                                           profile, int(kWidestColumn * glyph_size));
   int typical = typical_width(runs);
   // Short lines of glyphs set in rows line up in runs too, of widths as various as their glyphs.
   if (const int column = width_beside_widest(runs, typical); column > 0 && region.height() >= kShortColumn * column) {
     runs = cut_texture_beside_columns(std::move(runs), profile, column);
     typical = typical_width(runs);
   }
+  runs = widened_over_ink(std::move(runs), profile, std::max(1, glyph_size / kColumnEdgeDivisor));
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     if (run->length() < kRubyWidth * typical) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};

@@ -56,5 +56,24 @@ TEST(CutTextureBesideColumns, AStripPartedByAHaloIsCutOffAColumnTooWide) {
   EXPECT_EQ(cut_texture_beside_columns({{0, 33}}, profile, 22), (std::vector<Span>{{0, 33}}));
 }
 
+TEST(WithoutFaintInk, TextureBetweenColumnsPartsThemAndTheirEdgesComeBack) {
+  // Two columns 20 wide (counts of 30, their outer edges 4) joined by a 10-wide strip of
+  // texture (counts of 5): one run, which the faint strip no longer joins.
+  std::vector<int> profile(50, 30);
+  for (int x = 20; x < 30; ++x) profile[std::size_t(x)] = 5;
+  profile[0] = profile[49] = 4;
+  EXPECT_EQ(ink_runs(profile, 3), (std::vector<Span>{{0, 50}}));
+  const std::vector<Span> runs = ink_runs(without_faint_ink(profile, 3, 0.2), 3);
+  EXPECT_EQ(runs, (std::vector<Span>{{1, 20}, {30, 49}}));
+  // Widened again over the ink around them, short of each other.
+  EXPECT_EQ(widened_over_ink(runs, profile, 3), (std::vector<Span>{{0, 23}, {27, 50}}));
+  EXPECT_EQ(widened_over_ink({{1, 18}, {21, 49}}, profile, 3), (std::vector<Span>{{0, 21}, {21, 50}}));
+  // A short column (counts of 6) parted by a gap from a long one keeps its ink.
+  std::vector<int> short_beside_long(45, 0);
+  for (int x = 0; x < 20; ++x) short_beside_long[std::size_t(x)] = 50;
+  for (int x = 25; x < 45; ++x) short_beside_long[std::size_t(x)] = 6;
+  EXPECT_EQ(without_faint_ink(short_beside_long, 3, 0.2), short_beside_long);
+}
+
 }  // namespace
 }  // namespace pw::helpers
