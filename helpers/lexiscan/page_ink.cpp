@@ -275,19 +275,25 @@ PixPtr recognition_copy(Pix* image, bool soft) {
   }
   const std::vector<Mark> marks = marks_of(binary.get());
   const std::vector<bool> tone = tone_dots(marks, tiny, 4 * tiny);
-  std::vector<bool> texture(marks.size());
-  for (std::size_t i = 0; i < marks.size(); ++i)
-    texture[i] = tone[i] || is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
+  std::vector<bool> texture(marks.size()), hatching(marks.size());
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    hatching[i] = !tone[i] && is_hatch_stroke(binary.get(), marks[i], 2 * tiny);
+    texture[i] = tone[i] || hatching[i];
+  }
   const int brick = tiny + 2;
   const int reach = 2 * kGroundReach * brick + 1;
   PixPtr ground = texture_ground(binary.get(), marks, texture, brick);
-  PixPtr near_ground(ground ? pixDilateBrick(nullptr, ground.get(), reach, reach) : nullptr);
+  // A stroke of hatching is texture near a stretch of hatching, not near screentone alone: there
+  // a thin slanted stroke is as likely a glyph's (the left stroke of "が") whose fainter
+  // crossing stroke the threshold lost.
+  PixPtr hatched = texture_ground(binary.get(), marks, hatching, brick);
+  PixPtr near_hatching(hatched ? pixDilateBrick(nullptr, hatched.get(), reach, reach) : nullptr);
   PixPtr cleared(pixCreateTemplate(binary.get()));
   std::vector<bool> painted(marks.size(), false);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
     if (tone[i] || (ground && share_on(mark, ground.get()) >= kOnGround) ||
-        (texture[i] && near_ground && share_on(mark, near_ground.get()) > 0)) {
+        (hatching[i] && near_hatching && share_on(mark, near_hatching.get()) > 0)) {
       paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 1);
     } else if (((mark.w >= largest || mark.h >= largest) && is_outline(mark)) || is_stroke(mark, stroke)) {
       paint_white(gray.get(), mark.part.get(), mark.x, mark.y, 2);

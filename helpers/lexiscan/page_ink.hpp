@@ -16,8 +16,9 @@ namespace pw::helpers {
 //   solid dark shapes larger than a glyph (black caption boxes, night panels) are inverted
 //     inside their outline, so white letters on them become dark letters on white;
 //   screentone dots, many small marks close together, are painted white, and so is all ink on
-//     wide stretches of screentone or hatching and the hatching strokes near them, so letters
-//     with a white halo lettered straight on the texture stand on clean ground;
+//     wide stretches of screentone or hatching and the hatching strokes near stretches of
+//     hatching, so letters with a white halo lettered straight on the texture stand on clean
+//     ground;
 //   on a soft page (a web copy enlarged), specks beside the ink painted out are painted too:
 //     compression breaks its thin strokes and dots into bits no rule above takes for texture.
 PixPtr recognition_copy(Pix* image, bool soft = false);
