@@ -51,10 +51,10 @@ constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
 // Places of a block of columns with less ink than this share of its strong places are texture
-// left between or beside haloed columns; the faint edges of a column's glyphs, a glyph size over
-// this divisor wide, are given back.
+// left between or beside haloed columns; the faint edges of a column's glyphs, up to this many
+// pixels wide, are given back.
 constexpr double kFaintInk = 0.2;
-constexpr int kColumnEdgeDivisor = 7;
+constexpr int kColumnEdge = 3;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
@@ -245,7 +245,7 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
     runs = cut_texture_beside_columns(std::move(runs), profile, column);
     typical = typical_width(runs);
   }
-  runs = widened_over_ink(std::move(runs), profile, std::max(1, glyph_size / kColumnEdgeDivisor));
+  runs = widened_over_ink(std::move(runs), profile, kColumnEdge);
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     if (run->length() < kRubyWidth * typical) continue;
     TextRegion column{region.left + run->begin, region.top, region.left + run->end, region.bottom};
