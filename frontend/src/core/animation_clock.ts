@@ -10,3 +10,19 @@ export function alignAnimations(): void {
     if (animation instanceof CSSAnimation && animation.startTime !== 0) animation.startTime = 0;
   }
 }
+
+let alignQueued = false;
+
+/**
+ * Aligns the marks a render drew in the next frame's callbacks, before that frame is drawn: asked
+ * for during the render, the animations would force a style and layout pass there, and setting
+ * their start a second one.
+ */
+export function alignAnimationsBeforeNextFrame(): void {
+  if (alignQueued) return;
+  alignQueued = true;
+  requestAnimationFrame(() => {
+    alignQueued = false;
+    alignAnimations();
+  });
+}

@@ -165,8 +165,10 @@ describe("reader layout", () => {
     await openChapterByStart(page);
     await page.waitForTimeout(300);
     await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 0 });
-    const clocks = await page.evaluate((payload) => {
+    const clocks = await page.evaluate(async (payload) => {
       window.__panelwrightEvent!("task-progress", payload);
+      // As the next frame is about to be drawn: the first to show the marks drawn anew.
+      await new Promise(requestAnimationFrame);
       const all = document.getAnimations();
       return {
         marks: all.filter((a) => a instanceof CSSAnimation).map((a) => [(a as CSSAnimation).animationName, a.startTime]),
