@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,6 +49,8 @@ Status write_file(const fs::path& path, std::string_view data);
 // renames it over the target, so readers see either the old or the new file, never a mix.
 // Errors: "Could not write {file}: {error}".
 Status write_file_atomic(const fs::path& path, std::string_view data);
+// The same for a file made of `pieces` one after another, written as they are, not joined first.
+Status write_file_atomic(const fs::path& path, std::span<const std::string_view> pieces);
 
 // Removes the temporary files that `write_file_atomic` in the process `pid` left beside `path`
 // because that process ended before its rename.

@@ -194,7 +194,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   }
   ChapterMeta fields = chapter_fields(chapter);
   fields.token_usage = chapter_token_usage(pages);
-  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages));
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages).pieces());
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three
