@@ -116,12 +116,12 @@ Result<std::string> read_opened(int fd, std::size_t max_bytes, struct stat& st) 
   return out;
 }
 
+}  // namespace
+
 Result<std::string> valid_utf8(std::string bytes) {
   if (!is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
   return bytes;
 }
-
-}  // namespace
 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
   UniqueFd file{::open(path.c_str(), kReadFlags)};

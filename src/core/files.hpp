@@ -32,6 +32,8 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes = kMaxFileBytes);
+// `bytes` when they are valid UTF-8; the readers' error otherwise.
+Result<std::string> valid_utf8(std::string bytes);
 // Reads the whole file and requires valid UTF-8.
 Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes = kMaxTextFileBytes);
 // The same for `path` relative to the folder open as `dir_fd`; `identity` is set to the file's

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "core/text.hpp"
 
 namespace pw {
 namespace {
@@ -82,7 +83,7 @@ class PageTexts {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
     update_pages(kept, pages);
-    auto fields = json::read<ChapterMeta>(fields_text);
+    auto fields = is_valid_utf8(fields_text) ? json::read<ChapterMeta>(fields_text) : fail("not UTF-8");
     kept.fields_read = fields ? std::optional(std::move(*fields)) : std::nullopt;
     kept.fields_text = std::make_shared<const std::string>(std::move(fields_text));
     kept.at = at;
@@ -119,7 +120,8 @@ class PageTexts {
       if (kept.texts[i] && kept.pages[i] == page) continue;
       kept.pages[i] = page;
       const std::string alone = json::to_pretty(page);
-      auto read = json::read<MangaPage>(alone);
+      // A text that is not UTF-8 is never read back from here, so a read of it checks it.
+      auto read = is_valid_utf8(alone) ? json::read<MangaPage>(alone) : fail("not UTF-8");
       kept.pages_read[i] = read ? std::optional(std::move(*read)) : std::nullopt;
       kept.texts[i] = std::make_shared<const std::string>(nested(alone));
     }

@@ -45,7 +45,7 @@ ChapterRecordText chapter_record_text(const std::filesystem::path& chapter_dir, 
                                 const PageRefs& pages);
 
 // `json::read<ChapterMeta>(text)` when `text` is, byte for byte, the text last made for the
-// folder; nothing otherwise.
+// folder and that text is valid UTF-8; nothing otherwise.
 std::optional<ChapterMeta> chapter_record_read(const std::filesystem::path& chapter_dir, std::string_view text);
 
 }  // namespace pw
