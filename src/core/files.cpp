@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,16 +19,40 @@
 
 namespace pw {
 
-Status write_all_to(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+namespace {
+
+// Writes all the pieces in order, as many to a call as the system takes, resuming after short
+// writes and interruptions.
+Status write_all_pieces(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, left.data() + first, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
     }
-    data.remove_prefix(static_cast<std::size_t>(n));
+    for (auto done = static_cast<std::size_t>(n); done > 0;) {
+      iovec& piece = left[first];
+      const std::size_t taken = std::min(done, piece.iov_len);
+      piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      done -= taken;
+      if (piece.iov_len == 0) ++first;
+    }
   }
   return ok();
+}
+
+}  // namespace
+
+Status write_all_to(int fd, std::string_view data) {
+  return write_all_pieces(fd, std::span<const std::string_view>(&data, 1));
 }
 
 namespace {
@@ -88,12 +116,12 @@ Result<std::string> read_opened(int fd, std::size_t max_bytes, struct stat& st) 
   return out;
 }
 
+}  // namespace
+
 Result<std::string> valid_utf8(std::string bytes) {
   if (!is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
   return bytes;
 }
-
-}  // namespace
 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
   UniqueFd file{::open(path.c_str(), kReadFlags)};
@@ -143,10 +171,10 @@ int create_atomic_temp(const fs::path& temp) {
 }
 
 // The whole data in a new file, on disk before it returns.
-Status write_synced(const fs::path& temp, std::string_view data) {
+Status write_synced(const fs::path& temp, std::span<const std::string_view> pieces) {
   UniqueFd file{create_atomic_temp(temp)};
   if (!file.valid()) return fail(os_error_text(errno));
-  TRY(write_all_to(file.get(), data));
+  TRY(write_all_pieces(file.get(), pieces));
   if (::fsync(file.get()) != 0) return fail(os_error_text(errno));
   return ok();
 }
@@ -154,9 +182,13 @@ Status write_synced(const fs::path& temp, std::string_view data) {
 }  // namespace
 
 Status write_file_atomic(const fs::path& path, std::string_view data) {
+  return write_file_atomic(path, std::span<const std::string_view>(&data, 1));
+}
+
+Status write_file_atomic(const fs::path& path, std::span<const std::string_view> pieces) {
   static std::atomic<unsigned long> counter{0};
   const fs::path temp = atomic_temp_path(path, ::getpid(), counter.fetch_add(1));
-  Status written = write_synced(temp, data);
+  Status written = write_synced(temp, pieces);
   if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = fail(os_error_text(errno));
   if (!written) {
     ::unlink(temp.c_str());

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,6 +32,8 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
 
 Result<std::string> read_file_bytes(const fs::path& path, std::size_t max_bytes = kMaxFileBytes);
+// `bytes` when they are valid UTF-8; the readers' error otherwise.
+Result<std::string> valid_utf8(std::string bytes);
 // Reads the whole file and requires valid UTF-8.
 Result<std::string> read_text_file(const fs::path& path, std::size_t max_bytes = kMaxTextFileBytes);
 // The same for `path` relative to the folder open as `dir_fd`; `identity` is set to the file's
@@ -48,6 +51,8 @@ Status write_file(const fs::path& path, std::string_view data);
 // renames it over the target, so readers see either the old or the new file, never a mix.
 // Errors: "Could not write {file}: {error}".
 Status write_file_atomic(const fs::path& path, std::string_view data);
+// The same for a file made of `pieces` one after another, written as they are, not joined first.
+Status write_file_atomic(const fs::path& path, std::span<const std::string_view> pieces);
 
 // Removes the temporary files that `write_file_atomic` in the process `pid` left beside `path`
 // because that process ended before its rename.

@@ -208,10 +208,13 @@ bool FolderWatches::unchanged_since(FolderStamp then, FolderStamp now, std::stri
   return state && none_after(state->noticed_at, name, then.notices);
 }
 
-bool FolderWatches::stem_unchanged_since(uint64_t watch, uint64_t notices, std::string_view stem) const {
+bool FolderWatches::stem_unchanged_since(std::span<const uint64_t> watches, uint64_t notices,
+                                         std::string_view stem) const {
   std::lock_guard lock(impl_->mutex);
-  const State* state = impl_->kept_state(watch);
-  return state && none_after(state->stem_noticed_at, stem, notices);
+  return std::ranges::all_of(watches, [&](uint64_t watch) {
+    const State* state = impl_->kept_state(watch);
+    return state && none_after(state->stem_noticed_at, stem, notices);
+  });
 }
 
 }  // namespace pw

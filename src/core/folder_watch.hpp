@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -49,9 +50,9 @@ class FolderWatches {
   // the same folder from a later look that found `name`: its content is as it was then.
   bool unchanged_since(FolderStamp then, FolderStamp now, std::string_view name) const;
 
-  // Whether no notice came, after the notices counted in `notices`, for a name of the folder of
-  // `watch` that begins with `stem` and a dot, or is `stem`.
-  bool stem_unchanged_since(uint64_t watch, uint64_t notices, std::string_view stem) const;
+  // Whether no notice came, after the notices counted in `notices`, for a name of any folder of
+  // `watches` that begins with `stem` and a dot, or is `stem`.
+  bool stem_unchanged_since(std::span<const uint64_t> watches, uint64_t notices, std::string_view stem) const;
 
  private:
   struct State;

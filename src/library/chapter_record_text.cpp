@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "core/text.hpp"
 
 namespace pw {
 namespace {
@@ -29,41 +31,74 @@ std::string nested(const std::string& alone) {
   return nested;
 }
 
+using SharedText = std::shared_ptr<const std::string>;
+
 struct ChapterPages {
   fs::path dir;
   std::vector<MangaPage> pages;
-  std::vector<std::string> texts;
+  std::vector<SharedText> texts;
+  // The record's text without its pages, and where the empty list stands in it.
+  SharedText fields_text;
+  std::size_t at = 0;
   // What reading the record back gives: each page's text and the other fields', read once when
-  // written, and the whole text they were last written as.
+  // written.
   std::vector<std::optional<MangaPage>> pages_read;
   std::optional<ChapterMeta> fields_read;
-  std::string written;
+
+  // The text last made, in the order it is written; empty when none was made.
+  std::vector<std::string_view> pieces() const {
+    std::vector<std::string_view> out;
+    if (!fields_text) return out;
+    const std::string_view fields = *fields_text;
+    out.reserve(texts.size() * 2 + 4);
+    out.push_back(fields.substr(0, at));
+    out.push_back("\n  \"pages\": [");
+    std::string_view separator = "\n    ";
+    for (const SharedText& text : texts) {
+      out.push_back(separator);
+      out.push_back(*text);
+      separator = ",\n    ";
+    }
+    out.push_back("\n  ]");
+    out.push_back(fields.substr(at + kEmptyList.size()));
+    return out;
+  }
 };
+
+// Whether `text` is the pieces one after another.
+bool same_text(std::string_view text, const std::vector<std::string_view>& pieces) {
+  for (std::string_view piece : pieces) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
+}
 
 // The pages of the chapters written last, by folder.
 class PageTexts {
  public:
   // `fields_text` (the record's text without its pages) with the list of `pages` laid in at
   // `at`, the texts of unchanged pages as kept.
-  std::string record_text(const fs::path& dir, std::string_view fields_text, std::size_t at, const PageRefs& pages) {
+  ChapterRecordText record_text(const fs::path& dir, std::string fields_text, std::size_t at, const PageRefs& pages) {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
-    std::string out;
-    out.reserve(fields_text.size() + pages.size() * 1024);
-    out.append(fields_text, 0, at);
-    append_list(kept, pages, out);
-    out.append(fields_text, at + kEmptyList.size());
-    auto fields = json::read<ChapterMeta>(fields_text);
+    update_pages(kept, pages);
+    auto fields = is_valid_utf8(fields_text) ? json::read<ChapterMeta>(fields_text) : fail("not UTF-8");
     kept.fields_read = fields ? std::optional(std::move(*fields)) : std::nullopt;
-    kept.written = out;
-    return out;
+    kept.fields_text = std::make_shared<const std::string>(std::move(fields_text));
+    kept.at = at;
+    std::vector<SharedText> held;
+    held.reserve(kept.texts.size() + 1);
+    held.push_back(kept.fields_text);
+    held.insert(held.end(), kept.texts.begin(), kept.texts.end());
+    return ChapterRecordText(std::move(held), kept.pieces());
   }
 
   // The record `text` reads as, when it is the text last written for `dir`.
   std::optional<ChapterMeta> record_read(const fs::path& dir, std::string_view text) {
     std::lock_guard lock(mutex_);
     const auto it = std::ranges::find(chapters_, dir, &ChapterPages::dir);
-    if (it == chapters_.end() || it->written != text || !it->fields_read) return std::nullopt;
+    if (it == chapters_.end() || !it->fields_read || !same_text(text, it->pieces())) return std::nullopt;
     ChapterMeta record = *it->fields_read;
     record.pages.reserve(it->pages_read.size());
     for (const auto& page : it->pages_read) {
@@ -76,27 +111,20 @@ class PageTexts {
  private:
   static constexpr std::size_t kChapters = 4;
 
-  static void append_list(ChapterPages& kept, const PageRefs& pages, std::string& out) {
+  static void update_pages(ChapterPages& kept, const PageRefs& pages) {
     kept.pages.resize(pages.size());
     kept.texts.resize(pages.size());
     kept.pages_read.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const MangaPage& page = pages[i];
-      if (!kept.texts[i].empty() && kept.pages[i] == page) continue;
+      if (kept.texts[i] && kept.pages[i] == page) continue;
       kept.pages[i] = page;
       const std::string alone = json::to_pretty(page);
-      auto read = json::read<MangaPage>(alone);
+      // A text that is not UTF-8 is never read back from here, so a read of it checks it.
+      auto read = is_valid_utf8(alone) ? json::read<MangaPage>(alone) : fail("not UTF-8");
       kept.pages_read[i] = read ? std::optional(std::move(*read)) : std::nullopt;
-      kept.texts[i] = nested(alone);
+      kept.texts[i] = std::make_shared<const std::string>(nested(alone));
     }
-    out += "\n  \"pages\": [";
-    const char* separator = "\n    ";
-    for (const std::string& text : kept.texts) {
-      out += separator;
-      out += text;
-      separator = ",\n    ";
-    }
-    out += "\n  ]";
   }
 
   ChapterPages& entry(const fs::path& dir) {
@@ -122,6 +150,14 @@ PageTexts& page_texts() {
 
 }  // namespace
 
+ChapterRecordText::ChapterRecordText(std::string whole) : held_{std::make_shared<const std::string>(std::move(whole))} {
+  pieces_.push_back(*held_.front());
+}
+
+ChapterRecordText::ChapterRecordText(std::vector<std::shared_ptr<const std::string>> held,
+                                     std::vector<std::string_view> pieces)
+    : held_(std::move(held)), pieces_(std::move(pieces)) {}
+
 ChapterMeta chapter_fields(const ChapterMeta& chapter) {
   ChapterMeta fields;
   const auto copy = [&](const auto& field) {
@@ -133,15 +169,15 @@ ChapterMeta chapter_fields(const ChapterMeta& chapter) {
   return fields;
 }
 
-std::string chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageRefs& pages) {
+ChapterRecordText chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageRefs& pages) {
   ChapterMeta fields = chapter_fields(chapter);
-  const std::string text = json::to_pretty(fields);
+  std::string text = json::to_pretty(fields);
   const auto at = pages.empty() ? std::string::npos : text.find(kEmptyList);
   if (at == std::string::npos) {
     fields.pages.assign(pages.begin(), pages.end());
-    return json::to_pretty(fields);
+    return ChapterRecordText(json::to_pretty(fields));
   }
-  return page_texts().record_text(chapter_dir, text, at, pages);
+  return page_texts().record_text(chapter_dir, std::move(text), at, pages);
 }
 
 std::optional<ChapterMeta> chapter_record_read(const fs::path& chapter_dir, std::string_view text) {

@@ -1,14 +1,18 @@
 // The pretty text of a chapter record, exactly as `json::to_pretty` writes it, with each page's
 // text kept from the last write of the same chapter folder: a page command saves the record
-// three times and changes one page, so only the pages that differ are written out again. Each
-// text is read back once when written, so that the next read of the same text, the page
-// command that follows, need not read the whole record again.
+// three times and changes one page, so only the pages that differ are written out again, and
+// the kept texts go to the file as they are, never joined into one. Each text is read back once
+// when written, so that the next read of the same text, the page command that follows, need
+// not read the whole record again.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/chapter_record.hpp"
@@ -20,13 +24,28 @@ ChapterMeta chapter_fields(const ChapterMeta& chapter);
 
 using PageRefs = std::vector<std::reference_wrapper<const MangaPage>>;
 
+// A record's text as pieces to be written one after another: the page texts kept are written
+// as they are, not copied into one text.
+class ChapterRecordText {
+ public:
+  explicit ChapterRecordText(std::string whole);
+  // `pieces` lie in the texts of `held`, or in literals.
+  ChapterRecordText(std::vector<std::shared_ptr<const std::string>> held, std::vector<std::string_view> pieces);
+
+  std::span<const std::string_view> pieces() const { return pieces_; }
+
+ private:
+  std::vector<std::shared_ptr<const std::string>> held_;
+  std::vector<std::string_view> pieces_;
+};
+
 // The text of `chapter` with `pages` for its page list; `chapter.pages` is not looked at, so a
 // save need not copy the pages it leaves as they are.
-std::string chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter,
+ChapterRecordText chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter,
                                 const PageRefs& pages);
 
 // `json::read<ChapterMeta>(text)` when `text` is, byte for byte, the text last made for the
-// folder; nothing otherwise.
+// folder and that text is valid UTF-8; nothing otherwise.
 std::optional<ChapterMeta> chapter_record_read(const std::filesystem::path& chapter_dir, std::string_view text);
 
 }  // namespace pw

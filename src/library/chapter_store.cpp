@@ -147,7 +147,10 @@ Result<ChapterMeta> read_chapter(const fs::path& chapter_dir) {
 }
 
 Result<ChapterMeta> read_chapter_record(const fs::path& chapter_dir) {
-  return chapter_record_of_text(chapter_dir, TRY(read_text_file(chapter_dir / kChapterFile)));
+  std::string bytes = TRY(read_file_bytes(chapter_dir / kChapterFile, kMaxTextFileBytes));
+  // The text last written was valid UTF-8 when made; only another text is checked.
+  if (auto known = chapter_record_read(chapter_dir, bytes)) return std::move(*known);
+  return json::read<ChapterMeta>(TRY(valid_utf8(std::move(bytes))));
 }
 
 Result<ChapterMeta> chapter_record_of_text(const fs::path& chapter_dir, std::string_view text) {
@@ -194,7 +197,7 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   }
   ChapterMeta fields = chapter_fields(chapter);
   fields.token_usage = chapter_token_usage(pages);
-  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages));
+  return write_file_atomic(chapter_dir / kChapterFile, chapter_record_text(chapter_dir, fields, pages).pieces());
 }
 
 // The steps look at each page's own files only, so a page at a time gives what the three

@@ -61,7 +61,7 @@ void sync_page_quality_metadata(const std::filesystem::path& chapter_dir, MangaP
 template <class Pages>
 std::optional<AiTokenUsage> chapter_token_usage(const Pages& pages) {
   std::optional<AiTokenUsage> total;
-  for (const MangaPage& page : pages) total = merge_token_usage(std::move(total), page.token_usage);
+  for (const MangaPage& page : pages) add_token_usage(total, page.token_usage);
   return total;
 }
 

@@ -30,7 +30,9 @@ RefreshedPages RefreshedPages::take(const std::string& dir, std::vector<std::str
   pages.keeps_ = std::ranges::all_of(looks, [](const FolderLook& look) { return look.watched || look.missing; });
   uint64_t fewest = UINT64_MAX;
   for (const FolderLook& look : looks) {
-    if (look.watched) fewest = std::min(fewest, look.watched->notices);
+    if (!look.watched) continue;
+    fewest = std::min(fewest, look.watched->notices);
+    pages.watches_.push_back(look.watched->watch);
   }
   pages.notices_ = fewest == UINT64_MAX ? 0 : fewest;
   {
@@ -65,11 +67,7 @@ bool RefreshedPages::reuse(std::size_t position, MangaPage& page, std::string_vi
   if (!keeps_ || position >= pages_.size()) return false;
   const Kept& kept = pages_[position];
   if (!kept.set || kept.before != page) return false;
-  for (const FolderLook& look : looks_) {
-    if (look.watched && !FolderWatches::shared().stem_unchanged_since(look.watched->watch, kept.notices, stem)) {
-      return false;
-    }
-  }
+  if (!FolderWatches::shared().stem_unchanged_since(watches_, kept.notices, stem)) return false;
   if (page != kept.after) page = kept.after;
   return true;
 }

@@ -44,6 +44,7 @@ class RefreshedPages {
   std::string dir_;
   std::vector<std::string> folders_;
   std::vector<FolderLook> looks_;
+  std::vector<uint64_t> watches_;  // those of the watched folders among `looks_`
   bool manual_ = false;
   bool keeps_ = false;    // every folder watched or missing
   uint64_t notices_ = 0;  // the fewest of this pass's looks

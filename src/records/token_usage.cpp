@@ -12,12 +12,20 @@ std::optional<uint64_t> add_counts(std::optional<uint64_t> a, std::optional<uint
 
 std::optional<AiTokenUsage> merge_token_usage(std::optional<AiTokenUsage> first, std::optional<AiTokenUsage> second) {
   if (!first) return second;
-  if (!second) return first;
-  first->prompt_tokens = add_counts(first->prompt_tokens, second->prompt_tokens);
-  first->completion_tokens = add_counts(first->completion_tokens, second->completion_tokens);
-  first->thinking_tokens = add_counts(first->thinking_tokens, second->thinking_tokens);
-  first->total_tokens = add_counts(first->total_tokens, second->total_tokens);
+  add_token_usage(first, second);
   return first;
+}
+
+void add_token_usage(std::optional<AiTokenUsage>& total, const std::optional<AiTokenUsage>& more) {
+  if (!more) return;
+  if (!total) {
+    total = more;
+    return;
+  }
+  total->prompt_tokens = add_counts(total->prompt_tokens, more->prompt_tokens);
+  total->completion_tokens = add_counts(total->completion_tokens, more->completion_tokens);
+  total->thinking_tokens = add_counts(total->thinking_tokens, more->thinking_tokens);
+  total->total_tokens = add_counts(total->total_tokens, more->total_tokens);
 }
 
 }  // namespace pw

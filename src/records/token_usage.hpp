@@ -24,6 +24,8 @@ struct AiTokenUsage {
 // Sums two usages: counts present in both are added, a count present in one is kept; the
 // first one's provider and model stay.
 std::optional<AiTokenUsage> merge_token_usage(std::optional<AiTokenUsage> first, std::optional<AiTokenUsage> second);
+// `merge_token_usage` into `total` in place, copying nothing of `more` but when `total` is empty.
+void add_token_usage(std::optional<AiTokenUsage>& total, const std::optional<AiTokenUsage>& more);
 
 template <>
 struct json::Record<AiTokenUsage> {

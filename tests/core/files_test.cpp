@@ -42,5 +42,22 @@ TEST_F(FilesTest, TemporaryFilesOfAnEarlierProcessWithTheSameIdNeverTripAWrite) 
   EXPECT_EQ(left, std::vector<fs::path>{target});
 }
 
+// A file written in pieces is the pieces one after another, also past the number of pieces one
+// system call takes, with empty pieces among them, and with none at all.
+TEST_F(FilesTest, AFileWrittenInPiecesIsThePiecesJoined) {
+  std::vector<std::string> texts;
+  for (int n = 0; n < 3000; ++n) texts.push_back(n % 7 == 0 ? "" : std::string(static_cast<std::size_t>(n % 50), 'a' + n % 26));
+  texts.push_back(std::string(1 << 20, 'z'));  // more than one write may take
+  for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, texts.size()}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string_view> pieces(texts.end() - static_cast<std::ptrdiff_t>(count), texts.end());
+    std::string joined;
+    for (std::string_view piece : pieces) joined += piece;
+    const fs::path target = root / "pieces.json";
+    ASSERT_TRUE(write_file_atomic(target, pieces));
+    EXPECT_EQ(read_file_bytes(target).value_or("<unread>"), joined);
+  }
+}
+
 }  // namespace
 }  // namespace pw

@@ -314,7 +314,7 @@ TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
 }
 
 // A read of the text a save just wrote gives what parsing it gives, even for a text that does
-// not read back as the record it was written from; any other text is parsed.
+// not read back as the record it was written from; any other text is checked and parsed.
 TEST_F(ChapterStore, ReadingTheTextJustWrittenGivesWhatParsingGives) {
   ChapterMeta held = chapter(3);
   held.pages[1].error = "bad \xff byte";
@@ -328,6 +328,13 @@ TEST_F(ChapterStore, ReadingTheTextJustWrittenGivesWhatParsingGives) {
   edited.replace(edited.find("\"T\""), 3, "\"U\"");
   ASSERT_TRUE(write_file(dir / kChapterFile, edited));
   EXPECT_EQ(read_chapter_record(dir)->title, "U");
+
+  // A text that differs from the one written is checked as any other.
+  ASSERT_TRUE(save_chapter_page(dir, held, 1));
+  edited = text;
+  edited.replace(edited.find("\"T\""), 3, "\"\xff\"");
+  ASSERT_TRUE(write_file(dir / kChapterFile, edited));
+  EXPECT_EQ(read_chapter_record(dir).error(), "stream did not contain valid UTF-8");
 }
 
 TEST_F(ChapterStore, ChapterWithoutReportsSavesNullUsage) {
