@@ -42,7 +42,7 @@ class ChapterRecordText {
 // The text of `chapter` with `pages` for its page list; `chapter.pages` is not looked at, so a
 // save need not copy the pages it leaves as they are.
 ChapterRecordText chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter,
-                                const PageRefs& pages);
+                                      const PageRefs& pages);
 
 // `json::read<ChapterMeta>(text)` when `text` is, byte for byte, the text last made for the
 // folder and that text is valid UTF-8; nothing otherwise.

@@ -46,7 +46,8 @@ TEST_F(FilesTest, TemporaryFilesOfAnEarlierProcessWithTheSameIdNeverTripAWrite) 
 // system call takes, with empty pieces among them, and with none at all.
 TEST_F(FilesTest, AFileWrittenInPiecesIsThePiecesJoined) {
   std::vector<std::string> texts;
-  for (int n = 0; n < 3000; ++n) texts.push_back(n % 7 == 0 ? "" : std::string(static_cast<std::size_t>(n % 50), 'a' + n % 26));
+  for (int n = 0; n < 3000; ++n)
+    texts.push_back(n % 7 == 0 ? "" : std::string(static_cast<std::size_t>(n % 50), 'a' + n % 26));
   texts.push_back(std::string(1 << 20, 'z'));  // more than one write may take
   for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, texts.size()}) {
     SCOPED_TRACE(count);
