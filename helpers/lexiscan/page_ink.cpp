@@ -39,6 +39,11 @@ constexpr double kOnGround = 0.5;
 constexpr int kGroundReach = 6;
 // A speck of texture is no longer than this many screentone dots.
 constexpr double kSpeckOfTexture = 1.6;
+// On a soft page, hatching laid over screentone: a straight slanted band with dots stuck on,
+// most of its ink within this many pixels of its box's diagonal and at most this much ink per
+// pixel of its length.
+constexpr double kDottedStrokeBand = 3.0;
+constexpr double kDottedStrokeThickness = 4.0;
 
 // A cluster of marks none larger than this share of the typical glyph (nor this many pixels)
 // is specks of texture: every line of text holds a mark of at least about half a glyph.
@@ -158,8 +163,9 @@ std::vector<bool> tone_dots(const std::vector<Mark>& marks, int tiny, int cell) 
   return tone;
 }
 
-// Share of the mark's ink that lies near the diagonal of its box that suits it better.
-double share_on_diagonal(const Mark& mark) {
+// Share of the mark's ink that lies within `band` pixels of the diagonal of its box that suits
+// it better.
+double share_on_diagonal(const Mark& mark, double band = kHatchStraightness) {
   int near_falling = 0, near_rising = 0, ink = 0;
   const double length = std::hypot(double(mark.w), double(mark.h));
   for (int y = 0; y < mark.h; ++y) {
@@ -170,8 +176,8 @@ double share_on_diagonal(const Mark& mark) {
       ++ink;
       const double px = x + 0.5, py = y + 0.5;
       // Distances to the line from the top left corner to the bottom right, and to the other.
-      near_falling += std::abs(px * mark.h - py * mark.w) / length <= kHatchStraightness;
-      near_rising += std::abs(px * mark.h + py * mark.w - double(mark.w) * mark.h) / length <= kHatchStraightness;
+      near_falling += std::abs(px * mark.h - py * mark.w) / length <= band;
+      near_rising += std::abs(px * mark.h + py * mark.w - double(mark.w) * mark.h) / length <= band;
     }
   }
   return ink > 0 ? double(std::max(near_falling, near_rising)) / ink : 0;
@@ -257,6 +263,40 @@ void clear_specks_beside(Pix* gray, const std::vector<Mark>& marks, const std::v
   }
 }
 
+// A stroke of hatching that crossed screentone, as a soft page keeps it: a straight band at least
+// `length` long with the dots it crossed stuck on, leaning by at least kHatchLean once its
+// thickness is taken off its box (an upright or level stroke of a glyph is as thick as its box).
+bool is_dotted_stroke(const Mark& mark, int length) {
+  const double diagonal = std::hypot(double(mark.w), double(mark.h));
+  const double thickness = ink_of(mark.part.get()) / diagonal;
+  if (diagonal < length || thickness > kDottedStrokeThickness) return false;
+  if (std::min(mark.w, mark.h) - thickness < kHatchLean * mark.longer()) return false;
+  return share_on_diagonal(mark, kDottedStrokeBand) >= kHatchOnLine;
+}
+
+// Dotted strokes (see is_dotted_stroke) within kHaloLeast pixels of the ink painted out, and in
+// turn those beside them, painted white and added to `cleared`: compression parts them from the
+// rest of the texture by a pixel or two, where a haloed letter lies further off.
+void clear_dotted_strokes_beside(Pix* gray, const std::vector<Mark>& marks, std::vector<bool>& painted, Pix* cleared,
+                                 int length) {
+  std::vector<std::size_t> strokes;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    if (!painted[i] && is_dotted_stroke(marks[i], length)) strokes.push_back(i);
+  }
+  for (bool more = !strokes.empty(); more;) {
+    PixPtr near(pixDilateBrick(nullptr, cleared, 2 * kHaloLeast + 1, 2 * kHaloLeast + 1));
+    if (!near) return;
+    more = false;
+    for (const std::size_t i : strokes) {
+      const Mark& mark = marks[i];
+      if (painted[i] || share_on(mark, near.get()) == 0) continue;
+      paint_white(gray, mark.part.get(), mark.x, mark.y, 1);
+      pixRasterop(cleared, mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
+      painted[i] = more = true;
+    }
+  }
+}
+
 }  // namespace
 
 PixPtr recognition_copy(Pix* image, bool soft) {
@@ -303,7 +343,10 @@ PixPtr recognition_copy(Pix* image, bool soft) {
     painted[i] = true;
     pixRasterop(cleared.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
   }
-  if (soft) clear_specks_beside(gray.get(), marks, painted, cleared.get(), int(kSpeckOfTexture * tiny), brick);
+  if (soft) {
+    clear_specks_beside(gray.get(), marks, painted, cleared.get(), int(kSpeckOfTexture * tiny), brick);
+    clear_dotted_strokes_beside(gray.get(), marks, painted, cleared.get(), 2 * tiny);
+  }
   for (const Solid& solid : solids) invert_inside(gray.get(), original.get(), solid);
   return gray;
 }

@@ -19,7 +19,8 @@ namespace pw::helpers {
 //     wide stretches of screentone or hatching and the hatching strokes near stretches of
 //     hatching, so letters with a white halo lettered straight on the texture stand on clean
 //     ground;
-//   on a soft page (a web copy enlarged), specks beside the ink painted out are painted too:
+//   on a soft page (a web copy enlarged), specks beside the ink painted out are painted too, and
+//     strokes of hatching with the screentone dots they crossed stuck on, close beside it:
 //     compression breaks its thin strokes and dots into bits no rule above takes for texture.
 PixPtr recognition_copy(Pix* image, bool soft = false);
 

@@ -1,5 +1,7 @@
 #include "lexiscan/page_ink.hpp"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
@@ -38,6 +40,40 @@ TEST(RecognitionCopy, AStrokeInAHaloIsTextureBesideHatchingButNotBesideScreenton
     ASSERT_TRUE(copy);
     EXPECT_FALSE(dark_at(copy.get(), 20, 20)) << "hatched " << hatched;  // the texture is painted out
     EXPECT_EQ(dark_at(copy.get(), 198, 203), !hatched) << "hatched " << hatched;
+  }
+}
+
+// A 400 x 400 page covered with texture as a soft page keeps hatching laid over screentone: level
+// rules every 8 px with dots on them, one mark joined at the left edge. In it two strokes of
+// hatching with dots on them, one parted from the texture by one white pixel (compression), the
+// other by five (the halo of a letter).
+PixPtr page_with_dotted_strokes() {
+  PixPtr texture(pixCreate(400, 400, 1));
+  pixRasterop(texture.get(), 0, 0, 2, 400, PIX_SET, nullptr, 0, 0);
+  for (int y = 4; y < 400; y += 8) {
+    pixRasterop(texture.get(), 0, y, 400, 1, PIX_SET, nullptr, 0, 0);
+    for (int x = 4; x < 400; x += 8) pixRasterop(texture.get(), x - 1, y - 1, 3, 3, PIX_SET, nullptr, 0, 0);
+  }
+  for (const auto& [x, y, gap] : {std::tuple{100, 100, 1}, std::tuple{250, 250, 5}}) {
+    PixPtr stroke(pixCreate(400, 400, 1));
+    pixRenderLine(stroke.get(), x, y, x + 36, y + 18, 1, L_SET_PIXELS);
+    for (int k = 0; k <= 36; k += 6) pixRasterop(stroke.get(), x + k - 2, y + k / 2 - 2, 4, 4, PIX_SET, nullptr, 0, 0);
+    PixPtr around(pixDilateBrick(nullptr, stroke.get(), 2 * gap + 1, 2 * gap + 1));
+    pixSubtract(texture.get(), texture.get(), around.get());
+    pixOr(texture.get(), texture.get(), stroke.get());
+  }
+  return PixPtr(pixConvertTo8(texture.get(), 0));
+}
+
+TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotOneInAHalo) {
+  const PixPtr page = page_with_dotted_strokes();
+  ASSERT_TRUE(page);
+  for (const bool soft : {false, true}) {
+    const PixPtr copy = recognition_copy(page.get(), soft);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(dark_at(copy.get(), 8, 300)) << "soft " << soft;  // the texture is painted out
+    EXPECT_EQ(dark_at(copy.get(), 118, 109), !soft) << "soft " << soft;
+    EXPECT_TRUE(dark_at(copy.get(), 268, 259)) << "soft " << soft;
   }
 }
 
