@@ -40,10 +40,11 @@ constexpr int kGroundReach = 6;
 // A speck of texture is no longer than this many screentone dots.
 constexpr double kSpeckOfTexture = 1.6;
 // On a soft page, hatching laid over screentone: a straight slanted band with dots stuck on,
-// most of its ink within this many pixels of its box's diagonal and at most this much ink per
-// pixel of its length.
+// most of its ink within this many pixels of its box's diagonal, at most this much ink per
+// pixel of its length, and at least this many screentone dots long.
 constexpr double kDottedStrokeBand = 3.0;
 constexpr double kDottedStrokeThickness = 4.0;
+constexpr int kDottedStrokeDots = 3;
 
 // A cluster of marks none larger than this share of the typical glyph (nor this many pixels)
 // is specks of texture: every line of text holds a mark of at least about half a glyph.
@@ -276,16 +277,26 @@ bool is_dotted_stroke(const Mark& mark, int length) {
 
 // Dotted strokes (see is_dotted_stroke) within kHaloLeast pixels of the ink painted out, and in
 // turn those beside them, painted white and added to `cleared`: compression parts them from the
-// rest of the texture by a pixel or two, where a haloed letter lies further off.
+// rest of the texture by a pixel or two, where a haloed letter lies further off. Those within
+// `reach` of a letter (a mark as long that is no dotted stroke and stands clear of the texture)
+// stay: which bits beside a haloed column go sways where the column is cut, and its reading.
 void clear_dotted_strokes_beside(Pix* gray, const std::vector<Mark>& marks, std::vector<bool>& painted, Pix* cleared,
-                                 int length) {
+                                 int length, int reach) {
+  PixPtr near(pixDilateBrick(nullptr, cleared, 2 * kHaloLeast + 1, 2 * kHaloLeast + 1));
+  PixPtr letters(pixCreateTemplate(cleared));
+  if (!near || !letters) return;
   std::vector<std::size_t> strokes;
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    if (!painted[i] && is_dotted_stroke(marks[i], length)) strokes.push_back(i);
+    const Mark& mark = marks[i];
+    if (painted[i]) continue;
+    if (is_dotted_stroke(mark, length)) strokes.push_back(i);
+    else if (mark.longer() >= length && share_on(mark, near.get()) == 0)
+      pixRasterop(letters.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
   }
+  const PixPtr near_letters(pixDilateBrick(nullptr, letters.get(), 2 * reach + 1, 2 * reach + 1));
+  if (!near_letters) return;
+  std::erase_if(strokes, [&](std::size_t i) { return share_on(marks[i], near_letters.get()) > 0; });
   for (bool more = !strokes.empty(); more;) {
-    PixPtr near(pixDilateBrick(nullptr, cleared, 2 * kHaloLeast + 1, 2 * kHaloLeast + 1));
-    if (!near) return;
     more = false;
     for (const std::size_t i : strokes) {
       const Mark& mark = marks[i];
@@ -294,6 +305,8 @@ void clear_dotted_strokes_beside(Pix* gray, const std::vector<Mark>& marks, std:
       pixRasterop(cleared, mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
       painted[i] = more = true;
     }
+    if (more) near.reset(pixDilateBrick(nullptr, cleared, 2 * kHaloLeast + 1, 2 * kHaloLeast + 1));
+    if (!near) return;
   }
 }
 
@@ -345,7 +358,7 @@ PixPtr recognition_copy(Pix* image, bool soft) {
   }
   if (soft) {
     clear_specks_beside(gray.get(), marks, painted, cleared.get(), int(kSpeckOfTexture * tiny), brick);
-    clear_dotted_strokes_beside(gray.get(), marks, painted, cleared.get(), 2 * tiny);
+    clear_dotted_strokes_beside(gray.get(), marks, painted, cleared.get(), kDottedStrokeDots * tiny, brick);
   }
   for (const Solid& solid : solids) invert_inside(gray.get(), original.get(), solid);
   return gray;

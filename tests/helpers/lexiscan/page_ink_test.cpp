@@ -44,9 +44,10 @@ TEST(RecognitionCopy, AStrokeInAHaloIsTextureBesideHatchingButNotBesideScreenton
 }
 
 // A 400 x 400 page covered with texture as a soft page keeps hatching laid over screentone: level
-// rules every 8 px with dots on them, one mark joined at the left edge. In it two strokes of
-// hatching with dots on them, one parted from the texture by one white pixel (compression), the
-// other by five (the halo of a letter).
+// rules every 8 px with dots on them, one mark joined at the left edge. In it strokes of hatching
+// with dots on them: one parted from the texture by one white pixel (compression), one by five
+// (the halo of a letter), and one parted by one pixel but 4 px below a letter (a square ring in a
+// 4 px halo).
 PixPtr page_with_dotted_strokes() {
   PixPtr texture(pixCreate(400, 400, 1));
   pixRasterop(texture.get(), 0, 0, 2, 400, PIX_SET, nullptr, 0, 0);
@@ -54,7 +55,13 @@ PixPtr page_with_dotted_strokes() {
     pixRasterop(texture.get(), 0, y, 400, 1, PIX_SET, nullptr, 0, 0);
     for (int x = 4; x < 400; x += 8) pixRasterop(texture.get(), x - 1, y - 1, 3, 3, PIX_SET, nullptr, 0, 0);
   }
-  for (const auto& [x, y, gap] : {std::tuple{100, 100, 1}, std::tuple{250, 250, 5}}) {
+  PixPtr letter(pixCreate(400, 400, 1));
+  pixRasterop(letter.get(), 300, 100, 20, 20, PIX_SET, nullptr, 0, 0);
+  pixRasterop(letter.get(), 303, 103, 14, 14, PIX_CLR, nullptr, 0, 0);
+  PixPtr halo(pixDilateBrick(nullptr, letter.get(), 9, 9));
+  pixSubtract(texture.get(), texture.get(), halo.get());
+  pixOr(texture.get(), texture.get(), letter.get());
+  for (const auto& [x, y, gap] : {std::tuple{100, 100, 1}, std::tuple{250, 250, 5}, std::tuple{300, 126, 1}}) {
     PixPtr stroke(pixCreate(400, 400, 1));
     pixRenderLine(stroke.get(), x, y, x + 36, y + 18, 1, L_SET_PIXELS);
     for (int k = 0; k <= 36; k += 6) pixRasterop(stroke.get(), x + k - 2, y + k / 2 - 2, 4, 4, PIX_SET, nullptr, 0, 0);
@@ -65,7 +72,7 @@ PixPtr page_with_dotted_strokes() {
   return PixPtr(pixConvertTo8(texture.get(), 0));
 }
 
-TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotOneInAHalo) {
+TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotInAHaloNorBesideALetter) {
   const PixPtr page = page_with_dotted_strokes();
   ASSERT_TRUE(page);
   for (const bool soft : {false, true}) {
@@ -74,6 +81,8 @@ TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotO
     EXPECT_FALSE(dark_at(copy.get(), 8, 300)) << "soft " << soft;  // the texture is painted out
     EXPECT_EQ(dark_at(copy.get(), 118, 109), !soft) << "soft " << soft;
     EXPECT_TRUE(dark_at(copy.get(), 268, 259)) << "soft " << soft;
+    EXPECT_TRUE(dark_at(copy.get(), 318, 135)) << "soft " << soft;
+    EXPECT_TRUE(dark_at(copy.get(), 301, 110)) << "soft " << soft;
   }
 }
 
