@@ -11,21 +11,25 @@
 // run with one OpenMP thread as lexiscan is. The `all`
 // rows sum the three kinds of art. The same rows for the pages people bring: web-sized manga
 // (`web`), Chinese and Korean (`zh_cn`, `zh_tw`, `ko`), scan-like pages (`scan`) and tight
-// crops of one bubble (`crop`). LEXISCAN_PROGRAM=<path> scores another lexiscan build;
-// BENCHMARK_FILTER picks rows (`--benchmark_filter=held_back`).
+// crops of one bubble (`crop`), with beside them the same crops laid on a page, on white
+// (`crop_on_white`) and in a bubble on art (`crop_in_bubble`). LEXISCAN_PROGRAM=<path> scores
+// another lexiscan build; BENCHMARK_FILTER picks rows (`--benchmark_filter=held_back`).
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
 
 #include "core/child_process.hpp"
 #include "core/files.hpp"
 #include "fixtures/page_truth.hpp"
+#include "fixtures/test_pages.hpp"
 #include "manga_set.hpp"
 #include "support/temp_dir.hpp"
 
@@ -139,6 +143,7 @@ void BM_tesseract_command(benchmark::State& state, PageKind kind) {
 }
 
 using pw::bench::MangaSet;
+using pw::test_pages::CropGround;
 using pw::test_pages::TextScore;
 
 constexpr const char* kRoles[] = {"bubble", "caption", "dark_box", "halo"};
@@ -170,13 +175,26 @@ SetResult score_page(const pw::test_pages::TestPage& truth, const std::vector<pw
   return result;
 }
 
+// The page of the seed, or the same page laid on the ground (see lay_on_page).
+const pw::bench::MangaPage& page_on(PageKind kind, int seed, std::optional<CropGround> ground) {
+  const pw::bench::MangaPage& drawn = pw::bench::manga_page(kind, seed);
+  if (!ground) return drawn;
+  static std::map<std::tuple<PageKind, int, CropGround>, pw::bench::MangaPage> pages;
+  if (auto found = pages.find({kind, seed, *ground}); found != pages.end()) return found->second;
+  const fs::path image = drawn.image.string() + (*ground == CropGround::White ? ".on_white.png" : ".in_bubble.png");
+  auto laid = pw::test_pages::lay_on_page(drawn.image, drawn.truth, image, *ground);
+  if (!laid) stop("could not lay " + drawn.image.string() + " on a page: " + laid.error());
+  return pages[{kind, seed, *ground}] = pw::bench::MangaPage{image, {}, {}, std::move(*laid)};
+}
+
 // Both programs on every page of the set; results kept for the `all` rows.
-std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind, MangaSet set) {
-  static std::map<std::pair<PageKind, MangaSet>, std::pair<SetResult, SetResult>> done;
-  if (auto found = done.find({kind, set}); found != done.end()) return found->second;
+std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind, MangaSet set,
+                                         std::optional<CropGround> ground = std::nullopt) {
+  static std::map<std::tuple<PageKind, MangaSet, std::optional<CropGround>>, std::pair<SetResult, SetResult>> done;
+  if (auto found = done.find({kind, set, ground}); found != done.end()) return found->second;
   SetResult lexiscan, tesseract;
   for (int seed : pw::bench::seeds_of(set)) {
-    const auto& page = pw::bench::manga_page(kind, seed);
+    const auto& page = page_on(kind, seed, ground);
     const fs::path json = page.image.string() + ".lexiscan.json";
     const fs::path base = page.image.string() + ".tesseract";
     // One OpenMP thread, as lexiscan runs: idle helper threads spin and, on a busy machine,
@@ -190,7 +208,7 @@ std::pair<SetResult, SetResult> read_set(benchmark::State& state, PageKind kind,
     lexiscan.add(
         score_page(page.truth, pw::test_pages::recognised_lines(pw::read_text_file(json).value_or("")), lexiscan_s));
   }
-  return done[{kind, set}] = {lexiscan, tesseract};
+  return done[{kind, set, ground}] = {lexiscan, tesseract};
 }
 
 void report(benchmark::State& state, const SetResult& lexiscan, const SetResult& tesseract) {
@@ -207,9 +225,9 @@ void report(benchmark::State& state, const SetResult& lexiscan, const SetResult&
   state.counters["time_x"] = lexiscan.seconds / std::max(1e-9, tesseract.seconds);
 }
 
-void BM_manga(benchmark::State& state, PageKind kind, MangaSet set) {
+void BM_manga(benchmark::State& state, PageKind kind, MangaSet set, std::optional<CropGround> ground = std::nullopt) {
   for (auto _ : state) {
-    const auto [lexiscan, tesseract] = read_set(state, kind, set);
+    const auto [lexiscan, tesseract] = read_set(state, kind, set, ground);
     report(state, lexiscan, tesseract);
   }
 }
@@ -245,7 +263,13 @@ MANGA_BENCHMARKS(held_back, MangaSet::HeldBack);
       ->Iterations(1);                                                                                             \
   BENCHMARK_CAPTURE(BM_manga, ko_##set_name, PageKind::Korean, set)->Unit(benchmark::kSecond)->Iterations(1);      \
   BENCHMARK_CAPTURE(BM_manga, scan_##set_name, PageKind::MangaScan, set)->Unit(benchmark::kSecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_manga, crop_##set_name, PageKind::ScanCrop, set)->Unit(benchmark::kSecond)->Iterations(1)
+  BENCHMARK_CAPTURE(BM_manga, crop_##set_name, PageKind::ScanCrop, set)->Unit(benchmark::kSecond)->Iterations(1);  \
+  BENCHMARK_CAPTURE(BM_manga, crop_on_white_##set_name, PageKind::ScanCrop, set, CropGround::White)                \
+      ->Unit(benchmark::kSecond)                                                                                   \
+      ->Iterations(1);                                                                                             \
+  BENCHMARK_CAPTURE(BM_manga, crop_in_bubble_##set_name, PageKind::ScanCrop, set, CropGround::Art)                 \
+      ->Unit(benchmark::kSecond)                                                                                   \
+      ->Iterations(1)
 
 BROUGHT_BENCHMARKS(tuning, MangaSet::Tuning);
 BROUGHT_BENCHMARKS(held_back, MangaSet::HeldBack);

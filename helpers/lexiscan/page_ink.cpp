@@ -233,12 +233,13 @@ double share_on(const Mark& mark, Pix* mask) {
   return double(ink_of(under.get())) / std::max(1, ink_of(mark.part.get()));
 }
 
-// The longer side of the largest mark within the box.
-int largest_mark_in(Pix* binary, int x, int y, int w, int h) {
-  Box* box = boxCreate(x, y, w, h);
+// The longer side of the largest mark of the cluster: the ink under its shape (`shape`, 1 bpp,
+// the size of its box at x, y), not all ink within its box, which may take in a neighbour's.
+int largest_mark_of(Pix* binary, Pix* shape, int x, int y) {
+  Box* box = boxCreate(x, y, pixGetWidth(shape), pixGetHeight(shape));
   PixPtr inside(pixClipRectangle(binary, box, nullptr));
   boxDestroy(&box);
-  if (!inside) return 0;
+  if (!inside || !pixAnd(inside.get(), inside.get(), shape)) return 0;
   Boxa* parts = pixConnComp(inside.get(), nullptr, 8);
   int largest = 0;
   for (int i = 0; i < boxaGetCount(parts); ++i) {
@@ -399,9 +400,12 @@ PageRegions text_regions(Pix* copy) {
   const int reach_y = std::clamp(int(kRegionReach * page.glyph_size), 4, 60);
   const PixPtr cells = dashes_as_cells(binary.get(), marks, page.glyph_size);
   PixPtr joined(pixDilateBrick(nullptr, cells ? cells.get() : binary.get(), reach_x, reach_y));
-  Boxa* clusters = pixConnComp(joined.get(), nullptr, 8);
+  Pixa* shapes = nullptr;
+  Boxa* clusters = pixConnComp(joined.get(), &shapes, 8);
   for (int i = 0; i < boxaGetCount(clusters); ++i) {
     Box* cluster = boxaGetBox(clusters, i, L_CLONE);
+    l_int32 cx = 0, cy = 0;
+    boxGetGeometry(cluster, &cx, &cy, nullptr, nullptr);
     Box* ink = nullptr;
     pixClipBoxToForeground(binary.get(), cluster, nullptr, &ink);
     boxDestroy(&cluster);
@@ -416,10 +420,14 @@ PageRegions text_regions(Pix* copy) {
     const int sliver = page.glyph_size * 2 / 3;
     const int width = pixGetWidth(copy), height = pixGetHeight(copy);
     if (((y == 0 || y + h == height) && h < sliver) || ((x == 0 || x + w == width) && w < sliver)) continue;
-    if (largest_mark_in(binary.get(), x, y, w, h) < std::max(kLeastSpeck, page.glyph_size / kSpeckDivisor)) continue;
+    const PixPtr shape(pixaGetPix(shapes, i, L_CLONE));
+    if (!shape ||
+        largest_mark_of(binary.get(), shape.get(), cx, cy) < std::max(kLeastSpeck, page.glyph_size / kSpeckDivisor))
+      continue;
     page.regions.push_back(TextRegion{x, y, x + w, y + h});
   }
   boxaDestroy(&clusters);
+  pixaDestroy(&shapes);
   return page;
 }
 

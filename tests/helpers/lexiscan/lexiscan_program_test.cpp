@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/pix_image.hpp"
 #include "core/files.hpp"
 #include "records/ocr_records.hpp"
 #include "support/helper_programs.hpp"
@@ -366,23 +365,16 @@ TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
 // The same crop laid on a page-sized white ground: its columns, one holding "一" and one "！！",
 // whose thin bars lie further from their neighbours than glyphs do, are each found whole.
 TEST(LexiscanCrop, ReadsTheColumnsOfACropLaidOnAPage) {
-  constexpr int kMargin = 500;
   const auto& crop = generated_page(PageKind::ScanCrop, "png", 40);
-  helpers::PixPtr gray(pixRead(crop.image.c_str()));
-  ASSERT_TRUE(gray);
-  gray.reset(pixConvertTo8(gray.get(), 0));
-  const helpers::PixPtr page(pixAddBorder(gray.get(), kMargin, 255));
   TempDir temp{"pw-lexiscan-laid"};
   const auto image = temp.path() / "page.png", out = temp.path() / "page.json";
-  ASSERT_TRUE(write_pix(page.get(), image, IFF_PNG));
+  const auto laid = test_pages::lay_on_page(crop.image, crop.truth, image, test_pages::CropGround::White);
+  ASSERT_TRUE(laid.has_value()) << (laid ? "" : laid.error());
   ASSERT_EQ(
       run_built_helper("lexiscan", {image.string(), out.string(), "default", crop.truth.language_profile}).exit_code,
       0);
   const OcrPayload payload = read_ocr(out);
-  for (const auto& line : crop.truth.lines) {
-    const BBox drawn{line.box.x + kMargin, line.box.y + kMargin, line.box.w, line.box.h};
-    EXPECT_TRUE(block_at(payload, drawn, 6)) << line.text;
-  }
+  for (const auto& line : laid->lines) EXPECT_TRUE(block_at(payload, line.box, 6)) << line.text;
 }
 
 // Chinese and Korean bubbles in rows and in columns, with bold short lines and English captions:

@@ -86,5 +86,27 @@ TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotI
   }
 }
 
+// A column of five glyph-sized marks, and around it, too far to join it, a U of specks such as
+// are left where hatching crosses screentone: the specks' box takes in the column, but they are
+// no text of their own.
+TEST(TextRegions, SpecksWhoseBoxTakesInAColumnAreNoRegion) {
+  PixPtr ink(pixCreate(400, 400, 1));
+  for (int y = 100; y < 300; y += 40) pixRasterop(ink.get(), 185, y, 30, 30, PIX_SET, nullptr, 0, 0);
+  for (int y = 60; y <= 330; y += 8) {
+    pixRasterop(ink.get(), 110, y, 3, 3, PIX_SET, nullptr, 0, 0);
+    pixRasterop(ink.get(), 290, y, 3, 3, PIX_SET, nullptr, 0, 0);
+  }
+  for (int x = 110; x <= 290; x += 8) pixRasterop(ink.get(), x, 330, 3, 3, PIX_SET, nullptr, 0, 0);
+  const PixPtr copy(pixConvertTo8(ink.get(), 0));
+  ASSERT_TRUE(copy);
+  const PageRegions page = text_regions(copy.get());
+  ASSERT_EQ(page.regions.size(), 1u);
+  const TextRegion& column = page.regions.front();
+  EXPECT_EQ(column.left, 185);
+  EXPECT_EQ(column.top, 100);
+  EXPECT_EQ(column.right, 215);
+  EXPECT_EQ(column.bottom, 290);
+}
+
 }  // namespace
 }  // namespace pw::helpers
