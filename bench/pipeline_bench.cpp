@@ -227,6 +227,9 @@ void BM_process_page_chapter(benchmark::State& state) {
   put_growth(state, "own_cpu", own_cpu_ms);
   put_growth(state, "ref_helpers", helpers_ms);
   put_growth(state, "ref_writes_cpu", writes_cpu_ms);
+  // The app's growth beyond what the same file writes alone grow by.
+  state.counters["own_cpu_growth_less_writes_ms"] =
+      state.counters["own_cpu_growth_ms"] - state.counters["ref_writes_cpu_growth_ms"];
   state.counters["helpers_ms"] = median(lexiscan_ms) + median(gemini_ms) + median(inkpress_ms);
   state.counters["rss_p2_kib"] = static_cast<double>(rss_after_2);
   state.counters["rss_last_kib"] = static_cast<double>(rss_after_last);
