@@ -7,15 +7,34 @@
 // and, free of the helpers' noise, the calling thread's CPU time. A page makes seven atomic
 // file replacements (each flushed to disk); one such replacement is timed too, as the part of
 // the own work that waits on the disk. Resident memory is taken after page 2 and after the last.
+//
+// Growth from the first ten pages to the last is shown beside the same growth of two
+// references in the same run: the helpers alone, and a bare loop making the page's file
+// replacements (the chapter record, at its size after the page, three times, and four small
+// files) in a folder of its own, whose thread CPU grows with what the file system does, not the
+// app. PIPELINE_BENCH_SCRATCH names the folder the scratch files go under (say /dev/shm against
+// a folder on disk); the system's temporary folder by default.
+//
+// Under callgrind, each page's count is dumped on its own, so the instructions of the app's
+// work per page, exact, can be read page by page:
+//   valgrind --tool=callgrind --toggle-collect='pw::process_page*' build/bench/pipeline_bench
+//     --benchmark_filter=100/1
+#include <sys/vfs.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include "ai/translation_request.hpp"
 #include "app/app_context.hpp"
@@ -83,11 +102,43 @@ std::pair<double, double> first_and_last_ten(const std::vector<double>& values) 
   return {median_of(values, 0, 10), median_of(values, last, values.size())};
 }
 
+// The folder the scratch files go under.
+fs::path scratch_parent() {
+  const char* chosen = std::getenv("PIPELINE_BENCH_SCRATCH");
+  return chosen && *chosen ? fs::path(chosen) : fs::temp_directory_path();
+}
+
+// "tmpfs" or "disk", by the file system `folder` lies on.
+std::string file_system_kind(const fs::path& folder) {
+  struct statfs fs_info{};
+  constexpr long kTmpfsMagic = 0x01021994;
+  if (::statfs(folder.c_str(), &fs_info) != 0) return "unknown";
+  return fs_info.f_type == kTmpfsMagic ? "tmpfs" : "disk";
+}
+
+// The page's file replacements made directly: the record three times, four small files once.
+double reference_writes_cpu_ms(const fs::path& folder, const std::string& record) {
+  static const std::string small(4096, 'x');
+  const double before = thread_cpu_ms();
+  for (int i = 0; i < 3; ++i) (void)pw::write_file_atomic(folder / "chapter.json", record);
+  for (const char* name : {"a.json", "b.txt", "c.json", "d.json"}) (void)pw::write_file_atomic(folder / name, small);
+  return thread_cpu_ms() - before;
+}
+
+// `name`_first10_ms, `name`_last10_ms and `name`_growth_ms (the last less the first).
+void put_growth(benchmark::State& state, const std::string& name, const std::vector<double>& values) {
+  const auto [first, last] = first_and_last_ten(values);
+  state.counters[name + "_first10_ms"] = first;
+  state.counters[name + "_last10_ms"] = last;
+  state.counters[name + "_growth_ms"] = last - first;
+}
+
 // Arguments: the number of pages, and 1 for tiny pages (else the three realistic kinds).
 void BM_process_page_chapter(benchmark::State& state) {
   const auto kPages = static_cast<uint64_t>(state.range(0));
   const bool tiny = state.range(1) == 1;
-  pw::testing::TempDir scratch{"pipeline-bench"};
+  pw::testing::TempDir scratch{"pipeline-bench", scratch_parent()};
+  state.SetLabel(file_system_kind(scratch.path()));
   pw::fakes::FakeGeminiServer gemini;
   pw::AppContext context;
   context.dirs.app_data_dir = scratch.path() / "app";
@@ -112,9 +163,12 @@ void BM_process_page_chapter(benchmark::State& state) {
     chapter.pages.push_back(pw::upload_page(i, image));
   }
   (void)pw::save_chapter(folder, chapter);
+  const fs::path reference_dir = scratch.path() / "reference";
+  (void)pw::create_dirs(reference_dir);
   const pw::AiConfig config = pw::ai_config(context.settings()).value();
 
-  std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, atomic_write_ms;
+  std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, helpers_ms, atomic_write_ms,
+      writes_cpu_ms;
   long rss_after_2 = 0, rss_after_last = 0;
   for (auto _ : state) {
     for (uint64_t i = 0; i < kPages; ++i) {
@@ -123,6 +177,7 @@ void BM_process_page_chapter(benchmark::State& state) {
       auto result = pw::process_page(context, "bench", i, "French", std::nullopt, std::nullopt);
       page_ms.push_back(ms_since(start));
       own_cpu_ms.push_back(thread_cpu_ms() - cpu_before);
+      CALLGRIND_DUMP_STATS_AT("page");
       if (!result || result->chapter.pages[i].status != pw::PageStatus::Rendered) {
         state.SkipWithError(("page failed: " + (result ? result->message : result.error())).c_str());
         return;
@@ -149,10 +204,13 @@ void BM_process_page_chapter(benchmark::State& state) {
                                   .overlay_image = scratch.path() / "ref.bbox.png"};
       run_ok(kHelperDir / "inkpress", pw::inkpress_arguments(settings.render, paths));
       inkpress_ms.push_back(ms_since(step));
-      own_ms.push_back(page_ms.back() - lexiscan_ms.back() - gemini_ms.back() - inkpress_ms.back());
+      helpers_ms.push_back(lexiscan_ms.back() + gemini_ms.back() + inkpress_ms.back());
+      own_ms.push_back(page_ms.back() - helpers_ms.back());
       step = Clock::now();
       (void)pw::write_file_atomic(scratch.path() / "ref.txt", std::string(4096, 'x'));
       atomic_write_ms.push_back(ms_since(step));
+      const std::string record = pw::read_file_bytes(folder / pw::kChapterFile).value_or(std::string());
+      writes_cpu_ms.push_back(reference_writes_cpu_ms(reference_dir, record));
     }
   }
   const double page = median(page_ms);
@@ -165,8 +223,13 @@ void BM_process_page_chapter(benchmark::State& state) {
   state.counters["atomic_write_ms"] = median(atomic_write_ms);
   state.counters["own_pct"] = 100 * median(own_ms) / page;
   state.counters["own_cpu_pct"] = 100 * median(own_cpu_ms) / page;
-  std::tie(state.counters["own_first10_ms"], state.counters["own_last10_ms"]) = first_and_last_ten(own_ms);
-  std::tie(state.counters["own_cpu_first10_ms"], state.counters["own_cpu_last10_ms"]) = first_and_last_ten(own_cpu_ms);
+  put_growth(state, "own", own_ms);
+  put_growth(state, "own_cpu", own_cpu_ms);
+  put_growth(state, "ref_helpers", helpers_ms);
+  put_growth(state, "ref_writes_cpu", writes_cpu_ms);
+  // The app's growth beyond what the same file writes alone grow by.
+  state.counters["own_cpu_growth_less_writes_ms"] =
+      state.counters["own_cpu_growth_ms"] - state.counters["ref_writes_cpu_growth_ms"];
   state.counters["helpers_ms"] = median(lexiscan_ms) + median(gemini_ms) + median(inkpress_ms);
   state.counters["rss_p2_kib"] = static_cast<double>(rss_after_2);
   state.counters["rss_last_kib"] = static_cast<double>(rss_after_last);

@@ -97,8 +97,25 @@ Result<std::string> read_opened(int fd, std::size_t max_bytes, struct stat& st) 
   if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size > max_bytes) return fail(file_too_large_text(size, max_bytes));
+  // The size the file had when opened is read straight into the text; a file that grew since
+  // goes on through the buffer below.
   std::string out;
-  out.reserve(size);
+  int error = 0;
+  out.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
+    std::size_t got = 0;
+    while (got < capacity) {
+      const ssize_t n = ::read(fd, data + got, capacity - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  });
+  if (error != 0) return fail(os_error_text(error));
+  if (out.size() < size) return out;  // it ended early: shorter now than when opened
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -68,14 +68,15 @@ bool RefreshedPages::reuse(std::size_t position, MangaPage& page, std::string_vi
   const Kept& kept = pages_[position];
   if (!kept.set || kept.before != page) return false;
   if (!FolderWatches::shared().stem_unchanged_since(watches_, kept.notices, stem)) return false;
-  if (page != kept.after) page = kept.after;
+  if (kept.changed && page != kept.after) page = kept.after;
   return true;
 }
 
 void RefreshedPages::keep(std::size_t position, MangaPage before, const MangaPage& after) {
   if (!keeps_) return;
   if (position >= pages_.size()) pages_.resize(position + 1);
-  pages_[position] = Kept{std::move(before), after, notices_, true};
+  const bool changed = before != after;
+  pages_[position] = Kept{std::move(before), after, notices_, true, changed};
 }
 
 void RefreshedPages::trim(std::size_t pages) {

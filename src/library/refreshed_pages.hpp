@@ -39,6 +39,7 @@ class RefreshedPages {
     MangaPage after;
     uint64_t notices = 0;  // the notices taken before the refresh looked at the files
     bool set = false;
+    bool changed = false;  // whether the refresh changed the page
   };
 
   std::string dir_;

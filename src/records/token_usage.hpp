@@ -25,7 +25,23 @@ struct AiTokenUsage {
 // first one's provider and model stay.
 std::optional<AiTokenUsage> merge_token_usage(std::optional<AiTokenUsage> first, std::optional<AiTokenUsage> second);
 // `merge_token_usage` into `total` in place, copying nothing of `more` but when `total` is empty.
-void add_token_usage(std::optional<AiTokenUsage>& total, const std::optional<AiTokenUsage>& more);
+// Inline: a chapter's total adds up every page's usage a few times per page command.
+inline void add_token_usage(std::optional<AiTokenUsage>& total, const std::optional<AiTokenUsage>& more) {
+  if (!more) return;
+  if (!total) {
+    total = more;
+    return;
+  }
+  // Counts present in both are added, saturating rather than wrapping; one present in one is kept.
+  const auto add = [](std::optional<uint64_t>& sum, const std::optional<uint64_t>& count) {
+    if (!count) return;
+    sum = sum ? (*sum > UINT64_MAX - *count ? UINT64_MAX : *sum + *count) : *count;
+  };
+  add(total->prompt_tokens, more->prompt_tokens);
+  add(total->completion_tokens, more->completion_tokens);
+  add(total->thinking_tokens, more->thinking_tokens);
+  add(total->total_tokens, more->total_tokens);
+}
 
 template <>
 struct json::Record<AiTokenUsage> {

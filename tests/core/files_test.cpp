@@ -60,5 +60,22 @@ TEST_F(FilesTest, AFileWrittenInPiecesIsThePiecesJoined) {
   }
 }
 
+// A read gives the whole file, at sizes about the reader's buffer, past the size the file had when
+// opened (files of the proc file system say 0 bytes and hold more), and refuses one over the limit.
+TEST_F(FilesTest, AReadGivesTheWholeFile) {
+  const fs::path target = root / "chapter.json";
+  for (std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 200000u}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(write_file(target, bytes));
+    EXPECT_EQ(read_file_bytes(target).value_or("<unread>"), bytes);
+  }
+  const std::string status = read_file_bytes("/proc/self/status").value_or("");
+  EXPECT_TRUE(status.starts_with("Name:")) << status;
+  const auto over = read_file_bytes(target, 199999);
+  EXPECT_EQ(over ? "<read>" : over.error(), "file of 200000 bytes is larger than the limit of 199999 bytes");
+}
+
 }  // namespace
 }  // namespace pw

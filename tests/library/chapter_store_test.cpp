@@ -337,6 +337,21 @@ TEST_F(ChapterStore, ReadingTheTextJustWrittenGivesWhatParsingGives) {
   EXPECT_EQ(read_chapter_record(dir).error(), "stream did not contain valid UTF-8");
 }
 
+// Reading again gives what the refresh gave, from what it kept, for a page it changed (the
+// record names files that are not there) as for a page it left as it was.
+TEST_F(ChapterStore, ReadingAgainGivesWhatTheRefreshGave) {
+  ChapterMeta stale = chapter(2);
+  stale.pages[0].translated_path = translated_image_path(dir, 0).string();
+  stale.pages[0].ocr_path = "/nowhere/page_001.json";
+  ASSERT_TRUE(write_file(dir / kChapterFile, json::to_pretty(stale)));  // as written, not refreshed
+  const ChapterMeta first = read_chapter(dir).value();
+  EXPECT_FALSE(first.pages[0].translated_path || first.pages[0].ocr_path);
+  EXPECT_EQ(json::to_compact(first.pages[1]), json::to_compact(stale.pages[1]));
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(json::to_compact(read_chapter(dir).value()), json::to_compact(first)) << again;
+  }
+}
+
 TEST_F(ChapterStore, ChapterWithoutReportsSavesNullUsage) {
   auto c = chapter(1);
   c.token_usage = AiTokenUsage{"gemini", "m", 1};

@@ -109,14 +109,17 @@ TEST(ChapterRecord, UploadPageAndMerge) {
   EXPECT_EQ(page.status, PageStatus::Downloaded);
   EXPECT_EQ(page.original_path, "/x/\xEF\xBF\xBD.png");
 
-  auto merged = merge_token_usage(AiTokenUsage{"P", "M", 10, std::nullopt, std::nullopt, std::nullopt},
-                                  AiTokenUsage{"Q", "N", 5, std::nullopt, std::nullopt, 7});
+  // Counts in both add up, saturating; a count in one alone is kept; one in neither stays absent.
+  auto merged = merge_token_usage(AiTokenUsage{"P", "M", 10, UINT64_MAX - 1, 3, std::nullopt},
+                                  AiTokenUsage{"Q", "N", 5, 5, std::nullopt, 7});
   ASSERT_TRUE(merged);
   EXPECT_EQ(merged->provider, "P");
   EXPECT_EQ(merged->model, "M");
   EXPECT_EQ(merged->prompt_tokens, 15u);
+  EXPECT_EQ(merged->completion_tokens, UINT64_MAX);
+  EXPECT_EQ(merged->thinking_tokens, 3u);
   EXPECT_EQ(merged->total_tokens, 7u);
-  EXPECT_FALSE(merged->completion_tokens || merged->thinking_tokens);
+  EXPECT_FALSE(merge_token_usage(AiTokenUsage{"P", "M"}, AiTokenUsage{"Q", "N"})->prompt_tokens);
   EXPECT_FALSE(merge_token_usage(std::nullopt, std::nullopt));
   EXPECT_EQ(merge_token_usage(std::nullopt, AiTokenUsage{"Q", "N"})->provider, "Q");
 }

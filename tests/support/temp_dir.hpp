@@ -1,5 +1,5 @@
-// Temporary folders for tests: a unique folder under the system's temporary directory,
-// removed with everything in it when the owner goes.
+// Temporary folders for tests: a unique folder under the system's temporary directory (or a
+// given parent), removed with everything in it when the owner goes.
 #pragma once
 
 #include <stdlib.h>
@@ -13,8 +13,9 @@ namespace pw::testing {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix = "pw") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  explicit TempDir(const std::string& prefix = "pw",
+                   const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempDir() {
