@@ -183,7 +183,9 @@ TEST_F(PageRepairTest, FailedRecognitionMarksThePageFailed) {
     // Bytes no image reader takes: the recogniser fails, the reply still shows them.
     ASSERT_TRUE(write_file(chapter.pages[0].original_path, "not an image"));
     fs::remove(ocr_file("bad"));
-    if (c.ocr_file_present) ASSERT_TRUE(write_ocr_payload(ocr_file("bad"), {1, 1, {}}));
+    if (c.ocr_file_present) {
+      ASSERT_TRUE(write_ocr_payload(ocr_file("bad"), {1, 1, {}}));
+    }
 
     auto reply = repair_page(context, "bad", 0, "Thai", std::nullopt, std::nullopt);
     ASSERT_TRUE(reply) << reply.error();
