@@ -74,6 +74,10 @@ constexpr float kSureCjk = 0.6f;
 // A region shorter both ways than this many glyphs holds one: it reads the same either way and
 // is read in rows alone.
 constexpr double kOneGlyph = 1.6;
+// A region no taller than this many glyphs is one line in rows; pieces of one line lie no further
+// apart than this many times their height.
+constexpr double kOneLine = 1.8;
+constexpr double kPiecesGap = 3;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
@@ -256,6 +260,17 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
     columns.push_back(column);
   }
   return columns;
+}
+
+// Two regions, `right` then `left`, that are pieces of one line in rows: a word between them was
+// lost to the art or spaced wide. Each is wider than tall and a line high, they share most of their
+// height, and lie close side by side.
+bool pieces_of_a_line(const TextRegion& right, const TextRegion& left, int glyph_size) {
+  const int taller = std::max(right.height(), left.height());
+  const int shared = std::min(right.bottom, left.bottom) - std::max(right.top, left.top);
+  const int gap = right.left - left.right;
+  return right.width() > right.height() && left.width() > left.height() && taller <= kOneLine * glyph_size &&
+         2 * shared >= taller && gap >= 0 && gap <= kPiecesGap * taller;
 }
 
 // Columns of two glyphs or fewer, a glyph being as wide as the widest column (glyphs of two
@@ -475,8 +490,8 @@ struct TesseractReader::Engine {
 
   // Regions in rows from the top (a region whose middle lies within the first region of a row
   // joins it), each row from the left, or from the right on a page whose profile starts with a
-  // language written in columns.
-  void order(std::vector<TextRegion>& regions) const {
+  // language written in columns; there the pieces of one line in rows still read from the left.
+  void order(std::vector<TextRegion>& regions, int glyph_size) const {
     std::ranges::sort(regions, {}, &TextRegion::top);
     for (auto row = regions.begin(); row != regions.end();) {
       const TextRegion first = *row;
@@ -485,6 +500,12 @@ struct TesseractReader::Engine {
       std::sort(row, end, [&](const TextRegion& a, const TextRegion& b) {
         return right_to_left ? a.right > b.right : a.left < b.left;
       });
+      for (auto piece = row; right_to_left && piece != end;) {
+        auto after = std::next(piece);
+        while (after != end && pieces_of_a_line(*std::prev(after), *after, glyph_size)) ++after;
+        std::reverse(piece, after);
+        piece = after;
+      }
       row = end;
     }
   }
@@ -552,7 +573,7 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSet
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
   if (settings.one_block) page.regions = joined(page.regions);
-  engine_->order(page.regions);
+  engine_->order(page.regions, page.glyph_size);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
     for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block))
