@@ -81,6 +81,20 @@ constexpr double kPiecesGap = 3;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
 
+// The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
+// after a space or another one): a level stroke of texture reads as one, a word has none there.
+std::size_t letters_but_stray_prolonging(std::string_view text) {
+  std::size_t stray = 0;
+  char32_t before = U' ';
+  for (const char32_t c : utf8_to_utf32(text)) {
+    const bool prolonging = c == U'\u30FC' || c == U'\uFF70';
+    if (prolonging && (is_white_space(before) || before == U'\u30FC' || before == U'\uFF70')) ++stray;
+    before = c;
+  }
+  const std::size_t letters = letters_and_digits(text);
+  return letters - std::min(letters, stray);
+}
+
 BBox box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
   int l = 0, t = 0, r = 0, b = 0;
   it.BoundingBox(level, &l, &t, &r, &b);
@@ -457,8 +471,10 @@ struct TesseractReader::Engine {
       // is text however unsure the recognizer is of its glyphs.
       const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
-      const bool unsure = !like_its_bubble && (line.confidence < std::max(kLeastConfidence, least) ||
-                                               (letters <= kFewLetters && line.confidence < kSureFewLetters));
+      const bool unsure =
+          !like_its_bubble &&
+          (line.confidence < std::max(kLeastConfidence, least) ||
+           (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
     });

@@ -472,7 +472,8 @@ TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
 // apart (here drawn so): the columns come from right to left, the pieces of the line from the left.
 TEST_F(Lexiscan, ReadsThePiecesOfALineFromTheLeftOnAPageOfColumns) {
   test_pages::PageCanvas canvas(1000, 1500);
-  canvas.bubble(750, 400, 130, 220, {"明日の朝に", "出発しよう"}, {"Noto Sans CJK JP Bold", 34, test_pages::kBlack, true});
+  canvas.bubble(750, 400, 130, 220, {"明日の朝に", "出発しよう"},
+                {"Noto Sans CJK JP Bold", 34, test_pages::kBlack, true});
   const test_pages::TextStyle latin{"Noto Sans Bold", 28};
   const double first = canvas.measure("He kept", latin).first, second = canvas.measure("promise", latin).first;
   const double gap = 2 * latin.size_px;
@@ -493,6 +494,31 @@ TEST_F(Lexiscan, ReadsThePiecesOfALineFromTheLeftOnAPageOfColumns) {
   // Drawn: the right column, the left one, "He kept", "promise".
   EXPECT_LT(ids[0], ids[1]);
   EXPECT_LT(ids[2], ids[3]);
+}
+
+// Short lines with a prolonged sound mark ("ー") after a kana are text, however unsure the
+// recognizer is of them ("えーっ"); on a shrunk page, a level stroke of texture read as "ーー" beside a
+// letter or two is not.
+TEST_F(Lexiscan, KeepsShortLinesWithProlongedSoundsAndNoDashesOfTexture) {
+  test_pages::PageCanvas canvas(1000, 1500);
+  const test_pages::TextStyle rows{"Noto Sans CJK JP Bold", 34};
+  canvas.bubble(700, 300, 130, 80, {"うーん"}, rows);
+  canvas.bubble(300, 300, 130, 80, {"えーっ"}, rows);
+  canvas.bubble(700, 600, 130, 80, {"あーあ"}, rows);
+  canvas.bubble(300, 600, 130, 80, {"ほーら"}, rows);
+  const auto image = root / "sounds.png";
+  ASSERT_EQ(cairo_surface_write_to_png(canvas.surface(), image.c_str()), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(run({image.string(), out(), "default", "ja-JP,en-US"}).exit_code, 0);
+  const OcrPayload payload = read_ocr(out());
+  for (const test_pages::DrawnLine& line : canvas.lines()) EXPECT_TRUE(block_at(payload, line.box, 6)) << line.text;
+
+  const auto& page = generated_page(PageKind::MangaWeb, "jpg", 5);
+  for (const OcrBlock& block : read_page(page).blocks) {
+    const bool on_lettering = std::ranges::any_of(page.truth.lines, [&](const test_pages::DrawnLine& line) {
+      return test_pages::overlap_area(block.bbox, line.box) > 0;
+    });
+    if (!on_lettering) EXPECT_THAT(block.text, Not(HasSubstr("ー")));
+  }
 }
 
 // Narration lettered with a white halo straight on screentone or hatching, over the three kinds
