@@ -74,8 +74,26 @@ constexpr float kSureCjk = 0.6f;
 // A region shorter both ways than this many glyphs holds one: it reads the same either way and
 // is read in rows alone.
 constexpr double kOneGlyph = 1.6;
+// A region no taller than this many glyphs is one line in rows; pieces of one line lie no further
+// apart than this many times their height.
+constexpr double kOneLine = 1.8;
+constexpr double kPiecesGap = 3;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
+
+// The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
+// after a space or another one): a level stroke of texture reads as one, a word has none there.
+std::size_t letters_but_stray_prolonging(std::string_view text) {
+  std::size_t stray = 0;
+  char32_t before = U' ';
+  for (const char32_t c : utf8_to_utf32(text)) {
+    const bool prolonging = c == U'\u30FC' || c == U'\uFF70';
+    if (prolonging && (is_white_space(before) || before == U'\u30FC' || before == U'\uFF70')) ++stray;
+    before = c;
+  }
+  const std::size_t letters = letters_and_digits(text);
+  return letters - std::min(letters, stray);
+}
 
 BBox box_of(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
   int l = 0, t = 0, r = 0, b = 0;
@@ -256,6 +274,17 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
     columns.push_back(column);
   }
   return columns;
+}
+
+// Two regions, `right` then `left`, that are pieces of one line in rows: a word between them was
+// lost to the art or spaced wide. Each is wider than tall and a line high, they share most of their
+// height, and lie close side by side.
+bool pieces_of_a_line(const TextRegion& right, const TextRegion& left, int glyph_size) {
+  const int taller = std::max(right.height(), left.height());
+  const int shared = std::min(right.bottom, left.bottom) - std::max(right.top, left.top);
+  const int gap = right.left - left.right;
+  return right.width() > right.height() && left.width() > left.height() && taller <= kOneLine * glyph_size &&
+         2 * shared >= taller && gap >= 0 && gap <= kPiecesGap * taller;
 }
 
 // Columns of two glyphs or fewer, a glyph being as wide as the widest column (glyphs of two
@@ -442,8 +471,10 @@ struct TesseractReader::Engine {
       // is text however unsure the recognizer is of its glyphs.
       const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
-      const bool unsure = !like_its_bubble && (line.confidence < std::max(kLeastConfidence, least) ||
-                                               (letters <= kFewLetters && line.confidence < kSureFewLetters));
+      const bool unsure =
+          !like_its_bubble &&
+          (line.confidence < std::max(kLeastConfidence, least) ||
+           (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
     });
@@ -475,8 +506,8 @@ struct TesseractReader::Engine {
 
   // Regions in rows from the top (a region whose middle lies within the first region of a row
   // joins it), each row from the left, or from the right on a page whose profile starts with a
-  // language written in columns.
-  void order(std::vector<TextRegion>& regions) const {
+  // language written in columns; there the pieces of one line in rows still read from the left.
+  void order(std::vector<TextRegion>& regions, int glyph_size) const {
     std::ranges::sort(regions, {}, &TextRegion::top);
     for (auto row = regions.begin(); row != regions.end();) {
       const TextRegion first = *row;
@@ -485,6 +516,12 @@ struct TesseractReader::Engine {
       std::sort(row, end, [&](const TextRegion& a, const TextRegion& b) {
         return right_to_left ? a.right > b.right : a.left < b.left;
       });
+      for (auto piece = row; right_to_left && piece != end;) {
+        auto after = std::next(piece);
+        while (after != end && pieces_of_a_line(*std::prev(after), *after, glyph_size)) ++after;
+        std::reverse(piece, after);
+        piece = after;
+      }
       row = end;
     }
   }
@@ -552,7 +589,7 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSet
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
   if (settings.one_block) page.regions = joined(page.regions);
-  engine_->order(page.regions);
+  engine_->order(page.regions, page.glyph_size);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
     for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block))

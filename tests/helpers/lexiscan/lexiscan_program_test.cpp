@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files.hpp"
+#include "fixtures/page_canvas.hpp"
 #include "records/ocr_records.hpp"
 #include "support/helper_programs.hpp"
 #include "support/image_files.hpp"
@@ -457,6 +458,59 @@ TEST_P(LexiscanManga, ReadsColumnsCaptionsAndBlackBoxes) {
     EXPECT_LT(first->id, second->id) << right.text << " / " << left.text;
   }
   EXPECT_GE(columns, 3u);
+}
+
+// A bubble of two columns beside an English line the page's art broke into two pieces a word
+// apart (here drawn so): the columns come from right to left, the pieces of the line from the left.
+TEST_F(Lexiscan, ReadsThePiecesOfALineFromTheLeftOnAPageOfColumns) {
+  test_pages::PageCanvas canvas(1000, 1500);
+  canvas.bubble(750, 400, 130, 220, {"明日の朝に", "出発しよう"},
+                {"Noto Sans CJK JP Bold", 34, test_pages::kBlack, true});
+  const test_pages::TextStyle latin{"Noto Sans Bold", 28};
+  const double first = canvas.measure("He kept", latin).first, second = canvas.measure("promise", latin).first;
+  const double gap = 2 * latin.size_px;
+  canvas.line(400 - (gap + second) / 2, 900, "He kept", latin);
+  canvas.line(400 + (first + gap) / 2, 900, "promise", latin);
+  const auto image = root / "pieces.png";
+  ASSERT_EQ(cairo_surface_write_to_png(canvas.surface(), image.c_str()), CAIRO_STATUS_SUCCESS);
+
+  ASSERT_EQ(run({image.string(), out(), "default", "ja-JP,en-US"}).exit_code, 0);
+  const OcrPayload payload = read_ocr(out());
+  std::vector<std::string> ids;
+  for (const test_pages::DrawnLine& line : canvas.lines()) {
+    const OcrBlock* block = block_at(payload, line.box, 6);
+    ASSERT_TRUE(block) << line.text;
+    EXPECT_EQ(block->text, line.text);
+    ids.push_back(block->id);
+  }
+  // Drawn: the right column, the left one, "He kept", "promise".
+  EXPECT_LT(ids[0], ids[1]);
+  EXPECT_LT(ids[2], ids[3]);
+}
+
+// Short lines with a prolonged sound mark ("ー") after a kana are text, however unsure the
+// recognizer is of them ("えーっ"); on a shrunk page, a level stroke of texture read as "ーー" beside a
+// letter or two is not.
+TEST_F(Lexiscan, KeepsShortLinesWithProlongedSoundsAndNoDashesOfTexture) {
+  test_pages::PageCanvas canvas(1000, 1500);
+  const test_pages::TextStyle rows{"Noto Sans CJK JP Bold", 34};
+  canvas.bubble(700, 300, 130, 80, {"うーん"}, rows);
+  canvas.bubble(300, 300, 130, 80, {"えーっ"}, rows);
+  canvas.bubble(700, 600, 130, 80, {"あーあ"}, rows);
+  canvas.bubble(300, 600, 130, 80, {"ほーら"}, rows);
+  const auto image = root / "sounds.png";
+  ASSERT_EQ(cairo_surface_write_to_png(canvas.surface(), image.c_str()), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(run({image.string(), out(), "default", "ja-JP,en-US"}).exit_code, 0);
+  const OcrPayload payload = read_ocr(out());
+  for (const test_pages::DrawnLine& line : canvas.lines()) EXPECT_TRUE(block_at(payload, line.box, 6)) << line.text;
+
+  const auto& page = generated_page(PageKind::MangaWeb, "jpg", 5);
+  for (const OcrBlock& block : read_page(page).blocks) {
+    const bool on_lettering = std::ranges::any_of(page.truth.lines, [&](const test_pages::DrawnLine& line) {
+      return test_pages::overlap_area(block.bbox, line.box) > 0;
+    });
+    if (!on_lettering) EXPECT_THAT(block.text, Not(HasSubstr("ー")));
+  }
 }
 
 // Narration lettered with a white halo straight on screentone or hatching, over the three kinds
