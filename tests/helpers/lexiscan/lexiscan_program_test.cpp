@@ -509,7 +509,9 @@ TEST_F(Lexiscan, KeepsShortLinesWithProlongedSoundsAndNoDashesOfTexture) {
     const bool on_lettering = std::ranges::any_of(page.truth.lines, [&](const test_pages::DrawnLine& line) {
       return test_pages::overlap_area(block.bbox, line.box) > 0;
     });
-    if (!on_lettering) EXPECT_THAT(block.text, Not(HasSubstr("ー")));
+    if (!on_lettering) {
+      EXPECT_THAT(block.text, Not(HasSubstr("ー")));
+    }
   }
 }
 
