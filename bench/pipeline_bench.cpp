@@ -110,7 +110,7 @@ fs::path scratch_parent() {
 
 // "tmpfs" or "disk", by the file system `folder` lies on.
 std::string file_system_kind(const fs::path& folder) {
-  struct statfs fs_info{};
+  struct statfs fs_info {};
   constexpr long kTmpfsMagic = 0x01021994;
   if (::statfs(folder.c_str(), &fs_info) != 0) return "unknown";
   return fs_info.f_type == kTmpfsMagic ? "tmpfs" : "disk";
