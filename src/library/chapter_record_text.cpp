@@ -33,6 +33,15 @@ std::string nested(const std::string& alone) {
 
 using SharedText = std::shared_ptr<const std::string>;
 
+// What reading `text` back gives; nothing for a text that is not UTF-8, so that a read of it
+// is never answered from here and checks it.
+template <class T>
+std::optional<T> read_back(const std::string& text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
+  auto read = json::read<T>(text);
+  return read ? std::optional<T>(std::move(*read)) : std::nullopt;
+}
+
 struct ChapterPages {
   fs::path dir;
   std::vector<MangaPage> pages;
@@ -83,8 +92,7 @@ class PageTexts {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
     update_pages(kept, pages);
-    auto fields = is_valid_utf8(fields_text) ? json::read<ChapterMeta>(fields_text) : fail("not UTF-8");
-    kept.fields_read = fields ? std::optional(std::move(*fields)) : std::nullopt;
+    kept.fields_read = read_back<ChapterMeta>(fields_text);
     kept.fields_text = std::make_shared<const std::string>(std::move(fields_text));
     kept.at = at;
     std::vector<SharedText> held;
@@ -120,9 +128,7 @@ class PageTexts {
       if (kept.texts[i] && kept.pages[i] == page) continue;
       kept.pages[i] = page;
       const std::string alone = json::to_pretty(page);
-      // A text that is not UTF-8 is never read back from here, so a read of it checks it.
-      auto read = is_valid_utf8(alone) ? json::read<MangaPage>(alone) : fail("not UTF-8");
-      kept.pages_read[i] = read ? std::optional(std::move(*read)) : std::nullopt;
+      kept.pages_read[i] = read_back<MangaPage>(alone);
       kept.texts[i] = std::make_shared<const std::string>(nested(alone));
     }
   }
