@@ -89,7 +89,7 @@ BENCHMARK(BM_PageCommandRecordWork)->Arg(10)->Arg(100)->Unit(benchmark::kMillise
 std::string chapter_text() {
   const fs::path dir = fs::temp_directory_path() / "pw-bench-text";
   ChapterMeta c = make_chapter(dir, 20);
-  for (auto& p : c.pages) p.token_usage = AiTokenUsage{"gemini", "m", 1, 2, 3, 6};
+  for (std::size_t i = 0; i < c.pages.size(); ++i) c.pages[i].token_usage = AiTokenUsage{"gemini", "m", 1, 2, 3, 6};
   return json::to_pretty(c);
 }
 

@@ -3,7 +3,7 @@
 // command lines and the same Gemini request made directly. Two chapters: 20 pages of three
 // realistic kinds, and 100 tiny pages, where the helpers are quick and what the app's own work
 // costs per page as the chapter grows stands out (the first ten pages against the last ten). The main program's
-// own work (records, reports, events, the data URL) is the page's time less the reference,
+// own work (records, reports, events, the data URL, the reply's text) is the page's time less the reference,
 // and, free of the helpers' noise, the calling thread's CPU time. A page makes seven atomic
 // file replacements (each flushed to disk); one such replacement is timed too, as the part of
 // the own work that waits on the disk. Resident memory is taken after page 2 and after the last.
@@ -17,8 +17,9 @@
 //
 // Under callgrind, each page's count is dumped on its own, so the instructions of the app's
 // work per page, exact, can be read page by page:
-//   valgrind --tool=callgrind --toggle-collect='pw::process_page*' build/bench/pipeline_bench
+//   valgrind --tool=callgrind --toggle-collect='*page_command*' build/bench/pipeline_bench
 //     --benchmark_filter=100/1
+#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <time.h>
 
@@ -64,6 +65,15 @@ const fs::path kHelperDir = PANELWRIGHT_HELPER_DIR;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The calling thread's CPU time in the kernel, and its page faults served without a read.
+std::pair<double, double> thread_system_ms_and_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const double system_ms =
+      static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
+  return {system_ms, static_cast<double>(usage.ru_minflt)};
 }
 
 double thread_cpu_ms() {
@@ -133,6 +143,14 @@ void put_growth(benchmark::State& state, const std::string& name, const std::vec
   state.counters[name + "_growth_ms"] = last - first;
 }
 
+// The page command as the window runs it: the page processed, then its reply's text.
+[[gnu::noinline]] pw::Result<pw::ProcessPageResult> page_command(const pw::AppContext& context, uint64_t index,
+                                                                 std::string& reply) {
+  auto result = pw::process_page(context, "bench", index, "French", std::nullopt, std::nullopt);
+  if (result) reply = pw::reply_text(*result);
+  return result;
+}
+
 // Arguments: the number of pages, and 1 for tiny pages (else the three realistic kinds).
 void BM_process_page_chapter(benchmark::State& state) {
   const auto kPages = static_cast<uint64_t>(state.range(0));
@@ -167,16 +185,21 @@ void BM_process_page_chapter(benchmark::State& state) {
   (void)pw::create_dirs(reference_dir);
   const pw::AiConfig config = pw::ai_config(context.settings()).value();
 
-  std::vector<double> page_ms, own_ms, own_cpu_ms, lexiscan_ms, gemini_ms, inkpress_ms, helpers_ms, atomic_write_ms,
-      writes_cpu_ms;
+  std::vector<double> page_ms, own_ms, own_cpu_ms, own_system_ms, own_faults, lexiscan_ms, gemini_ms, inkpress_ms,
+      helpers_ms, atomic_write_ms, writes_cpu_ms;
   long rss_after_2 = 0, rss_after_last = 0;
   for (auto _ : state) {
     for (uint64_t i = 0; i < kPages; ++i) {
+      const auto [system_before, faults_before] = thread_system_ms_and_faults();
       const double cpu_before = thread_cpu_ms();
       const auto start = Clock::now();
-      auto result = pw::process_page(context, "bench", i, "French", std::nullopt, std::nullopt);
+      std::string reply;
+      auto result = page_command(context, i, reply);
       page_ms.push_back(ms_since(start));
       own_cpu_ms.push_back(thread_cpu_ms() - cpu_before);
+      const auto [system_after, faults_after] = thread_system_ms_and_faults();
+      own_system_ms.push_back(system_after - system_before);
+      own_faults.push_back(faults_after - faults_before);
       CALLGRIND_DUMP_STATS_AT("page");
       if (!result || result->chapter.pages[i].status != pw::PageStatus::Rendered) {
         state.SkipWithError(("page failed: " + (result ? result->message : result.error())).c_str());
@@ -225,6 +248,10 @@ void BM_process_page_chapter(benchmark::State& state) {
   state.counters["own_cpu_pct"] = 100 * median(own_cpu_ms) / page;
   put_growth(state, "own", own_ms);
   put_growth(state, "own_cpu", own_cpu_ms);
+  put_growth(state, "own_system_cpu", own_system_ms);
+  const auto [faults_first, faults_last] = first_and_last_ten(own_faults);
+  state.counters["own_faults_first10"] = faults_first;
+  state.counters["own_faults_last10"] = faults_last;
   put_growth(state, "ref_helpers", helpers_ms);
   put_growth(state, "ref_writes_cpu", writes_cpu_ms);
   // The app's growth beyond what the same file writes alone grow by.

@@ -1,6 +1,7 @@
 #include "library/chapter_record_text.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -42,16 +43,22 @@ std::optional<T> read_back(const std::string& text) {
   return read ? std::optional<T>(std::move(*read)) : std::nullopt;
 }
 
+using KeptPage = SharedPage<MangaPage>;
+
 struct ChapterPages {
   fs::path dir;
-  std::vector<MangaPage> pages;
+  std::string chapter_id;
+  // Copies of the pages written, never pages of a caller's list, which the caller may change.
+  std::vector<KeptPage> pages;
   std::vector<SharedText> texts;
+  // Each page's compact text, made when first asked for; empty till then.
+  std::vector<std::string> compact;
   // The record's text without its pages, and where the empty list stands in it.
   SharedText fields_text;
   std::size_t at = 0;
   // What reading the record back gives: each page's text and the other fields', read once when
-  // written.
-  std::vector<std::optional<MangaPage>> pages_read;
+  // written; a page that reads back as written is the same page as in `pages`.
+  std::vector<KeptPage> pages_read;
   std::optional<ChapterMeta> fields_read;
 
   // The text last made, in the order it is written; empty when none was made.
@@ -88,9 +95,11 @@ class PageTexts {
  public:
   // `fields_text` (the record's text without its pages) with the list of `pages` laid in at
   // `at`, the texts of unchanged pages as kept.
-  ChapterRecordText record_text(const fs::path& dir, std::string fields_text, std::size_t at, const PageRefs& pages) {
+  ChapterRecordText record_text(const fs::path& dir, std::string_view chapter_id, std::string fields_text,
+                                std::size_t at, const PageList& pages) {
     std::lock_guard lock(mutex_);
     ChapterPages& kept = entry(dir);
+    kept.chapter_id = chapter_id;
     update_pages(kept, pages);
     kept.fields_read = read_back<ChapterMeta>(fields_text);
     kept.fields_text = std::make_shared<const std::string>(std::move(fields_text));
@@ -109,27 +118,65 @@ class PageTexts {
     if (it == chapters_.end() || !it->fields_read || !same_text(text, it->pieces())) return std::nullopt;
     ChapterMeta record = *it->fields_read;
     record.pages.reserve(it->pages_read.size());
-    for (const auto& page : it->pages_read) {
+    for (const KeptPage& page : it->pages_read) {
       if (!page) return std::nullopt;
-      record.pages.push_back(*page);
+      record.pages.push_back(page);
     }
     return record;
+  }
+
+  // Appends `json::to_compact(pages)`, the texts of pages as last written for the chapter
+  // `chapter_id` made once and kept.
+  void append_compact(std::string& out, std::string_view chapter_id, const PageList& pages) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::ranges::find(chapters_, chapter_id, &ChapterPages::chapter_id);
+    ChapterPages* kept = it == chapters_.end() ? nullptr : &*it;
+    std::deque<std::string> made;  // the texts of pages not as kept
+    std::vector<std::string_view> texts;
+    texts.reserve(pages.size());
+    std::size_t bytes = pages.size() + 2;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string* text = nullptr;
+      if (kept && i < kept->pages.size() && kept->texts[i] && same_page(kept->pages[i], pages.shared(i))) {
+        text = &kept->compact[i];
+        if (text->empty()) *text = json::to_compact(pages[i]);
+      } else {
+        text = &made.emplace_back(json::to_compact(pages[i]));
+      }
+      texts.push_back(*text);
+      bytes += text->size();
+    }
+    out.reserve(out.size() + bytes);
+    out += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i > 0) out += ',';
+      out += texts[i];
+    }
+    out += ']';
   }
 
  private:
   static constexpr std::size_t kChapters = 4;
 
-  static void update_pages(ChapterPages& kept, const PageRefs& pages) {
+  // The same page, or an equal one.
+  static bool same_page(const KeptPage& kept, const KeptPage& page) {
+    return kept.get() == page.get() || (kept && *kept == *page);
+  }
+
+  static void update_pages(ChapterPages& kept, const PageList& pages) {
     kept.pages.resize(pages.size());
     kept.texts.resize(pages.size());
     kept.pages_read.resize(pages.size());
+    kept.compact.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const MangaPage& page = pages[i];
-      if (kept.texts[i] && kept.pages[i] == page) continue;
-      kept.pages[i] = page;
+      if (kept.texts[i] && same_page(kept.pages[i], pages.shared(i))) continue;
+      kept.pages[i] = KeptPage(page);
       const std::string alone = json::to_pretty(page);
-      kept.pages_read[i] = read_back<MangaPage>(alone);
+      auto read = read_back<MangaPage>(alone);
+      kept.pages_read[i] = !read ? KeptPage() : *read == page ? kept.pages[i] : KeptPage(std::move(*read));
       kept.texts[i] = std::make_shared<const std::string>(nested(alone));
+      kept.compact[i].clear();
     }
   }
 
@@ -175,19 +222,23 @@ ChapterMeta chapter_fields(const ChapterMeta& chapter) {
   return fields;
 }
 
-ChapterRecordText chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageRefs& pages) {
+ChapterRecordText chapter_record_text(const fs::path& chapter_dir, const ChapterMeta& chapter, const PageList& pages) {
   ChapterMeta fields = chapter_fields(chapter);
   std::string text = json::to_pretty(fields);
   const auto at = pages.empty() ? std::string::npos : text.find(kEmptyList);
   if (at == std::string::npos) {
-    fields.pages.assign(pages.begin(), pages.end());
+    fields.pages = pages;
     return ChapterRecordText(json::to_pretty(fields));
   }
-  return page_texts().record_text(chapter_dir, std::move(text), at, pages);
+  return page_texts().record_text(chapter_dir, chapter.chapter_id, std::move(text), at, pages);
 }
 
 std::optional<ChapterMeta> chapter_record_read(const fs::path& chapter_dir, std::string_view text) {
   return page_texts().record_read(chapter_dir, text);
+}
+
+void append_compact_pages(std::string& out, std::string_view chapter_id, const PageList& pages) {
+  page_texts().append_compact(out, chapter_id, pages);
 }
 
 }  // namespace pw

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,8 +20,6 @@ namespace pw {
 
 // Every written field of `chapter` but its pages, which are left empty.
 ChapterMeta chapter_fields(const ChapterMeta& chapter);
-
-using PageRefs = std::vector<std::reference_wrapper<const MangaPage>>;
 
 // A record's text as pieces to be written one after another: the page texts kept are written
 // as they are, not copied into one text.
@@ -39,13 +36,17 @@ class ChapterRecordText {
   std::vector<std::string_view> pieces_;
 };
 
-// The text of `chapter` with `pages` for its page list; `chapter.pages` is not looked at, so a
-// save need not copy the pages it leaves as they are.
+// The text of `chapter` with `pages` for its page list; `chapter.pages` is not looked at.
 ChapterRecordText chapter_record_text(const std::filesystem::path& chapter_dir, const ChapterMeta& chapter,
-                                      const PageRefs& pages);
+                                      const PageList& pages);
 
 // `json::read<ChapterMeta>(text)` when `text` is, byte for byte, the text last made for the
 // folder and that text is valid UTF-8; nothing otherwise.
 std::optional<ChapterMeta> chapter_record_read(const std::filesystem::path& chapter_dir, std::string_view text);
+
+// Appends `json::to_compact(pages)`. The text of a page that is as last written for a chapter
+// of id `chapter_id` is made once and kept, so a reply carrying the chapter costs little more
+// than the pages the command changed.
+void append_compact_pages(std::string& out, std::string_view chapter_id, const PageList& pages);
 
 }  // namespace pw

@@ -1,6 +1,6 @@
 #include "library/chapter_store.hpp"
 
-#include <deque>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -160,7 +160,9 @@ Result<ChapterMeta> chapter_record_of_text(const fs::path& chapter_dir, std::str
 
 Status save_chapter(const fs::path& chapter_dir, const ChapterMeta& chapter) {
   TRY(create_dirs(chapter_dir));
-  ChapterMeta copy = chapter;
+  // Pages of its own, not shared with the caller's: the refresh keeps them for the next one.
+  ChapterMeta copy = chapter_fields(chapter);
+  copy.pages = std::vector<MangaPage>(chapter.pages.begin(), chapter.pages.end());
   refresh_chapter(chapter_dir, copy);
   return write_file_atomic(chapter_dir / kChapterFile, json::to_pretty(copy));
 }
@@ -171,29 +173,19 @@ Status save_chapter_page(const fs::path& chapter_dir, const ChapterMeta& chapter
   // One page alone is looked up file by file; the manual flags of all pages from listings.
   const FileProbe files = manual ? FileProbe::watched_listing() : FileProbe{};
   const PageFolders folders(chapter_dir, files);
-  // The pages written: the caller's, but copies of those the save changes.
-  std::deque<MangaPage> changed;
-  PageRefs pages;
-  pages.reserve(chapter.pages.size());
-  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
-    const MangaPage& held = chapter.pages[i];
-    if (i == position) {
-      refresh_page(folders, manual, changed.emplace_back(held), files);
-      pages.emplace_back(changed.back());
-      continue;
-    }
+  // The pages written: the caller's, shared, but copies of those the save changes.
+  PageList pages = chapter.pages;
+  if (position < pages.size()) refresh_page(folders, manual, pages[position], files);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i == position) continue;
+    const MangaPage& held = std::as_const(pages)[i];
     // Without a manual status no flag is set, so no disk is needed to know it.
     bool missing = false;
     if (manual) {
       PageFileName file(held.index);
       missing = manual_translation_missing(folders, manual, has_full_translation(folders, file, files), file, files);
     }
-    if (missing == held.manual_translation_missing) {
-      pages.emplace_back(held);
-    } else {
-      changed.emplace_back(held).manual_translation_missing = missing;
-      pages.emplace_back(changed.back());
-    }
+    if (missing != held.manual_translation_missing) pages[i].manual_translation_missing = missing;
   }
   ChapterMeta fields = chapter_fields(chapter);
   fields.token_usage = chapter_token_usage(pages);
@@ -212,24 +204,26 @@ void refresh_chapter(const fs::path& chapter_dir, ChapterMeta& chapter) {
   std::vector<FolderLook> looks;
   for (const std::string& folder : folder_texts) looks.push_back(files.look(folder));
   RefreshedPages kept = RefreshedPages::take(chapter_dir.native(), std::move(folder_texts), std::move(looks), manual);
-  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
-    MangaPage& page = chapter.pages[i];
-    if (kept.reuse(i, page, page_stem(page.index))) continue;
-    std::optional<MangaPage> before = kept.keeps() ? std::optional(page) : std::nullopt;
-    refresh_page(folders, manual, page, files);
-    if (before) kept.keep(i, std::move(*before), page);
+  PageList& pages = chapter.pages;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (kept.reuse(i, pages, page_stem(std::as_const(pages)[i].index))) continue;
+    SharedPage<MangaPage> before = pages.shared(i);
+    refresh_page(folders, manual, pages[i], files);  // on a copy of a shared page
+    // A page the refresh left as it was stays the page it was.
+    if (std::as_const(pages)[i] == *before) pages.set_shared(i, before);
+    kept.keep(i, std::move(before), pages.shared(i));
   }
   kept.trim(chapter.pages.size());
   RefreshedPages::put(std::move(kept));
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 
-void normalize_chapter_file_paths(const fs::path& chapter_dir, std::vector<MangaPage>& pages) {
+void normalize_chapter_file_paths(const fs::path& chapter_dir, PageList& pages) {
   const FileProbe files = FileProbe::listing();
   const PageFolders folders(chapter_dir, files);
-  for (auto& page : pages) {
-    PageFileName file(page.index);
-    normalize_page_file_paths(folders, page, file, files);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    PageFileName file(std::as_const(pages)[i].index);
+    normalize_page_file_paths(folders, pages[i], file, files);
   }
 }
 
@@ -278,7 +272,8 @@ std::optional<QualityMetadata> read_quality_metadata(const fs::path& path) {
 
 void sync_quality_metadata(const fs::path& chapter_dir, ChapterMeta& chapter) {
   const FileProbe files = FileProbe::listing();
-  for (auto& page : chapter.pages) sync_page_quality_metadata(chapter_dir, page, files);
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i)
+    sync_page_quality_metadata(chapter_dir, chapter.pages[i], files);
   chapter.token_usage = chapter_token_usage(chapter.pages);
 }
 

@@ -47,7 +47,7 @@ std::optional<std::filesystem::path> existing_source_image(const std::filesystem
 // lie inside the chapter folder, links resolved: a record naming any other file is damaged.
 Result<std::filesystem::path> source_image_of(const std::filesystem::path& chapter_dir, const MangaPage& page);
 
-void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, std::vector<MangaPage>& pages);
+void normalize_chapter_file_paths(const std::filesystem::path& chapter_dir, PageList& pages);
 
 // A status beginning with "manual" (case-sensitive).
 bool is_manual_status(std::string_view status);
@@ -65,7 +65,9 @@ std::optional<AiTokenUsage> chapter_token_usage(const Pages& pages) {
   return total;
 }
 
-// The three refresh steps, in order. Each page's refresh looks at that page's files only.
+// The three refresh steps, in order. Each page's refresh looks at that page's files only. The
+// pages are kept shared for the next refresh, so none is to be changed in place through a
+// reference taken before.
 void refresh_chapter(const std::filesystem::path& chapter_dir, ChapterMeta& chapter);
 
 }  // namespace pw

@@ -63,20 +63,20 @@ void RefreshedPages::put(RefreshedPages pages) {
   chapters.push_front(std::move(pages));
 }
 
-bool RefreshedPages::reuse(std::size_t position, MangaPage& page, std::string_view stem) const {
+bool RefreshedPages::reuse(std::size_t position, PageList& pages, std::string_view stem) const {
   if (!keeps_ || position >= pages_.size()) return false;
   const Kept& kept = pages_[position];
-  if (!kept.set || kept.before != page) return false;
+  const SharedPage<MangaPage>& page = pages.shared(position);
+  if (!kept.set || (kept.before.get() != page.get() && *kept.before != *page)) return false;
   if (!FolderWatches::shared().stem_unchanged_since(watches_, kept.notices, stem)) return false;
-  if (kept.changed && page != kept.after) page = kept.after;
+  if (kept.after.get() != kept.before.get()) pages.set_shared(position, kept.after);
   return true;
 }
 
-void RefreshedPages::keep(std::size_t position, MangaPage before, const MangaPage& after) {
+void RefreshedPages::keep(std::size_t position, SharedPage<MangaPage> before, SharedPage<MangaPage> after) {
   if (!keeps_) return;
   if (position >= pages_.size()) pages_.resize(position + 1);
-  const bool changed = before != after;
-  pages_[position] = Kept{std::move(before), after, notices_, true, changed};
+  pages_[position] = Kept{std::move(before), std::move(after), notices_, true};
 }
 
 void RefreshedPages::trim(std::size_t pages) {

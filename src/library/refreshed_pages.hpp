@@ -25,21 +25,21 @@ class RefreshedPages {
 
   // Whether what refreshes give is kept: every page folder is watched or missing.
   bool keeps() const { return keeps_; }
-  // Sets `page`, at `position`, to what its refresh gave when that still holds; false when it
-  // is to be refreshed.
-  bool reuse(std::size_t position, MangaPage& page, std::string_view stem) const;
-  // Keeps what the refresh of `before`, at `position`, gave.
-  void keep(std::size_t position, MangaPage before, const MangaPage& after);
+  // Sets the page at `position` of `pages` to what its refresh gave when that still holds;
+  // false when it is to be refreshed.
+  bool reuse(std::size_t position, PageList& pages, std::string_view stem) const;
+  // Keeps what the refresh of `before`, at `position`, gave: `after`, the same page when the
+  // refresh left it as it was. Both are shared, never changed.
+  void keep(std::size_t position, SharedPage<MangaPage> before, SharedPage<MangaPage> after);
   // Drops what was kept past the chapter's last page.
   void trim(std::size_t pages);
 
  private:
   struct Kept {
-    MangaPage before;
-    MangaPage after;
+    SharedPage<MangaPage> before;
+    SharedPage<MangaPage> after;
     uint64_t notices = 0;  // the notices taken before the refresh looked at the files
     bool set = false;
-    bool changed = false;  // whether the refresh changed the page
   };
 
   std::string dir_;

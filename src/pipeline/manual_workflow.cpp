@@ -1,6 +1,7 @@
 #include "pipeline/manual_workflow.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -91,7 +92,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   const fs::path& dir = open.chapter_dir;
   ChapterMeta& chapter = open.chapter;
   if (index >= chapter.pages.size()) return fail(fmt::format("Manual render page {} is out of range", index + 1));
-  const fs::path ocr_path = TRY(ensure_ocr_file(open, chapter.pages[index]));
+  const fs::path ocr_path = TRY(ensure_ocr_file(open, std::as_const(chapter.pages)[index]));
   TRY(write_compact_ocr(ocr_path, compact_ocr_path(dir, index)));
   const OcrPayload ocr = TRY(read_ocr_payload(ocr_path));
   ManualTranslation translation = TRY(read_manual_translation(dir, index, ocr.blocks));
@@ -171,7 +172,8 @@ Result<ManualPrepareResult> prepare_manual_chapter(const AppContext& context, st
        {kManualDir, kOcrDir, kCompactOcrDir, kCompactTranslationDir, kFullTranslationDir, kRenderedImageDir}) {
     TRY(create_dirs(dir / folder));
   }
-  for (MangaPage& page : chapter.pages) {
+  for (std::size_t i = 0; i < chapter.pages.size(); ++i) {
+    MangaPage& page = chapter.pages[i];
     const fs::path ocr_path = TRY(ensure_ocr_file(open, page));
     TRY(write_compact_ocr(ocr_path, compact_ocr_path(dir, page.index)));
     page.status = PageStatus::OcrDone;

@@ -1,12 +1,51 @@
 #include "pipeline/page_run.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
+#include "library/chapter_record_text.hpp"
 #include "library/chapter_store.hpp"
 #include "library/image_data_url.hpp"
 #include "pipeline/task_progress.hpp"
 
 namespace pw {
+namespace {
+
+// A key with an empty value, as the compact text of a reply without pages or image has them.
+// Either is met only as a key, since a quote inside a text is always escaped.
+constexpr std::string_view kNoPages = "\"pages\":[]";
+constexpr std::string_view kNoImage = "\"image_data_url\":\"\"";
+
+// A text JSON writes as it stands: printable ASCII without a quote or a backslash, as a data
+// URL in base64 is.
+bool plain_json_text(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+
+}  // namespace
+
+std::string reply_text(const ProcessPageResult& result) {
+  const ProcessPageResult head{chapter_fields(result.chapter), std::string(), result.page_index, result.message};
+  const std::string text = json::to_compact(head);
+  const std::size_t pages_at = text.find(kNoPages);
+  const std::size_t image_at = text.find(kNoImage, pages_at);
+  if (pages_at == std::string::npos || image_at == std::string::npos) return json::to_compact(result);
+  const std::size_t pages_end = pages_at + kNoPages.size();
+  const std::size_t image_end = image_at + kNoImage.size();
+  std::string out;
+  out.reserve(text.size() + result.image_data_url.size() + 2);
+  out.append(text, 0, pages_end - 2);  // through `"pages":`
+  append_compact_pages(out, result.chapter.chapter_id, result.chapter.pages);
+  out.append(text, pages_end, image_end - 2 - pages_end);  // through `"image_data_url":`
+  if (plain_json_text(result.image_data_url)) {
+    out.append(1, '"').append(result.image_data_url).append(1, '"');
+  } else {
+    out += json::to_compact(result.image_data_url);
+  }
+  out.append(text, image_end);
+  return out;
+}
 
 PageRun::PageRun(const AppContext& context, ChapterPage opened, std::filesystem::path source_image)
     : ChapterPage(std::move(opened)), context(context), source_image(std::move(source_image)), settings_(context) {}

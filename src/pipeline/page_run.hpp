@@ -39,6 +39,10 @@ struct json::Record<ProcessPageResult> {
   };
 };
 
+// `json::to_compact(result)`, made from the texts kept for the chapter's pages and with the
+// image's data URL put in as it stands where JSON writes it so.
+std::string reply_text(const ProcessPageResult& result);
+
 struct PageRun : ChapterPage {
   // Takes a snapshot of the settings for the whole run.
   PageRun(const AppContext& context, ChapterPage opened, std::filesystem::path source_image = {});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json_record.hpp"
+#include "records/page_list.hpp"
 #include "records/token_usage.hpp"
 
 namespace pw {
@@ -33,6 +34,8 @@ struct MangaPage {
   bool operator==(const MangaPage&) const = default;
 };
 
+using PageList = SharedList<MangaPage>;
+
 struct ChapterMeta {
   std::string chapter_id;
   std::string source_url;
@@ -44,12 +47,32 @@ struct ChapterMeta {
   std::string status;
   std::string created_at;
   std::string updated_at;
-  std::vector<MangaPage> pages;
+  PageList pages;
   std::optional<AiTokenUsage> token_usage;
 };
 
 // A freshly imported page: "downloaded", the given source image, nothing else.
 MangaPage upload_page(uint64_t index, const std::filesystem::path& source_image);
+
+// A shared list reads and writes as the plain list of its pages.
+template <class Page>
+struct json::Codec<SharedList<Page>> {
+  using Plain = Codec<std::vector<Page>>;
+  static std::string expecting() { return Plain::expecting(); }
+  static Decoded<SharedList<Page>> read(const Value& v) { return shared(Plain::read(v)); }
+  static Decoded<SharedList<Page>> read(Reader& in) { return shared(Plain::read(in)); }
+  static Json write(const SharedList<Page>& list) {
+    Json out = Json::array();
+    for (const Page& page : list) out.push_back(Codec<Page>::write(page));
+    return out;
+  }
+
+ private:
+  static Decoded<SharedList<Page>> shared(Decoded<std::vector<Page>> plain) {
+    if (!plain) return std::unexpected(std::move(plain.error()));
+    return SharedList<Page>(std::move(*plain));
+  }
+};
 
 template <>
 struct json::EnumNames<PageStatus> {

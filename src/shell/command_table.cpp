@@ -33,6 +33,11 @@ CommandReply reply(const Result<T>& result) {
   else return json::to_compact(*result);
 }
 
+CommandReply reply(const Result<ProcessPageResult>& result) {
+  if (!result) return fail(result.error());
+  return reply_text(*result);
+}
+
 // ---- library ----
 
 // The library commands that take only a chapter id.

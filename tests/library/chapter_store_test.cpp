@@ -118,7 +118,7 @@ TEST_F(ChapterStore, ManualFlags) {
   for (const Case& c : {Case{"manual_ready", true, false}, Case{"manual", true, false},
                         Case{"processing", false, false}, Case{"Manual_ready", false, false}}) {
     auto record = chapter(3, c.status);
-    for (auto& p : record.pages) p.manual_translation_missing = true;
+    for (std::size_t i = 0; i < record.pages.size(); ++i) record.pages[i].manual_translation_missing = true;
     ASSERT_TRUE(save_chapter(dir, record));
     auto read = read_chapter(dir);
     ASSERT_TRUE(read);
@@ -311,6 +311,20 @@ TEST_F(ChapterStore, SavingOnePageWritesWhatAFullSaveWrites) {
     ASSERT_TRUE(save_chapter_page(dir, held, 1));
     EXPECT_EQ(read_text_file(dir / kChapterFile).value(), again);
   }
+}
+
+// The saves keep pages of their own, never the caller's: a page changed in place after a save,
+// through a reference taken before it, is written by the next save and read back.
+TEST_F(ChapterStore, APageChangedInPlaceAfterASaveIsWrittenAgain) {
+  ASSERT_TRUE(save_chapter(dir, chapter(3)));
+  ChapterMeta held = read_chapter(dir).value();
+  MangaPage& page = held.pages[1];
+  page.error = "before the save";
+  ASSERT_TRUE(save_chapter_page(dir, held, 0));
+  page.error = "changed in place";
+  ASSERT_TRUE(save_chapter_page(dir, held, 0));
+  EXPECT_EQ(read_chapter(dir)->pages[1].error, "changed in place");
+  EXPECT_EQ(json::read<ChapterMeta>(read_text_file(dir / kChapterFile).value())->pages[1].error, "changed in place");
 }
 
 // A read of the text a save just wrote gives what parsing it gives, even for a text that does

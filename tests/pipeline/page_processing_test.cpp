@@ -100,6 +100,29 @@ TEST_F(PageProcessingTest, TheWholeRoadOfTwoPages) {
   EXPECT_EQ(saved.token_usage->prompt_tokens, 10u * gemini.request_count());
 }
 
+// The reply's text, made from the kept page texts, is the text the record's writer gives, for
+// pages as saved and changed since, for texts that look like the keys it looks for, and for an
+// image text that JSON escapes.
+TEST_F(PageProcessingTest, TheReplyTextIsTheRecordsCompactText) {
+  make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
+  ProcessPageResult result = processed(1);
+  EXPECT_EQ(reply_text(result), json::to_compact(result));
+  const ProcessPageResult next = processed(0);  // every page's text was made before page 0 changed
+  EXPECT_EQ(reply_text(next), json::to_compact(next));
+
+  result.chapter.pages[2].error = "changed after the save";
+  result.chapter.title = R"(a "pages":[] and "image_data_url":"" title)";
+  result.message = R"("image_data_url":"")";
+  EXPECT_EQ(reply_text(result), json::to_compact(result));
+  result.image_data_url = "data:image/png;base64,\"\xff\x01é";
+  EXPECT_EQ(reply_text(result), json::to_compact(result));
+  result.chapter.pages.pop_back();
+  result.chapter.chapter_id = "another";
+  EXPECT_EQ(reply_text(result), json::to_compact(result));
+  result.chapter.pages.clear();
+  EXPECT_EQ(reply_text(result), json::to_compact(result));
+}
+
 TEST_F(PageProcessingTest, APageWithoutTextIsRenderedWithoutARequest) {
   make_chapter("ch", {generated_page(PageKind::Blank)});
   const ProcessPageResult result = processed(0);

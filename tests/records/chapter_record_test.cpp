@@ -124,5 +124,21 @@ TEST(ChapterRecord, UploadPageAndMerge) {
   EXPECT_EQ(merge_token_usage(std::nullopt, AiTokenUsage{"Q", "N"})->provider, "Q");
 }
 
+// A copy of a page list shares its pages until one is changed: the change is the copy's alone,
+// and the pages not changed stay the same pages.
+TEST(ChapterRecord, APageListCopiesAPageOnlyWhenItChanges) {
+  PageList pages{MangaPage{.index = 0}, MangaPage{.index = 1}};
+  const PageList copy = pages;
+  EXPECT_EQ(copy.shared(1).get(), pages.shared(1).get());
+  pages[1].error = "changed";
+  EXPECT_EQ(copy[1].error, std::nullopt);
+  EXPECT_EQ(pages[1].error, "changed");
+  EXPECT_EQ(copy.shared(0).get(), pages.shared(0).get());
+  EXPECT_NE(copy, pages);
+  pages[1].error.reset();
+  EXPECT_EQ(copy, pages) << "equal pages are equal, shared or not";
+  EXPECT_EQ(json::to_compact(json::read<PageList>(json::to_compact(pages)).value()), json::to_compact(pages));
+}
+
 }  // namespace
 }  // namespace pw
