@@ -57,6 +57,10 @@ constexpr double kDashLongest = 1.5;
 constexpr int kDashThinness = 3;
 constexpr double kDashDensity = 0.3;
 
+// Pixels of a mark's anti-aliased rim, which the threshold leaves out, kept around the marks of a
+// column read on its own.
+constexpr int kColumnRim = 2;
+
 struct Mark {
   PixPtr part;  // 1 bpp, the mark's box
   int x, y, w, h;
@@ -81,6 +85,14 @@ int ink_of(Pix* pix) {
   l_int32 ink = 0;
   pixCountPixels(pix, &ink, nullptr);
   return ink;
+}
+
+// The part of the image within the rectangle.
+PixPtr clipped(Pix* image, const TextRegion& r) {
+  Box* box = boxCreate(r.left, r.top, r.width(), r.height());
+  PixPtr part(pixClipRectangle(image, box, nullptr));
+  boxDestroy(&box);
+  return part;
 }
 
 // The share of a mark's box that its ink covers.
@@ -429,6 +441,39 @@ PageRegions text_regions(Pix* copy) {
   boxaDestroy(&clusters);
   pixaDestroy(&shapes);
   return page;
+}
+
+PixPtr column_ink(Pix* copy, const TextRegion& region, const TextRegion& column, TextRegion& placed) {
+  PixPtr area = clipped(copy, region);
+  PixPtr binary(area ? pixThresholdToBinary(area.get(), 128) : nullptr);
+  PixPtr window(binary ? pixCreateTemplate(binary.get()) : nullptr);
+  PixPtr kept(binary ? pixCreateTemplate(binary.get()) : nullptr);
+  if (!window || !kept) return nullptr;
+  Box* inside = boxCreate(column.left - region.left, column.top - region.top, column.width(), column.height());
+  pixSetInRect(window.get(), inside);
+  boxDestroy(&inside);
+  const TextRegion within{column.left - region.left, column.top - region.top, column.right - region.left,
+                          column.bottom - region.top};
+  TextRegion bounds = within;
+  bool cuts_marks = false;
+  for (const Mark& mark : marks_of(binary.get())) {
+    const double share = share_on(mark, window.get());
+    if (share > 0 && share < 1) cuts_marks = true;
+    if (2 * share < 1) continue;
+    pixRasterop(kept.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
+    bounds = {std::min(bounds.left, mark.x), std::min(bounds.top, mark.y), std::max(bounds.right, mark.x + mark.w),
+              std::max(bounds.bottom, mark.y + mark.h)};
+  }
+  placed = column;
+  if (!cuts_marks) return clipped(area.get(), within);
+  PixPtr rim(pixDilateBrick(nullptr, kept.get(), 2 * kColumnRim + 1, 2 * kColumnRim + 1));
+  PixPtr white(pixCreateTemplate(area.get()));
+  if (!rim || !white) return nullptr;
+  pixSetAll(white.get());
+  pixCombineMasked(white.get(), area.get(), rim.get());
+  placed = {region.left + bounds.left, region.top + bounds.top, region.left + bounds.right,
+            region.top + bounds.bottom};
+  return clipped(white.get(), bounds);
 }
 
 std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_column) {

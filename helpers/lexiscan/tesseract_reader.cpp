@@ -330,9 +330,21 @@ struct Api {
     Box* box = boxCreate(cut.left, cut.top, cut.width(), cut.height());
     PixPtr crop(pixClipRectangle(image, box, nullptr));
     boxDestroy(&box);
-    if (crop && alone) crop.reset(pixAddBorder(crop.get(), kRegionPadding, 255));
-    const int border = alone ? kRegionPadding : 0;
-    const double x = cut.left - border, y = cut.top - border;
+    if (alone) return read_alone(std::move(crop), cut, mode, text_size);
+    return read_crop(std::move(crop), cut.left, cut.top, mode, text_size);
+  }
+
+  // A crop padded with white and read.
+  std::vector<ReadLine> read_alone(PixPtr crop, const TextRegion& placed, tesseract::PageSegMode mode,
+                                   int text_size) {
+    if (crop) crop.reset(pixAddBorder(crop.get(), kRegionPadding, 255));
+    return read_crop(std::move(crop), placed.left - kRegionPadding, placed.top - kRegionPadding, mode, text_size);
+  }
+
+  // A crop whose top left corner lies at x, y on the page, enlarged twice for small text.
+  std::vector<ReadLine> read_crop(PixPtr crop, double x, double y, tesseract::PageSegMode mode, int text_size) {
+    const bool in_rows = mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
+    api->SetPageSegMode(mode);
     const int scale = text_size < kSmallText ? 2 : 1;
     PixPtr large(crop && scale > 1 ? pixScaleGrayLI(crop.get(), 2, 2) : crop.release());
     if (!large) return {};
@@ -410,12 +422,17 @@ struct TesseractReader::Engine {
     return best;
   }
 
-  // One line per column, right to left, each read top to bottom on its own.
-  Reading read_columns(Pix* image, const std::vector<TextRegion>& found) {
+  // One line per column, right to left, each read top to bottom on its own; on a soft page, as
+  // the marks that are mostly the column's (see column_ink): compression leaves specks of texture
+  // beside and between haloed columns, which sway where a column's edges are found.
+  Reading read_columns(Pix* image, const TextRegion& region, const std::vector<TextRegion>& found, bool soft) {
     std::vector<ReadLine> lines;
     for (const TextRegion& column : found) {
-      const Reading read =
-          reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true));
+      constexpr auto mode = tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
+      TextRegion placed;
+      const Reading read = reading_of(
+          soft ? columns->read_alone(column_ink(image, region, column, placed), placed, mode, column.width())
+               : columns->read(image, column, mode, column.width(), true));
       std::string text;
       for (const ReadLine& line : read.lines) text += line.text;
       if (text.empty()) continue;
@@ -431,7 +448,7 @@ struct TesseractReader::Engine {
   // A region is read in columns, in rows, or both ways when its shape leaves it open; the
   // surer reading is kept.
   // A crop of one bubble is known to hold text: its lines are kept however unsure (`all_text`).
-  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size, bool all_text) {
+  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size, bool all_text, bool soft) {
     const bool tall = region.height() > kClearShape * region.width();
     const bool wide = region.width() > kClearShape * region.height();
     Reading best;
@@ -441,7 +458,7 @@ struct TesseractReader::Engine {
     const bool one_glyph = std::max(region.width(), region.height()) < kOneGlyph * glyph_size;
     if (columns && !wide && !one_glyph) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
-      best = read_columns(image, found);
+      best = read_columns(image, region, found, soft);
       // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
       // than its glyphs across is never sure of its columns, and its rows get a lead.
       const TextDirection direction = direction_of(ink_profile(image, region, false), ink_profile(image, region, true));
@@ -592,7 +609,7 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSet
   engine_->order(page.regions, page.glyph_size);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block))
+    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block, settings.soft))
       keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);

@@ -349,6 +349,19 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWithHatchingBetweenThem) {
   EXPECT_GE(halo.recall(), 0.5);
 }
 
+// Haloed columns on shrunk pages where the texture left beside them puts a column's found edges
+// inside its glyphs or the column beside: the glyphs are read whole, without the other's strokes.
+TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
+  test_pages::TextScore halo;
+  for (int seed : {401, 403}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
+  }
+  ASSERT_EQ(halo.lines, 4u);
+  EXPECT_LT(halo.error_rate(), 0.8);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {

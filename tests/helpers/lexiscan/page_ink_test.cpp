@@ -108,5 +108,44 @@ TEST(TextRegions, SpecksWhoseBoxTakesInAColumnAreNoRegion) {
   EXPECT_EQ(column.bottom, 290);
 }
 
+// A column found from ink counts, 30 px wide, in a region of two: a glyph whose stroke reaches a
+// little past the column's left edge, and the right end of a stroke of the column beside it that
+// reaches a little into this one. The column is read with the first glyph whole, the other
+// column's stroke left out, and on white; once neither mark is there, as it lies, ground and all.
+TEST(ColumnInk, TakesTheMarksMostlyWithinAColumnThatCutsMarksWholeAndLeavesOutTheRest) {
+  for (const bool cut : {true, false}) {
+    PixPtr ink(pixCreate(200, 200, 1));
+    pixRasterop(ink.get(), 65, 40, 20, 20, PIX_SET, nullptr, 0, 0);  // within the column
+    if (cut) {
+      pixRasterop(ink.get(), 52, 80, 30, 20, PIX_SET, nullptr, 0, 0);   // mostly within, past its edge
+      pixRasterop(ink.get(), 30, 120, 34, 20, PIX_SET, nullptr, 0, 0);  // mostly in the column beside
+    }
+    const PixPtr copy(pixConvertTo8(ink.get(), 0));
+    ASSERT_TRUE(copy);
+    pixSetPixel(copy.get(), 88, 130, 200);  // light grey ground far from the ink
+    const TextRegion region{30, 40, 90, 140}, column{60, 40, 90, 140};
+    TextRegion placed;
+    const PixPtr crop = column_ink(copy.get(), region, column, placed);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(placed.left, cut ? 52 : 60) << "cut " << cut;
+    EXPECT_EQ(placed.top, 40);
+    EXPECT_EQ(placed.right, 90);
+    EXPECT_EQ(placed.bottom, 140);
+    const auto grey = [&](int x, int y) {
+      l_uint32 value = 0;
+      pixGetPixel(crop.get(), x - placed.left, y - placed.top, &value);
+      return int(value);
+    };
+    EXPECT_LT(grey(70, 50), 128) << "cut " << cut;
+    EXPECT_EQ(grey(88, 130), cut ? 255 : 200) << "cut " << cut;
+    if (cut) {
+      EXPECT_LT(grey(53, 90), 128);
+      EXPECT_LT(grey(80, 90), 128);
+      EXPECT_EQ(grey(62, 130), 255);
+      EXPECT_EQ(grey(52, 130), 255);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pw::helpers
