@@ -2,7 +2,8 @@
 // page command (a read and three one-page saves) on chapters of 10 and 100 pages, reading
 // 1,000 chapter records, beside the untyped parse of the same text by nlohmann::json, and the
 // list command's reply for a library of 1,000 chapters: unchanged since the last list, with one
-// chapter saved since, and with every record rewritten since.
+// chapter saved since, and with every record rewritten since. The text of a page command's
+// reply (the chapter and a page image of 1 MiB as a data URL) beside the generic writer's.
 #include <unistd.h>
 
 #include <thread>
@@ -15,6 +16,7 @@
 #include "library/chapter_store.hpp"
 #include "library/library_commands.hpp"
 #include "library/quality_report_cache.hpp"
+#include "pipeline/page_run.hpp"
 
 namespace pw {
 namespace {
@@ -85,6 +87,23 @@ void BM_PageCommandRecordWork(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PageCommandRecordWork)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The reply of a page command on the last page of a chapter of range(0) pages, written by
+// reply_text (range(1) 1) or, as the reference, by the generic writer (0).
+void BM_PageReplyText(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const bool kept = state.range(1) == 1;
+  const fs::path dir = prepare_chapter(pages);
+  auto chapter = read_chapter(dir);
+  if (!chapter || !save_chapter_page(dir, *chapter, pages - 1)) state.SkipWithError("read or save failed");
+  ProcessPageResult result{read_chapter(dir).value_or(ChapterMeta{}),
+                           "data:image/png;base64," + std::string(std::size_t{1} << 20, 'A'), pages - 1,
+                           "Rendered page"};
+  for (auto _ : state) benchmark::DoNotOptimize(kept ? reply_text(result) : json::to_compact(result));
+  state.SetLabel(kept ? "reply_text" : "generic writer");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PageReplyText)->ArgsProduct({{10, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 std::string chapter_text() {
   const fs::path dir = fs::temp_directory_path() / "pw-bench-text";

@@ -1,6 +1,9 @@
 #include "pipeline/page_run.hpp"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -19,8 +22,25 @@ constexpr std::string_view kNoImage = "\"image_data_url\":\"\"";
 
 // A text JSON writes as it stands: printable ASCII without a quote or a backslash, as a data
 // URL in base64 is.
+bool escapes(unsigned char c) { return (c < 0x20) | (c >= 0x7f) | (c == '"') | (c == '\\'); }
+
 bool plain_json_text(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a data URL runs to megabytes. The compare is signed, so bytes from
+  // 0x80 up are below the space too.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7f);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (_mm_movemask_epi8(escaped) != 0) return false;
+  }
+#endif
+  return std::ranges::none_of(text.substr(at), [](char c) { return escapes(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace

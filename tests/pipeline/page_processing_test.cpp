@@ -114,7 +114,14 @@ TEST_F(PageProcessingTest, TheReplyTextIsTheRecordsCompactText) {
   result.chapter.title = R"(a "pages":[] and "image_data_url":"" title)";
   result.message = R"("image_data_url":"")";
   EXPECT_EQ(reply_text(result), json::to_compact(result));
-  result.image_data_url = "data:image/png;base64,\"\xff\x01é";
+  for (const char escaped : {'"', '\\', '\x01', '\x7f', '\xff'}) {
+    for (const std::size_t at : {0, 17, 40, 47}) {
+      result.image_data_url = std::string(48, 'A');
+      result.image_data_url[at] = escaped;
+      EXPECT_EQ(reply_text(result), json::to_compact(result)) << int(escaped) << " at " << at;
+    }
+  }
+  result.image_data_url = "data:image/png;base64,é";
   EXPECT_EQ(reply_text(result), json::to_compact(result));
   result.chapter.pages.pop_back();
   result.chapter.chapter_id = "another";
