@@ -328,7 +328,7 @@ void clear_dotted_strokes_beside(Pix* gray, const std::vector<Mark>& marks, std:
 
 }  // namespace
 
-PixPtr recognition_copy(Pix* image, bool soft, PixPtr* column_copy) {
+PixPtr recognition_copy(Pix* image, bool soft, PixPtr* halo_copy) {
   PixPtr gray(pixConvertTo8(image, 0));
   if (!gray) return nullptr;
   PixPtr original(pixCopy(nullptr, gray.get()));
@@ -372,7 +372,7 @@ PixPtr recognition_copy(Pix* image, bool soft, PixPtr* column_copy) {
     painted[i] = true;
     pixRasterop(cleared.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
   }
-  PixPtr halo_specks(soft && column_copy ? pixCopy(nullptr, gray.get()) : nullptr);
+  PixPtr halo_specks(soft && halo_copy ? pixCopy(nullptr, gray.get()) : nullptr);
   if (soft) {
     const int speck = int(kSpeckOfTexture * tiny);
     clear_specks_beside(gray.get(), marks, painted, cleared.get(), speck, brick);
@@ -387,7 +387,7 @@ PixPtr recognition_copy(Pix* image, bool soft, PixPtr* column_copy) {
     invert_inside(gray.get(), original.get(), solid);
     if (halo_specks) invert_inside(halo_specks.get(), original.get(), solid);
   }
-  if (column_copy) *column_copy = halo_specks ? std::move(halo_specks) : PixPtr(pixClone(gray.get()));
+  if (halo_copy) *halo_copy = std::move(halo_specks);
   return gray;
 }
 
