@@ -39,6 +39,9 @@ constexpr double kOnGround = 0.5;
 constexpr int kGroundReach = 6;
 // A speck of texture is no longer than this many screentone dots.
 constexpr double kSpeckOfTexture = 1.6;
+// Specks further than this (pixels) from the texture painted out lie in a halo: bits of the
+// thin strokes and marks of a haloed letter, which compression breaks off it too.
+constexpr int kSpeckInHalo = 3;
 // On a soft page, hatching laid over screentone: a straight slanted band with dots stuck on,
 // most of its ink within this many pixels of its box's diagonal, at most this much ink per
 // pixel of its length, and at least this many screentone dots long.
@@ -325,7 +328,7 @@ void clear_dotted_strokes_beside(Pix* gray, const std::vector<Mark>& marks, std:
 
 }  // namespace
 
-PixPtr recognition_copy(Pix* image, bool soft) {
+PixPtr recognition_copy(Pix* image, bool soft, PixPtr* halo_copy) {
   PixPtr gray(pixConvertTo8(image, 0));
   if (!gray) return nullptr;
   PixPtr original(pixCopy(nullptr, gray.get()));
@@ -369,11 +372,22 @@ PixPtr recognition_copy(Pix* image, bool soft) {
     painted[i] = true;
     pixRasterop(cleared.get(), mark.x, mark.y, mark.w, mark.h, PIX_PAINT, mark.part.get(), 0, 0);
   }
+  PixPtr halo_specks(soft && halo_copy ? pixCopy(nullptr, gray.get()) : nullptr);
   if (soft) {
-    clear_specks_beside(gray.get(), marks, painted, cleared.get(), int(kSpeckOfTexture * tiny), brick);
+    const int speck = int(kSpeckOfTexture * tiny);
+    clear_specks_beside(gray.get(), marks, painted, cleared.get(), speck, brick);
+    if (halo_specks) clear_specks_beside(halo_specks.get(), marks, painted, cleared.get(), speck, kSpeckInHalo);
+    const std::vector<bool> before = painted;
     clear_dotted_strokes_beside(gray.get(), marks, painted, cleared.get(), kDottedStrokeDots * tiny, brick);
+    for (std::size_t i = 0; halo_specks && i < marks.size(); ++i) {
+      if (painted[i] && !before[i]) paint_white(halo_specks.get(), marks[i].part.get(), marks[i].x, marks[i].y, 1);
+    }
   }
-  for (const Solid& solid : solids) invert_inside(gray.get(), original.get(), solid);
+  for (const Solid& solid : solids) {
+    invert_inside(gray.get(), original.get(), solid);
+    if (halo_specks) invert_inside(halo_specks.get(), original.get(), solid);
+  }
+  if (halo_copy) *halo_copy = std::move(halo_specks);
   return gray;
 }
 
@@ -471,8 +485,7 @@ PixPtr column_ink(Pix* copy, const TextRegion& region, const TextRegion& column,
   if (!rim || !white) return nullptr;
   pixSetAll(white.get());
   pixCombineMasked(white.get(), area.get(), rim.get());
-  placed = {region.left + bounds.left, region.top + bounds.top, region.left + bounds.right,
-            region.top + bounds.bottom};
+  placed = {region.left + bounds.left, region.top + bounds.top, region.left + bounds.right, region.top + bounds.bottom};
   return clipped(white.get(), bounds);
 }
 

@@ -22,7 +22,11 @@ namespace pw::helpers {
 //   on a soft page (a web copy enlarged), specks beside the ink painted out are painted too, and
 //     strokes of hatching with the screentone dots they crossed stuck on, close beside it:
 //     compression breaks its thin strokes and dots into bits no rule above takes for texture.
-PixPtr recognition_copy(Pix* image, bool soft = false);
+// On a soft page `halo_copy`, when given, is set to a second copy that keeps the specks lying in
+// a halo, further from the texture than compression's bits of it: the broken thin strokes and
+// sound marks of haloed letters, but also bits of texture left between two halos. Columns are
+// also read on it (see TesseractReader); elsewhere such specks pass for stray glyphs.
+PixPtr recognition_copy(Pix* image, bool soft = false, PixPtr* halo_copy = nullptr);
 
 struct TextRegion {
   int left = 0, top = 0, right = 0, bottom = 0;  // the ink's bounds, right and bottom exclusive

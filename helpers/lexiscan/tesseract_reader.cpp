@@ -335,8 +335,7 @@ struct Api {
   }
 
   // A crop padded with white and read.
-  std::vector<ReadLine> read_alone(PixPtr crop, const TextRegion& placed, tesseract::PageSegMode mode,
-                                   int text_size) {
+  std::vector<ReadLine> read_alone(PixPtr crop, const TextRegion& placed, tesseract::PageSegMode mode, int text_size) {
     if (crop) crop.reset(pixAddBorder(crop.get(), kRegionPadding, 255));
     return read_crop(std::move(crop), placed.left - kRegionPadding, placed.top - kRegionPadding, mode, text_size);
   }
@@ -422,17 +421,35 @@ struct TesseractReader::Engine {
     return best;
   }
 
+  // A column of a soft page read as the marks that are mostly its own (see column_ink), on the
+  // copy and, when there is one, on the copy that keeps the specks in halos (see
+  // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
+  // letters into specks as it does texture, and which of them go sways the reading either way.
+  Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column) {
+    const auto read_on = [&](Pix* copy) {
+      TextRegion placed;
+      PixPtr ink = column_ink(copy, region, column, placed);
+      return reading_of(
+          columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width()));
+    };
+    Reading best = read_on(image);
+    if (halo_copy) {
+      Reading other = read_on(halo_copy);
+      if (other.confidence > best.confidence) best = std::move(other);
+    }
+    return best;
+  }
+
   // One line per column, right to left, each read top to bottom on its own; on a soft page, as
-  // the marks that are mostly the column's (see column_ink): compression leaves specks of texture
-  // beside and between haloed columns, which sway where a column's edges are found.
-  Reading read_columns(Pix* image, const TextRegion& region, const std::vector<TextRegion>& found, bool soft) {
+  // the marks that are mostly the column's (see read_soft_column): compression leaves specks of
+  // texture beside and between haloed columns, which sway where a column's edges are found.
+  Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
+                       bool soft) {
     std::vector<ReadLine> lines;
     for (const TextRegion& column : found) {
-      constexpr auto mode = tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
-      TextRegion placed;
-      const Reading read = reading_of(
-          soft ? columns->read_alone(column_ink(image, region, column, placed), placed, mode, column.width())
-               : columns->read(image, column, mode, column.width(), true));
+      const Reading read =
+          soft ? read_soft_column(image, halo_copy, region, column)
+               : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true));
       std::string text;
       for (const ReadLine& line : read.lines) text += line.text;
       if (text.empty()) continue;
@@ -446,9 +463,10 @@ struct TesseractReader::Engine {
   }
 
   // A region is read in columns, in rows, or both ways when its shape leaves it open; the
-  // surer reading is kept.
+  // surer reading is kept. `halo_copy` is null but on a soft page (see read_soft_column).
   // A crop of one bubble is known to hold text: its lines are kept however unsure (`all_text`).
-  std::vector<ReadLine> read_region(Pix* image, const TextRegion& region, int glyph_size, bool all_text, bool soft) {
+  std::vector<ReadLine> read_region(Pix* image, Pix* halo_copy, const TextRegion& region, int glyph_size, bool all_text,
+                                    bool soft) {
     const bool tall = region.height() > kClearShape * region.width();
     const bool wide = region.width() > kClearShape * region.height();
     Reading best;
@@ -458,7 +476,7 @@ struct TesseractReader::Engine {
     const bool one_glyph = std::max(region.width(), region.height()) < kOneGlyph * glyph_size;
     if (columns && !wide && !one_glyph) {
       const std::vector<TextRegion> found = columns_of(image, region, glyph_size);
-      best = read_columns(image, region, found, soft);
+      best = read_columns(image, halo_copy, region, found, soft);
       // CJK glyphs set in rows line up in columns too: a block whose lines lie further apart
       // than its glyphs across is never sure of its columns, and its rows get a lead.
       const TextDirection direction = direction_of(ink_profile(image, region, false), ink_profile(image, region, true));
@@ -599,17 +617,20 @@ std::vector<TextRegion> joined(const std::vector<TextRegion>& regions) {
 
 Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSettings& settings) {
   QuietStandardError quiet;
-  PixPtr copy = recognition_copy(image, settings.soft);
+  PixPtr halo_copy;
+  PixPtr copy = recognition_copy(image, settings.soft, &halo_copy);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   const double degrees = settings.straightening_degrees;
   if (degrees != 0) copy = turned_page(copy.get(), degrees);
+  if (degrees != 0 && halo_copy) halo_copy = turned_page(halo_copy.get(), degrees);
   if (!copy) return fail("Text recognition failed: the image could not be prepared");
   PageRegions page = text_regions(copy.get());
   if (settings.one_block) page.regions = joined(page.regions);
   engine_->order(page.regions, page.glyph_size);
   std::vector<ReadLine> lines;
   for (const TextRegion& region : page.regions) {
-    for (ReadLine& line : engine_->read_region(copy.get(), region, page.glyph_size, settings.one_block, settings.soft))
+    for (ReadLine& line :
+         engine_->read_region(copy.get(), halo_copy.get(), region, page.glyph_size, settings.one_block, settings.soft))
       keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);

@@ -362,6 +362,19 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
   EXPECT_GE(halo.recall(), 0.5);
 }
 
+// Haloed columns in a serif face on shrunk pages: compression breaks their thin strokes and sound
+// marks into specks such as it leaves of the texture beside them, and those are read as well.
+TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
+  test_pages::TextScore halo;
+  for (int seed : {3, 21}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
+  }
+  ASSERT_EQ(halo.lines, 4u);
+  EXPECT_LT(halo.error_rate(), 0.25);
+  EXPECT_GE(halo.recall(), 0.75);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {

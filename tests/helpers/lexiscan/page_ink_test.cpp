@@ -86,6 +86,32 @@ TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotI
   }
 }
 
+// A 400 x 400 page of screentone dots with a 60 x 60 halo left white in its middle, and in the
+// halo two bits of a thin level stroke (8 x 3 px), as compression leaves of a letter: one parted
+// from the dots by one white pixel, one by five.
+TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideTexture) {
+  PixPtr ink(pixCreate(400, 400, 1));
+  for (int y = 0; y < 400; y += 7) {
+    for (int x = 0; x < 400; x += 7) {
+      if (x < 170 || x >= 230 || y < 170 || y >= 230) pixRasterop(ink.get(), x, y, 3, 3, PIX_SET, nullptr, 0, 0);
+    }
+  }
+  pixRasterop(ink.get(), 210, 172, 8, 3, PIX_SET, nullptr, 0, 0);  // one pixel below the dots
+  pixRasterop(ink.get(), 190, 176, 8, 3, PIX_SET, nullptr, 0, 0);  // five pixels below them
+  const PixPtr page(pixConvertTo8(ink.get(), 0));
+  ASSERT_TRUE(page);
+  PixPtr halo_copy;
+  const PixPtr copy = recognition_copy(page.get(), true, &halo_copy);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(halo_copy);
+  for (Pix* cleaned : {copy.get(), halo_copy.get()}) {
+    EXPECT_FALSE(dark_at(cleaned, 21, 21));    // the dots are painted out
+    EXPECT_FALSE(dark_at(cleaned, 213, 173));  // and the bit close beside them
+  }
+  EXPECT_FALSE(dark_at(copy.get(), 193, 177));
+  EXPECT_TRUE(dark_at(halo_copy.get(), 193, 177));
+}
+
 // A column of five glyph-sized marks, and around it, too far to join it, a U of specks such as
 // are left where hatching crosses screentone: the specks' box takes in the column, but they are
 // no text of their own.
