@@ -41,6 +41,7 @@
 #include "app/app_context.hpp"
 #include "core/child_process.hpp"
 #include "core/files.hpp"
+#include "core/heap_policy.hpp"
 #include "fakes/fake_gemini_server.hpp"
 #include "fixtures/test_pages.hpp"
 #include "library/chapter_paths.hpp"
@@ -153,6 +154,7 @@ void put_growth(benchmark::State& state, const std::string& name, const std::vec
 
 // Arguments: the number of pages, and 1 for tiny pages (else the three realistic kinds).
 void BM_process_page_chapter(benchmark::State& state) {
+  pw::keep_freed_heap_memory();  // as the app does at start
   const auto kPages = static_cast<uint64_t>(state.range(0));
   const bool tiny = state.range(1) == 1;
   pw::testing::TempDir scratch{"pipeline-bench", scratch_parent()};

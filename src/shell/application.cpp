@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include "core/heap_policy.hpp"
 #include "shell/application_id.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/automation.hpp"
@@ -47,7 +48,7 @@ GApplication* claim_library(const AppContext& context) {
   const auto home = context.environment.find("HOME");
   const std::string id =
       application_id(context.dirs.app_data_dir, home != context.environment.end() ? home->second : std::string());
-  GApplication* app = G_APPLICATION(gtk_application_new(id.c_str(), G_APPLICATION_FLAGS_NONE));
+  GApplication* app = G_APPLICATION(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   if (!g_application_register(app, nullptr, nullptr) || !g_application_get_is_remote(app)) return app;
   g_application_activate(app);
   if (GDBusConnection* bus = g_application_get_dbus_connection(app))
@@ -77,6 +78,7 @@ Status run_on_context_thread(const std::function<void()>& job) {
 }
 
 void run_application() {
+  keep_freed_heap_memory();
   Result<AppContext> context = fail("the context thread ended without a context");
   auto started = run_on_context_thread([&] {
     try {
