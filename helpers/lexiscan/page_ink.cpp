@@ -91,12 +91,14 @@ int ink_of(Pix* pix) {
 }
 
 // The part of the image within the rectangle.
-PixPtr clipped(Pix* image, const TextRegion& r) {
-  Box* box = boxCreate(r.left, r.top, r.width(), r.height());
+PixPtr clipped(Pix* image, int x, int y, int w, int h) {
+  Box* box = boxCreate(x, y, w, h);
   PixPtr part(pixClipRectangle(image, box, nullptr));
   boxDestroy(&box);
   return part;
 }
+
+PixPtr clipped(Pix* image, const TextRegion& r) { return clipped(image, r.left, r.top, r.width(), r.height()); }
 
 // The share of a mark's box that its ink covers.
 double density(const Mark& mark) { return double(ink_of(mark.part.get())) / (double(mark.w) * mark.h); }
@@ -135,10 +137,8 @@ std::vector<Solid> solid_shapes(Pix* binary, int largest) {
 // Inside a solid shape the page's grey inverted, and its anti-aliased rim white, so light
 // letters on it read as dark on white.
 void invert_inside(Pix* gray, Pix* original, const Solid& solid) {
-  const int w = pixGetWidth(solid.filled.get()), h = pixGetHeight(solid.filled.get());
-  Box* box = boxCreate(solid.x, solid.y, w, h);
-  PixPtr inside(pixClipRectangle(original, box, nullptr));
-  boxDestroy(&box);
+  PixPtr inside =
+      clipped(original, solid.x, solid.y, pixGetWidth(solid.filled.get()), pixGetHeight(solid.filled.get()));
   if (!inside) return;
   pixInvert(inside.get(), inside.get());
   paint_white(gray, solid.filled.get(), solid.x, solid.y, 2);
@@ -240,9 +240,7 @@ PixPtr texture_ground(Pix* binary, const std::vector<Mark>& marks, const std::ve
 
 // The share of the mark's ink that lies on the mask.
 double share_on(const Mark& mark, Pix* mask) {
-  Box* box = boxCreate(mark.x, mark.y, mark.w, mark.h);
-  PixPtr under(pixClipRectangle(mask, box, nullptr));
-  boxDestroy(&box);
+  PixPtr under = clipped(mask, mark.x, mark.y, mark.w, mark.h);
   if (!under) return 0;
   pixAnd(under.get(), under.get(), mark.part.get());
   return double(ink_of(under.get())) / std::max(1, ink_of(mark.part.get()));
@@ -251,9 +249,7 @@ double share_on(const Mark& mark, Pix* mask) {
 // The longer side of the largest mark of the cluster: the ink under its shape (`shape`, 1 bpp,
 // the size of its box at x, y), not all ink within its box, which may take in a neighbour's.
 int largest_mark_of(Pix* binary, Pix* shape, int x, int y) {
-  Box* box = boxCreate(x, y, pixGetWidth(shape), pixGetHeight(shape));
-  PixPtr inside(pixClipRectangle(binary, box, nullptr));
-  boxDestroy(&box);
+  PixPtr inside = clipped(binary, x, y, pixGetWidth(shape), pixGetHeight(shape));
   if (!inside || !pixAnd(inside.get(), inside.get(), shape)) return 0;
   Boxa* parts = pixConnComp(inside.get(), nullptr, 8);
   int largest = 0;

@@ -90,7 +90,6 @@ class SharedList {
   const_iterator end() const { return const_iterator(held_.end()); }
   const Page& operator[](std::size_t i) const { return *held_[i]; }
   const Page& at(std::size_t i) const { return *held_.at(i); }
-  const Page& front() const { return *held_.front(); }
   const Page& back() const { return *held_.back(); }
 
   // The page to change, copied first when it is shared.
@@ -100,17 +99,8 @@ class SharedList {
   void reserve(std::size_t n) { held_.reserve(n); }
   void clear() { held_.clear(); }
   void pop_back() { held_.pop_back(); }
-  void resize(std::size_t n) {
-    while (held_.size() > n) held_.pop_back();
-    while (held_.size() < n) held_.emplace_back(Page{});
-  }
   void push_back(Page page) { held_.emplace_back(std::move(page)); }
   void push_back(SharedPage<Page> page) { held_.push_back(std::move(page)); }
-  template <class... Args>
-  Page& emplace_back(Args&&... args) {
-    held_.emplace_back(Page(std::forward<Args>(args)...));
-    return *held_.back().held_;
-  }
 
   // The page at `i` as held: the same pointer for as long as the page is not changed.
   const SharedPage<Page>& shared(std::size_t i) const { return held_[i]; }

@@ -349,14 +349,20 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWithHatchingBetweenThem) {
   EXPECT_GE(halo.recall(), 0.5);
 }
 
-// Haloed columns on shrunk pages where the texture left beside them puts a column's found edges
-// inside its glyphs or the column beside: the glyphs are read whole, without the other's strokes.
-TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
+// The haloed lines of the web pages of these seeds, read and scored together.
+test_pages::TextScore halo_score_of_web_pages(std::initializer_list<int> seeds) {
   test_pages::TextScore halo;
-  for (int seed : {401, 403}) {
+  for (int seed : seeds) {
     const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
     halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
   }
+  return halo;
+}
+
+// Haloed columns on shrunk pages where the texture left beside them puts a column's found edges
+// inside its glyphs or the column beside: the glyphs are read whole, without the other's strokes.
+TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
+  const test_pages::TextScore halo = halo_score_of_web_pages({401, 403});
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.8);
   EXPECT_GE(halo.recall(), 0.5);
@@ -365,11 +371,7 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
 // Haloed columns in a serif face on shrunk pages: compression breaks their thin strokes and sound
 // marks into specks such as it leaves of the texture beside them, and those are read as well.
 TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
-  test_pages::TextScore halo;
-  for (int seed : {3, 21}) {
-    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
-    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
-  }
+  const test_pages::TextScore halo = halo_score_of_web_pages({3, 21});
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.25);
   EXPECT_GE(halo.recall(), 0.75);
