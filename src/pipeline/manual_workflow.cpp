@@ -41,7 +41,7 @@ Result<fs::path> ensure_ocr_file(const ManualChapter& open, const MangaPage& pag
   fs::path path = ocr_in_path(open.chapter_dir, page.index);
   if (path_exists(path)) return path;
   path = page_file(open.chapter_dir / kOcrDir, page.index, ".json");
-  TRY(run_ocr(open.context, *TRY(open.settings.get()), TRY(source_image_of(open.chapter_dir, page)), path));
+  TRY(run_ocr(open.context, *TRY(open.settings.without_key()), TRY(source_image_of(open.chapter_dir, page)), path));
   return path;
 }
 
@@ -109,7 +109,7 @@ Result<ManualRenderOutcome> render_manual_page_inner(ManualChapter& open, uint64
   }
   if (checked.valid.empty()) return skip_page(chapter.pages[index], "Manual translation has no valid block ids.");
 
-  const AppSettings& settings = *TRY(open.settings.get());
+  const AppSettings& settings = *TRY(open.settings.without_key());
   const AiConfig report_config = ai_config_from(settings);
   TranslationPayload payload = std::move(translation.payload);
   payload.translations = std::move(checked.valid);

@@ -55,7 +55,7 @@ void record_chapter_rendered(PageRun& run) {
 // The render stage of both render steps: the "render" event and the render program.
 Status render_page(const PageRun& run, const fs::path& ocr_path, const fs::path& translation_path) {
   run.emit("render", "Rendering", "Rendering translated text back into the page.", true);
-  const AppSettings& settings = *TRY(run.settings());
+  const AppSettings& settings = *TRY(run.settings_without_key());
   const RenderPaths paths{.source_image = run.source_image,
                           .ocr_json = ocr_path,
                           .translation_json = translation_path,
@@ -71,7 +71,7 @@ Result<ProcessPageResult> render_failed(PageRun run, std::string error) {
 // Both render steps end alike: the page rendered, the chapter's state, a save, the "done"
 // event, and the reply with the rendered image.
 Result<ProcessPageResult> finish_rendered_page(PageRun run, std::string message) {
-  record_render(run, *TRY(run.settings()));
+  record_render(run, *TRY(run.settings_without_key()));
   record_chapter_rendered(run);
   TRY(run.save_progress());
   run.emit("done", "Done", message, false);
@@ -82,7 +82,7 @@ Result<ProcessPageResult> finish_rendered_page(PageRun run, std::string message)
 }  // namespace
 
 Status recognise_page(const PageRun& run, const fs::path& output, std::string_view mode) {
-  return run_ocr_with_mode(run.context, *TRY(run.settings()), run.source_image, output, mode);
+  return run_ocr_with_mode(run.context, *TRY(run.settings_without_key()), run.source_image, output, mode);
 }
 
 Result<ProcessPageResult> process_page(const AppContext& context, std::string_view chapter_id, uint64_t page_index,

@@ -52,6 +52,8 @@ struct PageRun : ChapterPage {
 
   // The settings as read when the run opened, or their read error.
   Result<const AppSettings*> settings() const { return settings_.get(); }
+  // The same for the stages that need no key: it does not wait for the keyring.
+  Result<const AppSettings*> settings_without_key() const { return settings_.without_key(); }
   // The translation configuration from those settings and `.env`. Errors: those of `ai_config`.
   Result<AiConfig> ai_config() const;
 

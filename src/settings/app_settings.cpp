@@ -31,12 +31,6 @@ void move_key_to_store(const fs::path& path, std::string_view file_text, const s
   if (auto text = text_without_keys(file_text)) (void)write_file_atomic(path, *text);
 }
 
-std::optional<std::string> stored_key(CredentialStore& store) {
-  auto key = store.read_api_key();
-  if (!key || is_blank(*key)) return std::nullopt;
-  return std::string(trim(*key));
-}
-
 }  // namespace
 
 Result<fs::path> settings_path(const AppDirs& dirs) {
@@ -44,25 +38,30 @@ Result<fs::path> settings_path(const AppDirs& dirs) {
   return dirs.app_data_dir / "settings.json";
 }
 
-Result<AppSettings> read_settings(const SettingsContext& context) {
+Result<AppSettings> read_settings_file(const SettingsContext& context) {
   const fs::path path = TRY(settings_path(context.dirs));
-  AppSettings settings;
-  {
-    std::unique_lock lock(settings_file_mutex);
-    if (!path_exists(path)) {
-      lock.unlock();
-      settings = normalized_settings(AppSettings{});
-    } else {
-      const std::string text = TRY(read_text_file(path));
-      settings = normalized_settings(TRY(json::read<AppSettings>(text)));
-      if (settings.api_key && !is_blank(*settings.api_key)) {
-        settings.api_key = std::string(trim(*settings.api_key));
-        move_key_to_store(path, text, *settings.api_key, context.credentials);
-        return settings;
-      }
-    }
+  std::lock_guard lock(settings_file_mutex);
+  if (!path_exists(path)) return normalized_settings(AppSettings{});
+  const std::string text = TRY(read_text_file(path));
+  AppSettings settings = normalized_settings(TRY(json::read<AppSettings>(text)));
+  if (!settings.api_key || is_blank(*settings.api_key)) {
+    settings.api_key = std::nullopt;
+    return settings;
   }
-  settings.api_key = stored_key(context.credentials);
+  settings.api_key = std::string(trim(*settings.api_key));
+  move_key_to_store(path, text, *settings.api_key, context.credentials);
+  return settings;
+}
+
+std::optional<std::string> stored_api_key(CredentialStore& store) {
+  auto key = store.read_api_key();
+  if (!key || is_blank(*key)) return std::nullopt;
+  return std::string(trim(*key));
+}
+
+Result<AppSettings> read_settings(const SettingsContext& context) {
+  AppSettings settings = TRY(read_settings_file(context));
+  if (!settings.api_key) settings.api_key = stored_api_key(context.credentials);
   return settings;
 }
 

@@ -82,6 +82,13 @@ Result<std::filesystem::path> settings_path(const AppDirs& dirs);
 // reads as the default record. Errors: the file system's or the JSON reader's text, unchanged.
 Result<AppSettings> read_settings(const SettingsContext& context);
 
+// `read_settings` without asking the credential store: `api_key` is the key found in the file
+// (moved into the store as there), or none.
+Result<AppSettings> read_settings_file(const SettingsContext& context);
+
+// The store's key, trimmed; none when it is blank or the store has none or fails.
+std::optional<std::string> stored_api_key(CredentialStore& store);
+
 // The file form: all 32 keys in order, the key fields and `output_dir` null, two-space
 // indentation, no final line break.
 std::string settings_file_text(const AppSettings& settings);

@@ -1,6 +1,8 @@
 #include "pipeline/page_processing.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,25 @@ class CountingStore final : public CredentialStore {
   }
   Status save_api_key(std::string_view) override { return ok(); }
   std::atomic<int> reads{0};
+};
+
+// A key store that answers only once the page's recognised text is on disk, and with no key
+// after 20 s: a command that waits for the key before recognising gets none.
+class KeyAfterRecognition final : public CredentialStore {
+ public:
+  explicit KeyAfterRecognition(fs::path ocr_file) : ocr_file_(std::move(ocr_file)) {}
+  std::optional<std::string> read_api_key() override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (path_exists(ocr_file_)) return "test-api-key-0123456789";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+  Status save_api_key(std::string_view) override { return ok(); }
+
+ private:
+  fs::path ocr_file_;
 };
 
 class PageProcessingTest : public testing::PipelineWorld {
@@ -103,6 +124,13 @@ TEST_F(PageProcessingTest, TheWholeRoadOfTwoPages) {
 // The reply's text, made from the kept page texts, is the text the record's writer gives, for
 // pages as saved and changed since, for texts that look like the keys it looks for, and for an
 // image text that JSON escapes.
+TEST_F(PageProcessingTest, TheKeyringIsAskedWhileTheTextIsRecognised) {
+  make_chapter("ch", {generated_page(PageKind::English)});
+  context.credentials = std::make_shared<KeyAfterRecognition>(chapter_folder("ch") / kOcrDir / "page_001.json");
+  EXPECT_EQ(processed(0).message, "Rendered page 1");
+  EXPECT_EQ(gemini.request_count(), 1u);
+}
+
 TEST_F(PageProcessingTest, TheReplyTextIsTheRecordsCompactText) {
   make_chapter("ch", {generated_page(PageKind::Tiny), generated_page(PageKind::Tiny), generated_page(PageKind::Tiny)});
   ProcessPageResult result = processed(1);
