@@ -4,7 +4,7 @@
 import { appState, type AppState, type ViewName } from "./state";
 import { captureScroll, restoreScroll, trackScroll } from "./scroll_memory";
 import { updateFitHeight } from "./fit_height";
-import { alignAnimationsBeforeNextFrame } from "./animation_clock";
+import { runMarkClock } from "./mark_clock";
 import { captureFocus } from "./focus_memory";
 import { placeFocus } from "./dialog_focus";
 import type { UiModule, UiRegistry } from "./ui_module";
@@ -77,5 +77,5 @@ export function renderApp(): void {
   placeFocus(root, focus);
   restoreScroll(capture);
   updateFitHeight();
-  alignAnimationsBeforeNextFrame();
+  runMarkClock();
 }

@@ -160,24 +160,42 @@ describe("reader layout", () => {
     await page.close();
   });
 
-  it("runs the running marks on one clock and leaves the bar's easing its own start", async () => {
+  it("steps the running marks together on one clock, without CSS animations", async () => {
     const page = await openApp(chromium(), { width: 960, height: 640 }, fixtures(24));
     await openChapterByStart(page);
-    await page.waitForTimeout(300);
     await page.evaluate((payload) => window.__panelwrightEvent!("task-progress", payload), { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 0 });
-    const clocks = await page.evaluate(async (payload) => {
-      window.__panelwrightEvent!("task-progress", payload);
-      // As the next frame is about to be drawn: the first to show the marks drawn anew.
-      await new Promise(requestAnimationFrame);
-      const all = document.getAnimations();
-      return {
-        marks: all.filter((a) => a instanceof CSSAnimation).map((a) => [(a as CSSAnimation).animationName, a.startTime]),
-        easing: all.filter((a) => a instanceof CSSTransition).map((a) => a.startTime !== 0),
+    // Read as frames are about to be drawn, over a little more than a cycle of the ring.
+    const frames = await page.evaluate(async () => {
+      const read = () => {
+        const style = (selector: string, pseudo?: string) => getComputedStyle(document.querySelector(selector)!, pseudo);
+        const chip = style(".page-chip.running");
+        return {
+          tick: Math.floor(performance.now() / 150),
+          animations: document.getAnimations().filter((a) => a instanceof CSSAnimation).length,
+          steps: [".page-chip.running", ".stage-dot", ".progress-fill"].map((s) => style(s).getPropertyValue("--mark-step").trim()),
+          spread: chip.boxShadow.match(/(-?[\d.]+)px/g)?.[3] ?? "",
+          opacity: style(".progress-panel.is-active .stage-dot").opacity,
+          stripe: style(".progress-fill", "::after").transform,
+        };
       };
-    }, { ...PROGRESS_EVENT, pageCount: 24, pageWeightPercent: 100 });
-    expect(clocks.marks.map(([name]) => name).sort()).toEqual(["chip-ring", "progress-stripe", "pulse-dot"]);
-    expect(clocks.marks.map(([, start]) => start)).toEqual([0, 0, 0]);
-    expect(clocks.easing).toEqual([true]);
+      const seen = [];
+      for (let i = 0; i < 10; i++) {
+        await new Promise((resolve) => setTimeout(resolve, 130));
+        seen.push(await new Promise<ReturnType<typeof read>>((resolve) => requestAnimationFrame(() => resolve(read()))));
+      }
+      return seen;
+    });
+    for (const frame of frames) {
+      expect(frame.animations).toBe(0);
+      // The clock's step may lag the page's clock by one tick when its timer is late.
+      const matches = [frame.tick, frame.tick - 1].some((t) => frame.steps.join() === [t % 8, t % 8, t % 7].join());
+      expect(matches, JSON.stringify(frame)).toBe(true);
+      const ring = Number(frame.steps[0]);
+      expect(frame.spread).toBe(`${ring}px`);
+      expect(Number(frame.opacity)).toBeCloseTo(1 - (0.65 * Math.min(ring, 8 - ring)) / 4, 3);
+    }
+    expect(new Set(frames.map((f) => f.steps[0])).size).toBeGreaterThanOrEqual(5);
+    expect(new Set(frames.map((f) => f.stripe)).size).toBeGreaterThanOrEqual(4);
     await page.close();
   });
 
