@@ -377,6 +377,15 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
   EXPECT_GE(halo.recall(), 0.75);
 }
 
+// Haloed columns on shrunk pages where a column is found much wider than the surest one of its
+// block, bits of hatching beside its glyphs taken in: read as wide as the surest at either edge too.
+TEST(LexiscanWeb, ReadsHaloedColumnsFoundWiderThanTheirBlocks) {
+  const test_pages::TextScore halo = halo_score_of_web_pages({613, 617});
+  ASSERT_EQ(halo.lines, 4u);
+  EXPECT_LT(halo.error_rate(), 0.6);
+  EXPECT_GE(halo.recall(), 0.5);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
