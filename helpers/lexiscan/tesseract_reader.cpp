@@ -29,8 +29,10 @@ namespace {
 // What a further pass over the leftovers must reach to count as text.
 constexpr float kLeftoverConfidence = 0.85f;
 constexpr std::size_t kLeftoverLetters = 2;
-// Lines of a region read with less confidence are art read as text.
+// Lines of a region read with less confidence are art read as text; on a soft page, whose art
+// compression breaks into bits that read as glyphs more surely, the bar is higher.
 constexpr float kLeastConfidence = 0.3f;
+constexpr float kLeastSoftConfidence = 0.4f;
 // Columns of a region read with less than this share of the confidence of its surest column
 // are texture beside the text (specks beside a haloed column read as a column of their own).
 constexpr float kLeastShareOfSurest = 0.5f;
@@ -530,7 +532,7 @@ struct TesseractReader::Engine {
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
       const bool unsure =
           !like_its_bubble &&
-          (line.confidence < std::max(kLeastConfidence, least) ||
+          (line.confidence < std::max(soft ? kLeastSoftConfidence : kLeastConfidence, least) ||
            (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
