@@ -124,9 +124,16 @@ std::vector<Solid> solid_shapes(Pix* binary, int largest) {
     if (mark.w < largest && mark.h < largest) continue;
     PixPtr holes(pixHolesByFilling(mark.part.get(), 4));
     if (!holes) continue;
-    l_int32 hole_count = 0;
-    pixCountConnComp(holes.get(), 4, &hole_count);
     PixPtr filled(pixOr(nullptr, holes.get(), mark.part.get()));
+    // Its letters are counted in the page's own ink within it: the opening can fill the thin dark
+    // gaps between the glyphs of a column, which then make one hole.
+    PixPtr ink = clipped(binary, mark.x, mark.y, mark.w, mark.h);
+    if (!ink) continue;
+    pixAnd(ink.get(), ink.get(), filled.get());
+    PixPtr letters(pixHolesByFilling(ink.get(), 4));
+    if (!letters) continue;
+    l_int32 hole_count = 0;
+    pixCountConnComp(letters.get(), 4, &hole_count);
     // A large glyph (of an enlarged tile) has a hole or two and much room inside its outline.
     if (hole_count < kLeastHoles || ink_of(mark.part.get()) < kSolidShare * ink_of(filled.get())) continue;
     solids.push_back(Solid{std::move(filled), mark.x, mark.y});

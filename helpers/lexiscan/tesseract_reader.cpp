@@ -29,8 +29,10 @@ namespace {
 // What a further pass over the leftovers must reach to count as text.
 constexpr float kLeftoverConfidence = 0.85f;
 constexpr std::size_t kLeftoverLetters = 2;
-// Lines of a region read with less confidence are art read as text.
+// Lines of a region read with less confidence are art read as text; on a soft page, whose art
+// compression breaks into bits that read as glyphs more surely, the bar is higher.
 constexpr float kLeastConfidence = 0.3f;
+constexpr float kLeastSoftConfidence = 0.4f;
 // Columns of a region read with less than this share of the confidence of its surest column
 // are texture beside the text (specks beside a haloed column read as a column of their own).
 constexpr float kLeastShareOfSurest = 0.5f;
@@ -58,6 +60,10 @@ constexpr int kColumnEdge = 3;
 // A run of ink in a block of columns narrower than this share of the typical one is furigana (small
 // kana beside a column, about half its size).
 constexpr double kRubyWidth = 0.6;
+// A column of a soft page this much wider than the surest column of its block may hold bits of
+// texture beside its glyphs (or have its edge in the texture and cut its glyphs): it is also read
+// as wide as the surest at either of its edges, and the surest of the three readings is kept.
+constexpr double kWideColumn = 1.25;
 // A column of a bubble sure of its columns, with this many glyphs and a width this close to its
 // surest column's (a share of it), is kept however unsure.
 constexpr std::size_t kLeastColumnGlyphs = 3;
@@ -442,20 +448,38 @@ struct TesseractReader::Engine {
 
   // One line per column, right to left, each read top to bottom on its own; on a soft page, as
   // the marks that are mostly the column's (see read_soft_column): compression leaves specks of
-  // texture beside and between haloed columns, which sway where a column's edges are found.
+  // texture beside and between haloed columns, which sway where a column's edges are found, and
+  // a column much wider than its block's surest is read narrowed too (see kWideColumn).
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
-    std::vector<ReadLine> lines;
+    std::vector<TextRegion> placed = found;
+    std::vector<Reading> reads;
     for (const TextRegion& column : found) {
-      const Reading read =
+      reads.push_back(
           soft ? read_soft_column(image, halo_copy, region, column)
-               : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true));
+               : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true)));
+    }
+    if (soft && found.size() >= 2) {
+      const int width =
+          found[std::size_t(std::ranges::max_element(reads, {}, &Reading::confidence) - reads.begin())].width();
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        const TextRegion& c = found[i];
+        if (c.width() <= kWideColumn * width) continue;
+        for (const TextRegion& part : {TextRegion{c.left, c.top, c.left + width, c.bottom},
+                                       TextRegion{c.right - width, c.top, c.right, c.bottom}}) {
+          Reading other = read_soft_column(image, halo_copy, region, part);
+          if (other.confidence > reads[i].confidence) reads[i] = std::move(other), placed[i] = part;
+        }
+      }
+    }
+    std::vector<ReadLine> lines;
+    for (std::size_t i = 0; i < found.size(); ++i) {
       std::string text;
-      for (const ReadLine& line : read.lines) text += line.text;
+      for (const ReadLine& line : reads[i].lines) text += line.text;
       if (text.empty()) continue;
-      lines.push_back(
-          ReadLine{std::move(text), read.confidence,
-                   BBox{double(column.left), double(column.top), double(column.width()), double(column.height())}});
+      const TextRegion& c = placed[i];
+      lines.push_back(ReadLine{std::move(text), reads[i].confidence,
+                               BBox{double(c.left), double(c.top), double(c.width()), double(c.height())}});
     }
     Reading read = reading_of(std::move(lines));
     read.in_columns = true;
@@ -508,7 +532,7 @@ struct TesseractReader::Engine {
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
       const bool unsure =
           !like_its_bubble &&
-          (line.confidence < std::max(kLeastConfidence, least) ||
+          (line.confidence < std::max(soft ? kLeastSoftConfidence : kLeastConfidence, least) ||
            (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;

@@ -325,6 +325,17 @@ TEST(LexiscanWeb, ReadsNoTextIntoTheArtOfAShrunkPage) {
   EXPECT_LT(score.error_rate(), 0.15);
 }
 
+// Bits of a web page's art that the recognizer reads as a short line of its own, unsure of it
+// ("Bue", "wee", "ABET /"), are left out: read, they add 5 errors to the 12 of these pages.
+TEST(LexiscanWeb, ReadsNoUnsureLinesIntoTheArtOfAShrunkPage) {
+  test_pages::TextScore score;
+  for (int seed : {606, 611, 620}) {
+    const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
+    score.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page))));
+  }
+  EXPECT_LE(score.errors, 14u);
+}
+
 // Haloed narration on the screentone and hatching of a shrunk page: the bits of texture that
 // compression broke off beside the letters are cleared, so the columns and the line are read.
 TEST(LexiscanWeb, ReadsHaloedNarrationOnAShrunkPage) {
@@ -375,6 +386,15 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.25);
   EXPECT_GE(halo.recall(), 0.75);
+}
+
+// Haloed columns on shrunk pages where a column is found much wider than the surest one of its
+// block, bits of hatching beside its glyphs taken in: read as wide as the surest at either edge too.
+TEST(LexiscanWeb, ReadsHaloedColumnsFoundWiderThanTheirBlocks) {
+  const test_pages::TextScore halo = halo_score_of_web_pages({613, 617});
+  ASSERT_EQ(halo.lines, 4u);
+  EXPECT_LT(halo.error_rate(), 0.6);
+  EXPECT_GE(halo.recall(), 0.5);
 }
 
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page

@@ -112,6 +112,24 @@ TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideT
   EXPECT_TRUE(dark_at(halo_copy.get(), 193, 177));
 }
 
+// A black box holding two columns of white glyphs (16 px squares) parted by dark gaps of 5 px, as
+// small text leaves them: the gaps are thinner than the opening that finds solid shapes, which
+// joins each column into one hole, but the box is still found by its letters and inverted.
+TEST(RecognitionCopy, ABlackBoxOfTwoColumnsOfCloseSetGlyphsIsInverted) {
+  PixPtr ink(pixCreate(400, 400, 1));
+  pixRasterop(ink.get(), 100, 80, 120, 240, PIX_SET, nullptr, 0, 0);
+  for (int x : {130, 180}) {
+    for (int y = 110; y + 16 <= 300; y += 21) pixRasterop(ink.get(), x, y, 16, 16, PIX_CLR, nullptr, 0, 0);
+  }
+  const PixPtr page(pixConvertTo8(ink.get(), 0));
+  ASSERT_TRUE(page);
+  const PixPtr copy = recognition_copy(page.get());
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(dark_at(copy.get(), 188, 118));  // a glyph, dark on white
+  EXPECT_TRUE(dark_at(copy.get(), 138, 286));
+  EXPECT_FALSE(dark_at(copy.get(), 110, 200));  // the box's ground
+}
+
 // A column of five glyph-sized marks, and around it, too far to join it, a U of specks such as
 // are left where hatching crosses screentone: the specks' box takes in the column, but they are
 // no text of their own.
