@@ -9,6 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startGemini } from "../../e2e/fakes/gemini.mjs";
+import { ownCpuSeconds, residentKiB } from "./app_processes.mjs";
 import { makeUserFolders, startApp, waitUntil } from "../../e2e/harness.mjs";
 import { chipStatuses, click, generatePages, prepareTranslation } from "../../e2e/ui.mjs";
 
@@ -37,37 +38,6 @@ function recordedCalls(log) {
     .split("\x01")
     .filter(Boolean)
     .map((record) => record.split("\0").slice(0, -1));
-}
-
-// Resident memory in KiB of a process and of it with all its descendants (the web processes).
-function residentKiB(pid) {
-  const rss = (p) => Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${p}/status`, "utf8"))?.[1] ?? 0);
-  const children = (p) =>
-    fs.readdirSync(`/proc/${p}/task`).flatMap((task) => {
-      const file = `/proc/${p}/task/${task}/children`;
-      return fs.existsSync(file) ? fs.readFileSync(file, "utf8").trim().split(/\s+/).filter(Boolean) : [];
-    });
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...children(all[i]));
-  return { app: rss(pid), withWebProcesses: all.reduce((sum, p) => sum + rss(p), 0) };
-}
-
-// CPU seconds used by the app and its web processes themselves (helpers not counted: a
-// process's own times leave out its children's).
-function ownCpuSeconds(pid) {
-  const ticks = (p) => {
-    const fields = fs.readFileSync(`/proc/${p}/stat`, "utf8").replace(/^.*\) /, "").split(" ");
-    return Number(fields[11]) + Number(fields[12]);
-  };
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) {
-    for (const task of fs.readdirSync(`/proc/${tree[i]}/task`)) {
-      const file = `/proc/${tree[i]}/task/${task}/children`;
-      if (fs.existsSync(file)) tree.push(...fs.readFileSync(file, "utf8").trim().split(/\s+/).filter(Boolean));
-    }
-  }
-  const webProcesses = tree.slice(1).filter((p) => /WebKit/.test(fs.readFileSync(`/proc/${p}/comm`, "utf8")));
-  return { app: ticks(pid) / 100, web: webProcesses.reduce((sum, p) => sum + ticks(p), 0) / 100 };
 }
 
 // Notes, in the page, when each process_page call leaves and when its reply arrives (wall

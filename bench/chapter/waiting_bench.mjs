@@ -2,35 +2,18 @@
 // answers after a minute), beside the same window with the chapter open and no job, in the
 // same run: what the running marks cost while nothing else happens.
 //   node bench/chapter/waiting_bench.mjs <build folder>     (inside scripts/test-session)
-import fs from "node:fs";
 import path from "node:path";
 import { startGemini } from "../../e2e/fakes/gemini.mjs";
+import { ownCpuSeconds } from "./app_processes.mjs";
 import { makeUserFolders, startApp, waitUntil } from "../../e2e/harness.mjs";
 import { chipStatuses, click, generatePages, prepareTranslation } from "../../e2e/ui.mjs";
 
 const SAMPLE_MS = 5000;
 
-// CPU seconds of a process and of its web processes (from /proc, children found per thread).
-function cpuSeconds(pid) {
-  const ticks = (p) => {
-    const fields = fs.readFileSync(`/proc/${p}/stat`, "utf8").replace(/^.*\) /, "").split(" ");
-    return Number(fields[11]) + Number(fields[12]);
-  };
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) {
-    for (const task of fs.readdirSync(`/proc/${tree[i]}/task`)) {
-      const file = `/proc/${tree[i]}/task/${task}/children`;
-      if (fs.existsSync(file)) tree.push(...fs.readFileSync(file, "utf8").trim().split(/\s+/).filter(Boolean));
-    }
-  }
-  const web = tree.slice(1).filter((p) => /WebKit/.test(fs.readFileSync(`/proc/${p}/comm`, "utf8")));
-  return { app: ticks(pid) / 100, web: web.reduce((sum, p) => sum + ticks(p), 0) / 100 };
-}
-
 async function sample(pid, label) {
-  const before = cpuSeconds(pid);
+  const before = ownCpuSeconds(pid);
   await new Promise((resolve) => setTimeout(resolve, SAMPLE_MS));
-  const after = cpuSeconds(pid);
+  const after = ownCpuSeconds(pid);
   const app = after.app - before.app;
   const web = after.web - before.web;
   const share = ((app + web) / (SAMPLE_MS / 1000)) * 100;
