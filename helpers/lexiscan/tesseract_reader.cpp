@@ -86,6 +86,10 @@ constexpr double kOneLine = 1.8;
 constexpr double kPiecesGap = 3;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
+// A column read with fewer glyphs than this share of its length in glyphs is read again at the
+// other scale, and that reading, if this sure and with more glyphs, is kept.
+constexpr double kShortReading = 0.75;
+constexpr float kSureReading = 0.8f;
 
 // The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
 // after a space or another one): a level stroke of texture reads as one, a word has none there.
@@ -174,6 +178,13 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
     lines.push_back(ReadLine{std::move(text), confidence, box});
   } while (it->Next(tesseract::RIL_TEXTLINE));
   return lines;
+}
+
+// The letters and digits of the lines.
+std::size_t glyph_count(const std::vector<ReadLine>& lines) {
+  std::size_t n = 0;
+  for (const ReadLine& line : lines) n += letters_and_digits(line.text);
+  return n;
 }
 
 // Confidence of a reading, each line weighted by its number of characters.
@@ -431,12 +442,12 @@ struct TesseractReader::Engine {
   // copy and, when there is one, on the copy that keeps the specks in halos (see
   // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
   // letters into specks as it does texture, and which of them go sways the reading either way.
-  Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column) {
+  Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column,
+                           int text_size) {
     const auto read_on = [&](Pix* copy) {
       TextRegion placed;
       PixPtr ink = column_ink(copy, region, column, placed);
-      return reading_of(
-          columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width()));
+      return reading_of(columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, text_size));
     };
     Reading best = read_on(image);
     if (halo_copy) {
@@ -449,16 +460,18 @@ struct TesseractReader::Engine {
   // One line per column, right to left, each read top to bottom on its own; on a soft page, as
   // the marks that are mostly the column's (see read_soft_column): compression leaves specks of
   // texture beside and between haloed columns, which sway where a column's edges are found, and
-  // a column much wider than its block's surest is read narrowed too (see kWideColumn).
+  // a column much wider than its block's surest is read narrowed too (see kWideColumn). The
+  // recognizer can drop the first glyphs of a clean column ("ってきた" for "雨が降ってきた"), or all
+  // of them, at one scale and not at the other: a column read short is read again at the other.
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
+    const auto read_column = [&](const TextRegion& column, int text_size) {
+      return soft ? read_soft_column(image, halo_copy, region, column, text_size)
+                  : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, text_size, true));
+    };
     std::vector<TextRegion> placed = found;
     std::vector<Reading> reads;
-    for (const TextRegion& column : found) {
-      reads.push_back(
-          soft ? read_soft_column(image, halo_copy, region, column)
-               : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, column.width(), true)));
-    }
+    for (const TextRegion& column : found) reads.push_back(read_column(column, column.width()));
     if (soft && found.size() >= 2) {
       const int width =
           found[std::size_t(std::ranges::max_element(reads, {}, &Reading::confidence) - reads.begin())].width();
@@ -467,10 +480,17 @@ struct TesseractReader::Engine {
         if (c.width() <= kWideColumn * width) continue;
         for (const TextRegion& part : {TextRegion{c.left, c.top, c.left + width, c.bottom},
                                        TextRegion{c.right - width, c.top, c.right, c.bottom}}) {
-          Reading other = read_soft_column(image, halo_copy, region, part);
+          Reading other = read_column(part, part.width());
           if (other.confidence > reads[i].confidence) reads[i] = std::move(other), placed[i] = part;
         }
       }
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const TextRegion& c = placed[i];
+      const std::size_t glyphs = glyph_count(reads[i].lines);
+      if (double(glyphs) >= kShortReading * c.height() / std::max(1, c.width())) continue;
+      Reading other = read_column(c, c.width() < kSmallText ? kSmallText : kSmallText - 1);
+      if (glyph_count(other.lines) > glyphs && other.confidence >= kSureReading) reads[i] = std::move(other);
     }
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {

@@ -360,20 +360,20 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWithHatchingBetweenThem) {
   EXPECT_GE(halo.recall(), 0.5);
 }
 
-// The haloed lines of the web pages of these seeds, read and scored together.
-test_pages::TextScore halo_score_of_web_pages(std::initializer_list<int> seeds) {
-  test_pages::TextScore halo;
+// The lines of one role ("halo", "bubble") of the web pages of these seeds, read and scored together.
+test_pages::TextScore score_of_web_pages(std::string_view role, std::initializer_list<int> seeds) {
+  test_pages::TextScore score;
   for (int seed : seeds) {
     const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
-    halo.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), "halo"));
+    score.add(test_pages::score_text(page.truth, test_pages::scored_lines(read_page(page)), role));
   }
-  return halo;
+  return score;
 }
 
 // Haloed columns on shrunk pages where the texture left beside them puts a column's found edges
 // inside its glyphs or the column beside: the glyphs are read whole, without the other's strokes.
 TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
-  const test_pages::TextScore halo = halo_score_of_web_pages({401, 403});
+  const test_pages::TextScore halo = score_of_web_pages("halo", {401, 403});
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.8);
   EXPECT_GE(halo.recall(), 0.5);
@@ -382,7 +382,7 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
 // Haloed columns in a serif face on shrunk pages: compression breaks their thin strokes and sound
 // marks into specks such as it leaves of the texture beside them, and those are read as well.
 TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
-  const test_pages::TextScore halo = halo_score_of_web_pages({3, 21});
+  const test_pages::TextScore halo = score_of_web_pages("halo", {3, 21});
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.25);
   EXPECT_GE(halo.recall(), 0.75);
@@ -391,10 +391,19 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
 // Haloed columns on shrunk pages where a column is found much wider than the surest one of its
 // block, bits of hatching beside its glyphs taken in: read as wide as the surest at either edge too.
 TEST(LexiscanWeb, ReadsHaloedColumnsFoundWiderThanTheirBlocks) {
-  const test_pages::TextScore halo = halo_score_of_web_pages({613, 617});
+  const test_pages::TextScore halo = score_of_web_pages("halo", {613, 617});
   ASSERT_EQ(halo.lines, 4u);
   EXPECT_LT(halo.error_rate(), 0.6);
   EXPECT_GE(halo.recall(), 0.5);
+}
+
+// Clean bubble columns on shrunk pages that the recognizer, at one scale, reads without their first
+// glyphs ("ってきた") or not at all: read again at the other scale, every one is found.
+TEST(LexiscanWeb, ReadsBubbleColumnsWhoseFirstGlyphsOneScaleDrops) {
+  const test_pages::TextScore bubble = score_of_web_pages("bubble", {608, 610, 617});
+  ASSERT_EQ(bubble.lines, 28u);
+  EXPECT_GE(bubble.recall(), 0.95);
+  EXPECT_LT(bubble.error_rate(), 0.05);
 }
 
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
