@@ -86,9 +86,11 @@ constexpr double kOneLine = 1.8;
 constexpr double kPiecesGap = 3;
 // Lines or columns thinner than this (pixels) are read enlarged.
 constexpr int kSmallText = 32;
-// A column read with fewer glyphs than this share of its length in glyphs is read again at the
-// other scale, and that reading, if this sure and with more glyphs, is kept.
+// A column read with fewer glyphs than the first share of its length in glyphs, or more than the
+// second, is read again at the other scale; that reading, if this sure and with glyphs nearer
+// their number, is kept.
 constexpr double kShortReading = 0.75;
+constexpr double kLongReading = 1.3;
 constexpr float kSureReading = 0.8f;
 
 // The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
@@ -462,7 +464,8 @@ struct TesseractReader::Engine {
   // texture beside and between haloed columns, which sway where a column's edges are found, and
   // a column much wider than its block's surest is read narrowed too (see kWideColumn). The
   // recognizer can drop the first glyphs of a clean column ("ってきた" for "雨が降ってきた"), or all
-  // of them, at one scale and not at the other: a column read short is read again at the other.
+  // of them, or read some twice ("ありががカとう"), at one scale and not at the other: a column read
+  // with too few or too many glyphs for its length is read again at the other.
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
     const auto read_column = [&](const TextRegion& column, int text_size) {
@@ -487,10 +490,15 @@ struct TesseractReader::Engine {
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
       const TextRegion& c = placed[i];
+      const double length = double(c.height()) / std::max(1, c.width());
       const std::size_t glyphs = glyph_count(reads[i].lines);
-      if (double(glyphs) >= kShortReading * c.height() / std::max(1, c.width())) continue;
+      const bool short_reading = double(glyphs) < kShortReading * length;
+      if (!short_reading && double(glyphs) <= kLongReading * length) continue;
       Reading other = read_column(c, c.width() < kSmallText ? kSmallText : kSmallText - 1);
-      if (glyph_count(other.lines) > glyphs && other.confidence >= kSureReading) reads[i] = std::move(other);
+      const std::size_t others = glyph_count(other.lines);
+      const bool nearer =
+          short_reading ? others > glyphs : others < glyphs && double(others) >= kShortReading * length;
+      if (nearer && other.confidence >= kSureReading) reads[i] = std::move(other);
     }
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {

@@ -406,6 +406,15 @@ TEST(LexiscanWeb, ReadsBubbleColumnsWhoseFirstGlyphsOneScaleDrops) {
   EXPECT_LT(bubble.error_rate(), 0.05);
 }
 
+// Clean bubble columns on shrunk pages that the recognizer, at one scale, reads with glyphs twice
+// ("ありがカがカとう" for "ありがとう"): read again at the other scale, every one is found.
+TEST(LexiscanWeb, ReadsBubbleColumnsWhoseGlyphsOneScaleDoubles) {
+  const test_pages::TextScore bubble = score_of_web_pages("bubble", {605, 621, 654});
+  ASSERT_EQ(bubble.lines, 27u);
+  EXPECT_GE(bubble.recall(), 0.95);
+  EXPECT_LT(bubble.error_rate(), 0.05);
+}
+
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
 TEST(LexiscanCrop, ReadsATightCropOfOneBubble) {
