@@ -464,7 +464,7 @@ struct TesseractReader::Engine {
   // texture beside and between haloed columns, which sway where a column's edges are found, and
   // a column much wider than its block's surest is read narrowed too (see kWideColumn). The
   // recognizer can drop the first glyphs of a clean column ("ってきた" for "雨が降ってきた"), or all
-  // of them, or read some twice ("ありががカとう"), at one scale and not at the other: a column read
+  // of them, or read some twice ("ありがカがカとう" for "ありがとう"), at one scale and not at the other: a column read
   // with too few or too many glyphs for its length is read again at the other.
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
@@ -494,10 +494,10 @@ struct TesseractReader::Engine {
       const std::size_t glyphs = glyph_count(reads[i].lines);
       const bool short_reading = double(glyphs) < kShortReading * length;
       if (!short_reading && double(glyphs) <= kLongReading * length) continue;
+      // A text size on the other side of kSmallText reads the column at the other scale.
       Reading other = read_column(c, c.width() < kSmallText ? kSmallText : kSmallText - 1);
       const std::size_t others = glyph_count(other.lines);
-      const bool nearer =
-          short_reading ? others > glyphs : others < glyphs && double(others) >= kShortReading * length;
+      const bool nearer = short_reading ? others > glyphs : others < glyphs && double(others) >= kShortReading * length;
       if (nearer && other.confidence >= kSureReading) reads[i] = std::move(other);
     }
     std::vector<ReadLine> lines;

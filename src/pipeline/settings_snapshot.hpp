@@ -7,6 +7,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/app_context.hpp"
 #include "core/result.hpp"
@@ -18,9 +19,12 @@ namespace pw {
 class SettingsSnapshot {
  public:
   explicit SettingsSnapshot(const AppContext& context) : read_(read_settings_file(context.settings())) {
-    if (read_ && !read_->api_key) {
-      stored_key_ =
-          std::async(std::launch::async, [&store = context.settings().credentials] { return stored_api_key(store); });
+    if (!read_ || read_->api_key) return;
+    CredentialStore& store = context.settings().credentials;
+    try {
+      stored_key_ = std::async(std::launch::async, [&store] { return stored_api_key(store); });
+    } catch (const std::system_error&) {
+      read_->api_key = stored_api_key(store);  // no thread to be had: asked here instead
     }
   }
 

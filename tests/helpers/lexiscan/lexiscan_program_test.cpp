@@ -361,7 +361,7 @@ TEST(LexiscanWeb, ReadsHaloedColumnsWithHatchingBetweenThem) {
 }
 
 // The lines of one role ("halo", "bubble") of the web pages of these seeds, read and scored together.
-test_pages::TextScore score_of_web_pages(std::string_view role, std::initializer_list<int> seeds) {
+test_pages::TextScore score_of_web_pages(std::string_view role, const std::vector<int>& seeds) {
   test_pages::TextScore score;
   for (int seed : seeds) {
     const auto& page = generated_page(PageKind::MangaWeb, "jpg", seed);
@@ -370,50 +370,47 @@ test_pages::TextScore score_of_web_pages(std::string_view role, std::initializer
   return score;
 }
 
-// Haloed columns on shrunk pages where the texture left beside them puts a column's found edges
-// inside its glyphs or the column beside: the glyphs are read whole, without the other's strokes.
-TEST(LexiscanWeb, ReadsHaloedColumnsWhoseFoundEdgesCutTheirGlyphs) {
-  const test_pages::TextScore halo = score_of_web_pages("halo", {401, 403});
-  ASSERT_EQ(halo.lines, 4u);
-  EXPECT_LT(halo.error_rate(), 0.8);
-  EXPECT_GE(halo.recall(), 0.5);
+// Kinds of line on shrunk pages, each on the seeds that show it: how many lines of the role the
+// seeds hold, and the error and share of lines found they must reach.
+struct WebLinesCase {
+  const char* name;
+  const char* role;
+  std::vector<int> seeds;
+  std::size_t lines;
+  double max_error;
+  double min_recall;
+  friend void PrintTo(const WebLinesCase& kind, std::ostream* out) { *out << kind.name; }
+};
+
+class LexiscanWebLines : public ::testing::TestWithParam<WebLinesCase> {};
+
+TEST_P(LexiscanWebLines, AreReadWithinTheirBounds) {
+  const WebLinesCase& kind = GetParam();
+  const test_pages::TextScore score = score_of_web_pages(kind.role, kind.seeds);
+  ASSERT_EQ(score.lines, kind.lines);
+  EXPECT_LT(score.error_rate(), kind.max_error);
+  EXPECT_GE(score.recall(), kind.min_recall);
 }
 
-// Haloed columns in a serif face on shrunk pages: compression breaks their thin strokes and sound
-// marks into specks such as it leaves of the texture beside them, and those are read as well.
-TEST(LexiscanWeb, ReadsHaloedColumnsWhoseThinStrokesCompressionBroke) {
-  const test_pages::TextScore halo = score_of_web_pages("halo", {3, 21});
-  ASSERT_EQ(halo.lines, 4u);
-  EXPECT_LT(halo.error_rate(), 0.25);
-  EXPECT_GE(halo.recall(), 0.75);
-}
-
-// Haloed columns on shrunk pages where a column is found much wider than the surest one of its
-// block, bits of hatching beside its glyphs taken in: read as wide as the surest at either edge too.
-TEST(LexiscanWeb, ReadsHaloedColumnsFoundWiderThanTheirBlocks) {
-  const test_pages::TextScore halo = score_of_web_pages("halo", {613, 617});
-  ASSERT_EQ(halo.lines, 4u);
-  EXPECT_LT(halo.error_rate(), 0.6);
-  EXPECT_GE(halo.recall(), 0.5);
-}
-
-// Clean bubble columns on shrunk pages that the recognizer, at one scale, reads without their first
-// glyphs ("ってきた") or not at all: read again at the other scale, every one is found.
-TEST(LexiscanWeb, ReadsBubbleColumnsWhoseFirstGlyphsOneScaleDrops) {
-  const test_pages::TextScore bubble = score_of_web_pages("bubble", {608, 610, 617});
-  ASSERT_EQ(bubble.lines, 28u);
-  EXPECT_GE(bubble.recall(), 0.95);
-  EXPECT_LT(bubble.error_rate(), 0.05);
-}
-
-// Clean bubble columns on shrunk pages that the recognizer, at one scale, reads with glyphs twice
-// ("ありがカがカとう" for "ありがとう"): read again at the other scale, every one is found.
-TEST(LexiscanWeb, ReadsBubbleColumnsWhoseGlyphsOneScaleDoubles) {
-  const test_pages::TextScore bubble = score_of_web_pages("bubble", {605, 621, 654});
-  ASSERT_EQ(bubble.lines, 27u);
-  EXPECT_GE(bubble.recall(), 0.95);
-  EXPECT_LT(bubble.error_rate(), 0.05);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LexiscanWebLines,
+    ::testing::Values(
+        // Texture left beside haloed columns puts a column's found edges inside its glyphs or the
+        // column beside: the glyphs are read whole, without the other's strokes.
+        WebLinesCase{"HaloedColumnsWhoseFoundEdgesCutTheirGlyphs", "halo", {401, 403}, 4, 0.8, 0.5},
+        // Haloed columns in a serif face: compression breaks their thin strokes and sound marks into
+        // specks such as it leaves of the texture beside them, and those are read as well.
+        WebLinesCase{"HaloedColumnsWhoseThinStrokesCompressionBroke", "halo", {3, 21}, 4, 0.25, 0.75},
+        // A haloed column found much wider than the surest one of its block, bits of hatching beside
+        // its glyphs taken in: read as wide as the surest at either edge too.
+        WebLinesCase{"HaloedColumnsFoundWiderThanTheirBlocks", "halo", {613, 617}, 4, 0.6, 0.5},
+        // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
+        // ("ってきた") or not at all: read again at the other scale, every one is found.
+        WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
+        // Clean bubble columns read at one scale with glyphs twice ("ありがカがカとう" for
+        // "ありがとう"): read again at the other scale, every one is found.
+        WebLinesCase{"BubbleColumnsWhoseGlyphsOneScaleDoubles", "bubble", {605, 621, 654}, 27, 0.05, 0.95}),
+    [](const ::testing::TestParamInfo<WebLinesCase>& info) { return std::string(info.param.name); });
 
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
 // is, the columns' boxes in the crop's own pixels.
