@@ -23,4 +23,8 @@ bool fits_latin(const std::vector<ReadLine>& lines);
 // spread a few glyphs over a long box.
 bool fills_its_box(const ReadLine& line);
 
+// Drops the CJK lines much thinner than the page's sure CJK lines: strokes of art or specks of
+// texture read as a row of tiny glyphs ("ーー・・もまま" 4 px high among columns 20 px wide).
+void drop_thin_cjk_lines(std::vector<ReadLine>& lines);
+
 }  // namespace pw::helpers

@@ -686,6 +686,7 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSet
       keep_longer(lines, std::move(line));
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
+  drop_thin_cjk_lines(lines);
 
   const double w = pixGetWidth(image), h = pixGetHeight(image);
   std::vector<Observation> observations;
