@@ -84,7 +84,7 @@ constexpr double kOneGlyph = 1.6;
 // apart than this many times their height.
 constexpr double kOneLine = 1.8;
 constexpr double kPiecesGap = 3;
-// Lines or columns thinner than this (pixels) are read enlarged.
+// Lines or columns thinner than this (pixels) are read enlarged twice.
 constexpr int kSmallText = 32;
 // A column read with fewer glyphs than the first share of its length in glyphs, or more than the
 // second, is read again at the other scale; that reading, if this sure and with glyphs nearer
@@ -92,6 +92,12 @@ constexpr int kSmallText = 32;
 constexpr double kShortReading = 0.75;
 constexpr double kLongReading = 1.3;
 constexpr float kSureReading = 0.8f;
+// Only a column this many glyphs long is read turned (see read_columns): a short one read as
+// one line can come apart into glyphs read as lines of their own.
+constexpr double kLeastTurnedGlyphs = 4;
+
+// How much a crop of text `text_size` pixels thick is enlarged to be read.
+double scale_for(int text_size) { return text_size < kSmallText ? 2 : 1; }
 
 // The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
 // after a space or another one): a level stroke of texture reads as one, a word has none there.
@@ -333,13 +339,14 @@ struct Api {
 
   // The lines of a region; text smaller than the recognizer's models were trained on is
   // read enlarged twice. A region read `alone` is padded with white, not with the page around
-  // it, so nothing of a neighbouring column close by is read with it.
-  std::vector<ReadLine> read(Pix* image, const TextRegion& region, tesseract::PageSegMode mode, int text_size,
-                             bool alone = false) {
+  // it, so nothing of a neighbouring column close by is read with it; one read `turned` too
+  // (see read_crop).
+  std::vector<ReadLine> read(Pix* image, const TextRegion& region, tesseract::PageSegMode mode, double scale,
+                             bool alone = false, bool turned = false) {
     const TextRegion r = padded_region(image, region);
     const bool in_rows = mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
     api->SetPageSegMode(mode);
-    if (text_size >= kSmallText && !alone) {
+    if (scale == 1 && !alone) {
       api->SetImage(image);
       api->SetRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
       if (api->Recognize(nullptr) != 0) return {};
@@ -349,28 +356,35 @@ struct Api {
     Box* box = boxCreate(cut.left, cut.top, cut.width(), cut.height());
     PixPtr crop(pixClipRectangle(image, box, nullptr));
     boxDestroy(&box);
-    if (alone) return read_alone(std::move(crop), cut, mode, text_size);
-    return read_crop(std::move(crop), cut.left, cut.top, mode, text_size);
+    if (alone) return read_alone(std::move(crop), cut, mode, scale, turned);
+    return read_crop(std::move(crop), cut.left, cut.top, mode, scale);
   }
 
   // A crop padded with white and read.
-  std::vector<ReadLine> read_alone(PixPtr crop, const TextRegion& placed, tesseract::PageSegMode mode, int text_size) {
+  std::vector<ReadLine> read_alone(PixPtr crop, const TextRegion& placed, tesseract::PageSegMode mode, double scale,
+                                   bool turned = false) {
     if (crop) crop.reset(pixAddBorder(crop.get(), kRegionPadding, 255));
-    return read_crop(std::move(crop), placed.left - kRegionPadding, placed.top - kRegionPadding, mode, text_size);
+    return read_crop(std::move(crop), placed.left - kRegionPadding, placed.top - kRegionPadding, mode, scale, turned);
   }
 
-  // A crop whose top left corner lies at x, y on the page, enlarged twice for small text.
-  std::vector<ReadLine> read_crop(PixPtr crop, double x, double y, tesseract::PageSegMode mode, int text_size) {
-    const bool in_rows = mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
-    api->SetPageSegMode(mode);
-    const int scale = text_size < kSmallText ? 2 : 1;
-    PixPtr large(crop && scale > 1 ? pixScaleGrayLI(crop.get(), 2, 2) : crop.release());
+  // A crop whose top left corner lies at x, y on the page, read enlarged `scale` times. A crop
+  // `turned` is a column turned a quarter to the left, read as one line by the vertical models
+  // (which read glyphs lying on their side); its lines take the crop's box.
+  std::vector<ReadLine> read_crop(PixPtr crop, double x, double y, tesseract::PageSegMode mode, double scale,
+                                  bool turned = false) {
+    const bool in_rows = turned || mode != tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
+    api->SetPageSegMode(turned ? tesseract::PSM_SINGLE_LINE : mode);
+    const auto factor = static_cast<float>(scale);
+    PixPtr large(crop && scale != 1 ? pixScaleGrayLI(crop.get(), factor, factor) : crop.release());
+    if (large && turned) large.reset(pixRotateOrth(large.get(), 3));
     if (!large) return {};
     api->SetImage(large.get());
     if (api->Recognize(nullptr) != 0) return {};
     std::vector<ReadLine> lines = collect_lines(*api, in_rows);
+    const double w = pixGetWidth(large.get()), h = pixGetHeight(large.get());
     for (ReadLine& line : lines) {
-      line.box = BBox{x + line.box.x / scale, y + line.box.y / scale, line.box.w / scale, line.box.h / scale};
+      line.box = turned ? BBox{x, y, h / scale, w / scale}
+                        : BBox{x + line.box.x / scale, y + line.box.y / scale, line.box.w / scale, line.box.h / scale};
     }
     return lines;
   }
@@ -401,7 +415,7 @@ struct TesseractReader::Engine {
       if (mostly_cjk(one) || (fits_latin(one) && letters_and_digits(line.text) > kShortLatin)) continue;
       const BBox& b = line.box;
       const TextRegion region{int(b.x), int(b.y), int(b.x + b.w), int(b.y + b.h)};
-      Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, region.height()));
+      Reading other = reading_of(cjk->read(image, region, tesseract::PSM_SINGLE_LINE, scale_for(region.height())));
       if (other.lines.size() == 1 && mostly_cjk(other.lines) && other.confidence > line.confidence) {
         line.text = std::move(other.lines.front().text);
         line.confidence = other.confidence;
@@ -415,7 +429,7 @@ struct TesseractReader::Engine {
     std::vector<ReadLine> lines;
     for (const Span& run : runs) {
       const TextRegion line{region.left, region.top + run.begin, region.right, region.top + run.end};
-      for (ReadLine& read : cjk->read(image, line, tesseract::PSM_SINGLE_LINE, line.height()))
+      for (ReadLine& read : cjk->read(image, line, tesseract::PSM_SINGLE_LINE, scale_for(line.height())))
         lines.push_back(std::move(read));
     }
     return reading_of(std::move(lines));
@@ -427,13 +441,13 @@ struct TesseractReader::Engine {
   Reading read_rows(Pix* image, const TextRegion& region) {
     const std::vector<Span> lines = ink_runs(ink_profile(image, region, false), 2);
     const int size = lines.empty() ? region.height() : std::ranges::max(lines, {}, &Span::length).length();
-    Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
+    Reading best = reading_of(rows.read(image, region, tesseract::PSM_SINGLE_BLOCK, scale_for(size)));
     if (cjk && lines.size() >= 2 && mostly_cjk(best.lines)) {
       Reading by_line = read_line_by_line(image, region, lines);
       if (by_line.confidence > best.confidence) best = std::move(by_line);
     }
     if (latin && !(best.confidence >= kSureCjk && mostly_cjk(best.lines))) {
-      Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, size));
+      Reading other = reading_of(latin->read(image, region, tesseract::PSM_SINGLE_BLOCK, scale_for(size)));
       if (other.confidence > best.confidence && (!mostly_cjk(best.lines) || fits_latin(other.lines)))
         best = std::move(other);
     }
@@ -444,12 +458,13 @@ struct TesseractReader::Engine {
   // copy and, when there is one, on the copy that keeps the specks in halos (see
   // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
   // letters into specks as it does texture, and which of them go sways the reading either way.
-  Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column,
-                           int text_size) {
+  Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column, double scale,
+                           bool turned) {
     const auto read_on = [&](Pix* copy) {
       TextRegion placed;
       PixPtr ink = column_ink(copy, region, column, placed);
-      return reading_of(columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, text_size));
+      return reading_of(
+          columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, scale, turned));
     };
     Reading best = read_on(image);
     if (halo_copy) {
@@ -465,16 +480,19 @@ struct TesseractReader::Engine {
   // a column much wider than its block's surest is read narrowed too (see kWideColumn). The
   // recognizer can drop the first glyphs of a clean column ("ってきた" for "雨が降ってきた"), or all
   // of them, or read some twice ("ありがカがカとう" for "ありがとう"), at one scale and not at the other: a column read
-  // with too few or too many glyphs for its length is read again at the other.
+  // with too few or too many glyphs for its length is read again at the other. The first glyphs
+  // can be lost at both, by the layout of the block (its first line starts below them): such a
+  // column is read once more turned, as one line.
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
-    const auto read_column = [&](const TextRegion& column, int text_size) {
-      return soft ? read_soft_column(image, halo_copy, region, column, text_size)
-                  : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, text_size, true));
+    const auto read_column = [&](const TextRegion& column, double scale, bool turned = false) {
+      return soft
+                 ? read_soft_column(image, halo_copy, region, column, scale, turned)
+                 : reading_of(columns->read(image, column, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, scale, true, turned));
     };
     std::vector<TextRegion> placed = found;
     std::vector<Reading> reads;
-    for (const TextRegion& column : found) reads.push_back(read_column(column, column.width()));
+    for (const TextRegion& column : found) reads.push_back(read_column(column, scale_for(column.width())));
     if (soft && found.size() >= 2) {
       const int width =
           found[std::size_t(std::ranges::max_element(reads, {}, &Reading::confidence) - reads.begin())].width();
@@ -483,7 +501,7 @@ struct TesseractReader::Engine {
         if (c.width() <= kWideColumn * width) continue;
         for (const TextRegion& part : {TextRegion{c.left, c.top, c.left + width, c.bottom},
                                        TextRegion{c.right - width, c.top, c.right, c.bottom}}) {
-          Reading other = read_column(part, part.width());
+          Reading other = read_column(part, scale_for(part.width()));
           if (other.confidence > reads[i].confidence) reads[i] = std::move(other), placed[i] = part;
         }
       }
@@ -491,14 +509,18 @@ struct TesseractReader::Engine {
     for (std::size_t i = 0; i < found.size(); ++i) {
       const TextRegion& c = placed[i];
       const double length = double(c.height()) / std::max(1, c.width());
-      const std::size_t glyphs = glyph_count(reads[i].lines);
-      const bool short_reading = double(glyphs) < kShortReading * length;
-      if (!short_reading && double(glyphs) <= kLongReading * length) continue;
-      // A text size on the other side of kSmallText reads the column at the other scale.
-      Reading other = read_column(c, c.width() < kSmallText ? kSmallText : kSmallText - 1);
-      const std::size_t others = glyph_count(other.lines);
-      const bool nearer = short_reading ? others > glyphs : others < glyphs && double(others) >= kShortReading * length;
-      if (nearer && other.confidence >= kSureReading) reads[i] = std::move(other);
+      const double first = scale_for(c.width());
+      for (const bool turned : {false, true}) {
+        const std::size_t glyphs = glyph_count(reads[i].lines);
+        const bool short_reading = double(glyphs) < kShortReading * length;
+        if (!short_reading && double(glyphs) <= kLongReading * length) break;
+        if (turned && length < kLeastTurnedGlyphs) break;
+        Reading other = turned ? read_column(c, first, true) : read_column(c, first == 1 ? 2 : 1);
+        const std::size_t others = glyph_count(other.lines);
+        const bool nearer =
+            short_reading ? others > glyphs : others < glyphs && double(others) >= kShortReading * length;
+        if (nearer && other.confidence >= kSureReading) reads[i] = std::move(other);
+      }
     }
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {

@@ -409,7 +409,10 @@ INSTANTIATE_TEST_SUITE_P(
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
         // Clean bubble columns read at one scale with glyphs twice ("ありがカがカとう" for
         // "ありがとう"): read again at the other scale, every one is found.
-        WebLinesCase{"BubbleColumnsWhoseGlyphsOneScaleDoubles", "bubble", {605, 621, 654}, 27, 0.05, 0.95}),
+        WebLinesCase{"BubbleColumnsWhoseGlyphsOneScaleDoubles", "bubble", {605, 621, 654}, 27, 0.05, 0.95},
+        // Clean bubble columns read without their first glyphs at both scales, the block's
+        // layout starting below them: read turned, as one line, every one is found.
+        WebLinesCase{"BubbleColumnsWhoseFirstGlyphsBothScalesDrop", "bubble", {632, 945}, 24, 0.05, 0.95}),
     [](const ::testing::TestParamInfo<WebLinesCase>& info) { return std::string(info.param.name); });
 
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
