@@ -246,12 +246,12 @@ float least_confidence(const std::vector<ReadLine>& lines, bool in_columns, bool
   return std::max(soft ? kLeastSoftConfidence : kLeastConfidence, in_columns ? kLeastShareOfSurest * surest : 0);
 }
 
-// The confidence of a reading in columns as its reading in rows must beat it: over the columns
-// sure enough to stay as text, when those are mostly CJK. Texture beside haloed columns reads as
-// columns of stray glyphs too unsure to stay, and with them in, strokes of the texture read in
-// rows as Latin letters ("HAL") won over the columns.
-float confidence_of_text_columns(const std::vector<ReadLine>& lines, bool soft) {
-  const float least = least_confidence(lines, true, soft);
+// The confidence of a reading in columns of a soft page as its reading in rows must beat it: over
+// the columns sure enough to stay as text, when those are mostly CJK. Compression's bits of the
+// texture beside haloed columns read as columns of stray glyphs too unsure to stay, and with them
+// in, strokes of the texture read in rows as Latin letters ("HAL") won over the columns.
+float confidence_of_text_columns(const std::vector<ReadLine>& lines) {
+  const float least = least_confidence(lines, true, true);
   std::vector<ReadLine> kept;
   for (const ReadLine& line : lines) {
     if (line.confidence >= least) kept.push_back(line);
@@ -564,7 +564,8 @@ struct TesseractReader::Engine {
       // as Latin read again.
       if (short_lines) recheck_as_cjk(image, across.lines), across.confidence = mean_confidence(across.lines);
       const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
-      const float columns_confidence = best.in_columns ? confidence_of_text_columns(best.lines, soft) : best.confidence;
+      const float columns_confidence =
+          best.in_columns && soft ? confidence_of_text_columns(best.lines) : best.confidence;
       if (across.confidence + lead > columns_confidence) best = std::move(across);
     }
     // After the choice of reading, which the checked lines' confidence must not sway.
