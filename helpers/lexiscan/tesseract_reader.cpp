@@ -245,6 +245,26 @@ Reading reading_of(std::vector<ReadLine> lines) {
   return {std::move(lines), confidence};
 }
 
+// The confidence a line of a region's reading must reach to be text, short of its glyphs: in
+// columns, a share of the surest column's too.
+float least_confidence(const std::vector<ReadLine>& lines, bool in_columns, bool soft) {
+  const float surest = lines.empty() ? 0 : std::ranges::max(lines, {}, &ReadLine::confidence).confidence;
+  return std::max(soft ? kLeastSoftConfidence : kLeastConfidence, in_columns ? kLeastShareOfSurest * surest : 0);
+}
+
+// The confidence of a reading in columns of a soft page as its reading in rows must beat it: over
+// the columns sure enough to stay as text, when those are mostly CJK. Compression's bits of the
+// texture beside haloed columns read as columns of stray glyphs too unsure to stay, and with them
+// in, strokes of the texture read in rows as Latin letters ("HAL") won over the columns.
+float confidence_of_text_columns(const std::vector<ReadLine>& lines) {
+  const float least = least_confidence(lines, true, true);
+  std::vector<ReadLine> kept;
+  for (const ReadLine& line : lines) {
+    if (line.confidence >= least) kept.push_back(line);
+  }
+  return mostly_cjk(kept) ? mean_confidence(kept) : mean_confidence(lines);
+}
+
 // The region with padding, within the image.
 TextRegion padded_region(Pix* image, const TextRegion& region) {
   return {std::max(0, region.left - kRegionPadding), std::max(0, region.top - kRegionPadding),
@@ -566,13 +586,14 @@ struct TesseractReader::Engine {
       // as Latin read again.
       if (short_lines) recheck_as_cjk(image, across.lines), across.confidence = mean_confidence(across.lines);
       const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
-      if (across.confidence + lead > best.confidence) best = std::move(across);
+      const float columns_confidence =
+          best.in_columns && soft ? confidence_of_text_columns(best.lines) : best.confidence;
+      if (across.confidence + lead > columns_confidence) best = std::move(across);
     }
     // After the choice of reading, which the checked lines' confidence must not sway.
     if (!best.in_columns) recheck_as_cjk(image, best.lines);
     const double thinnest = std::max(6, glyph_size / 4);
-    const float surest = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).confidence;
-    const float least = best.in_columns ? kLeastShareOfSurest * surest : 0;
+    const float least = least_confidence(best.lines, best.in_columns, soft);
     const double column_width = best.lines.empty() ? 0 : std::ranges::max(best.lines, {}, &ReadLine::confidence).box.w;
     std::erase_if(best.lines, [&](const ReadLine& line) {
       const std::size_t letters = letters_and_digits(line.text);
@@ -581,9 +602,8 @@ struct TesseractReader::Engine {
       const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
       const bool unsure =
-          !like_its_bubble &&
-          (line.confidence < std::max(soft ? kLeastSoftConfidence : kLeastConfidence, least) ||
-           (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters));
+          !like_its_bubble && (line.confidence < least || (letters_but_stray_prolonging(line.text) <= kFewLetters &&
+                                                           line.confidence < kSureFewLetters));
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
     });

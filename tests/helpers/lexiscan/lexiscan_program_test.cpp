@@ -404,6 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A haloed column found much wider than the surest one of its block, bits of hatching beside
         // its glyphs taken in: read as wide as the surest at either edge too.
         WebLinesCase{"HaloedColumnsFoundWiderThanTheirBlocks", "halo", {613, 617}, 4, 0.6, 0.5},
+        // Haloed columns beside texture that reads as columns of stray glyphs, and in rows as Latin
+        // letters ("HAL"): the columns are judged against the rows without the stray ones.
+        WebLinesCase{"HaloedColumnsBesideTextureReadAsColumns", "halo", {927, 947}, 4, 0.5, 0.5},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
