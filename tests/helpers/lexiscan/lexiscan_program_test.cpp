@@ -404,6 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A haloed column found much wider than the surest one of its block, bits of hatching beside
         // its glyphs taken in: read as wide as the surest at either edge too.
         WebLinesCase{"HaloedColumnsFoundWiderThanTheirBlocks", "halo", {613, 617}, 4, 0.6, 0.5},
+        // Haloed English lines with bits of hatching left above or below them, which the recognizer
+        // reads as letters or lets drop words ("to snow", "The riv"): read as their letters' band.
+        WebLinesCase{"HaloedLinesWithTextureAboveOrBelow", "halo", {920, 932, 942}, 3, 0.25, 1.0},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
