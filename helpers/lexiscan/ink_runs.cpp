@@ -1,6 +1,7 @@
 #include "lexiscan/ink_runs.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace pw::helpers {
 namespace {
@@ -116,6 +117,22 @@ std::vector<Span> widened_over_ink(std::vector<Span> runs, const std::vector<int
     for (int k = 0; k < reach && runs[i].end < high && inked(runs[i].end); ++k) ++runs[i].end;
   }
   return runs;
+}
+
+std::optional<Span> lone_line_core(const std::vector<int>& profile, double share) {
+  std::vector<int> counts;
+  for (const int count : profile) {
+    if (count > 0) counts.push_back(count);
+  }
+  if (counts.empty()) return std::nullopt;
+  const auto strong = counts.begin() + std::ptrdiff_t(counts.size() * 9 / 10);
+  std::ranges::nth_element(counts, strong);
+  std::vector<int> dense(profile.size(), 0);
+  for (std::size_t i = 0; i < profile.size(); ++i) dense[i] = profile[i] >= share * *strong ? 1 : 0;
+  std::vector<Span> runs = ink_runs(dense, 1);
+  std::ranges::sort(runs, std::greater{}, &Span::length);
+  if (runs.size() >= 2 && 2 * runs[1].length() >= runs[0].length()) return std::nullopt;
+  return runs.front();
 }
 
 }  // namespace pw::helpers

@@ -2,6 +2,7 @@
 // the lines of a horizontal one down its height. Pure logic over a projection profile.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace pw::helpers {
@@ -41,5 +42,11 @@ std::vector<int> without_faint_ink(std::vector<int> profile, int min_gap, double
 // The runs each widened over up to `reach` places of ink on either side, short of its
 // neighbours: the faint edges of a column's glyphs that without_faint_ink emptied.
 std::vector<Span> widened_over_ink(std::vector<Span> runs, const std::vector<int>& profile, int reach);
+
+// The one place where a line of text in rows lies among texture left around it (bits of hatching
+// beside a haloed line): the longest run of places counting at least `share` of the profile's
+// strong count (its 90th percentile over places with ink), the middle of the line's letters.
+// None when another such run is at least half as long (two lines) or no place has ink.
+std::optional<Span> lone_line_core(const std::vector<int>& profile, double share);
 
 }  // namespace pw::helpers

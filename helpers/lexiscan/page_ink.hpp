@@ -43,8 +43,8 @@ struct PageRegions {
 // are one region, so a bubble's columns (and a caption's words) come as one.
 PageRegions text_regions(Pix* copy);
 
-// The ink of one column of a region, to be read on its own. A column's span is found from ink
-// counts, so where texture beside it or between two columns sways it, its edge can cut the marks
+// The ink of one column of a region (or of the band of its one line in rows), to be read on its
+// own. A column's span is found from ink counts, so where texture beside it or between two columns sways it, its edge can cut the marks
 // of its glyphs or take in a neighbour's strokes: then each mark of the copy within the region
 // whose ink lies mostly within the column is taken whole, with its grey rim, on white, and
 // nothing else, and the crop spans the column and those marks. A column that cuts no mark is

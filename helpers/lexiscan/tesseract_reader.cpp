@@ -99,6 +99,15 @@ constexpr double kLeastTurnedGlyphs = 4;
 // How much a crop of text `text_size` pixels thick is enlarged to be read.
 double scale_for(int text_size) { return text_size < kSmallText ? 2 : 1; }
 
+// A line in rows of a soft page is found where its profile counts at least this share of its
+// strong count; its letters reach this share of that core's height above and below it. A region
+// at least this much taller than that band holds texture beside the line; a core thinner than
+// this share of the typical glyph is a streak of texture.
+constexpr double kLineCore = 0.5;
+constexpr double kLeastLineCore = 0.25;
+constexpr double kLineReach = 0.5;
+constexpr double kTallerThanBand = 1.25;
+
 // The letters of a text less its prolonged sound marks ("ー") that follow no letter (at its start,
 // after a space or another one): a level stroke of texture reads as one, a word has none there.
 std::size_t letters_but_stray_prolonging(std::string_view text) {
@@ -474,6 +483,31 @@ struct TesseractReader::Engine {
     return best;
   }
 
+  // A region of a soft page holding one line in rows with texture left above or below it (bits of
+  // hatching beside a haloed line, read as letters, or making the recognizer drop words: "to snow"
+  // for "It began to snow"), read again as the marks that lie mostly within the band of the line's
+  // letters (see column_ink and lone_line_core), on white. Empty when the region is no such one.
+  Reading read_line_band(Pix* image, const TextRegion& region, int glyph_size) {
+    const std::optional<Span> core = lone_line_core(ink_profile(image, region, false), kLineCore);
+    if (!core || core->length() < kLeastLineCore * glyph_size) return {};
+    const int reach = int(kLineReach * core->length());
+    const TextRegion band{region.left, std::max(region.top, region.top + core->begin - reach), region.right,
+                          std::min(region.bottom, region.top + core->end + reach)};
+    if (region.height() < kTallerThanBand * band.height()) return {};
+    TextRegion placed;
+    const PixPtr ink = column_ink(image, region, band, placed);
+    const PixPtr framed(ink ? pixAddBorder(ink.get(), kRegionPadding, 255) : nullptr);
+    if (!framed) return {};
+    const TextRegion inside{kRegionPadding, kRegionPadding, kRegionPadding + placed.width(),
+                            kRegionPadding + placed.height()};
+    Reading read = read_rows(framed.get(), inside);
+    for (ReadLine& line : read.lines) {
+      line.box.x += placed.left - kRegionPadding;
+      line.box.y += placed.top - kRegionPadding;
+    }
+    return read;
+  }
+
   // A column of a soft page read as the marks that are mostly its own (see column_ink), on the
   // copy and, when there is one, on the copy that keeps the specks in halos (see
   // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
@@ -582,6 +616,13 @@ struct TesseractReader::Engine {
     }
     if (!columns || !(tall || sure)) {
       Reading across = read_rows(image, region);
+      // Read as its line's band, it is kept when surer, or sure and with more letters: the words
+      // that the recognizer drops leave the rest of the line surer.
+      if (soft) {
+        Reading band = read_line_band(image, region, glyph_size);
+        const bool more = glyph_count(band.lines) > glyph_count(across.lines) && band.confidence >= kSureReading;
+        if (more || band.confidence > across.confidence) across = std::move(band);
+      }
       // Short lines either way: the rows are judged as they will be kept, bold strokes read
       // as Latin read again.
       if (short_lines) recheck_as_cjk(image, across.lines), across.confidence = mean_confidence(across.lines);

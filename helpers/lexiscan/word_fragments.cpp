@@ -26,6 +26,9 @@ constexpr double kQuoteSize = 0.6;
 constexpr double kQuoteWidth = 0.8;
 constexpr double kMarkHeight = 1.2;
 constexpr double kMarkWidth = 1.0;
+// A hyphen or full stop between two letters ("well-known", "e.g") is no taller than this share
+// of the line's typical letter height.
+constexpr double kJoiningMarkHeight = 0.35;
 
 bool is_letter(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 
@@ -128,18 +131,29 @@ std::vector<ReadSymbol> without_texture_ends(const ReadWord& word, const LineLet
   return {symbols.begin() + std::ptrdiff_t(from), symbols.begin() + std::ptrdiff_t(to)};
 }
 
+// A mark that joins letters with the size and place it has between them: an apostrophe as small
+// and high as a quote, a hyphen or full stop a short bar or dot. Bits of texture in the gap
+// between two words read as these too ("kept'his", "The-river").
+bool joining_sized(char32_t c, const BBox& box, const LineLetters& line) {
+  if (line.height <= 0) return true;
+  if (is_quote(c)) return punctuation_sized(c, box, line);
+  if (is_dash(c) || c == U'.') return box.h <= kJoiningMarkHeight * line.height;
+  return true;
+}
+
 // The symbols' text with the marks inside it that no word has there turned to word breaks: a
-// mark other than those that join letters, standing between two letters (bits of texture in
-// the gap between two words, read as "," or "‘"). Digits are left alone ("1,000", "3:30").
-std::string without_stray_marks(const std::vector<ReadSymbol>& symbols) {
+// mark other than those that join letters, or one of those of another size or place, standing
+// between two letters (bits of texture in the gap between two words, read as "," or "‘").
+// Digits are left alone ("1,000", "3:30").
+std::string without_stray_marks(const std::vector<ReadSymbol>& symbols, const LineLetters& line) {
   std::vector<std::u32string> glyphs;
   for (const ReadSymbol& symbol : symbols) glyphs.push_back(utf8_to_utf32(symbol.text));
   const auto letter_at = [&](std::size_t i) { return glyphs[i].size() == 1 && is_alphabetic(glyphs[i][0]); };
   std::u32string text;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const bool between_letters = i > 0 && i + 1 < glyphs.size() && letter_at(i - 1) && letter_at(i + 1);
-    const bool stray =
-        between_letters && glyphs[i].size() == 1 && !is_letter(glyphs[i][0]) && !joins_letters(glyphs[i][0]);
+    const bool stray = between_letters && glyphs[i].size() == 1 && !is_letter(glyphs[i][0]) &&
+                       !(joins_letters(glyphs[i][0]) && joining_sized(glyphs[i][0], symbols[i].box, line));
     if (!stray) text += glyphs[i];
     else if (!text.empty() && text.back() != U' ') text += U' ';
   }
@@ -162,7 +176,8 @@ KeptWords without_fragments(const std::vector<ReadWord>& words) {
     }
     std::string text = words[i].text;
     if (!has_cjk(text)) {
-      std::string cleaned = without_stray_marks(typical > 0 ? without_texture_ends(words[i], line) : words[i].symbols);
+      std::string cleaned =
+          without_stray_marks(typical > 0 ? without_texture_ends(words[i], line) : words[i].symbols, line);
       // Symbols that do not spell the word (a ligature) leave it as read.
       std::string spelled;
       for (const ReadSymbol& symbol : words[i].symbols) spelled += symbol.text;

@@ -75,5 +75,22 @@ TEST(WithoutFaintInk, TextureBetweenColumnsPartsThemAndTheirEdgesComeBack) {
   EXPECT_EQ(without_faint_ink(short_beside_long, 3, 0.2), short_beside_long);
 }
 
+TEST(LoneLineCore, IsTheDenseBandOfOneLineAmongTexture) {
+  // Bits of hatching above (counts of 20 to 40, one row of 45) and a blob below (counts of 30)
+  // a line whose letters count 80 to 100 in its middle rows and 15 at its ascenders.
+  std::vector<int> profile(60, 0);
+  for (int y = 0; y < 20; ++y) profile[std::size_t(y)] = 20 + y;
+  profile[10] = 45;
+  for (int y = 20; y < 25; ++y) profile[std::size_t(y)] = 15;
+  for (int y = 25; y < 40; ++y) profile[std::size_t(y)] = 80 + y % 3 * 10;
+  for (int y = 40; y < 55; ++y) profile[std::size_t(y)] = 30;
+  EXPECT_EQ(lone_line_core(profile, 0.5), (Span{25, 40}));
+  // Two lines as dense as each other: no lone line.
+  std::vector<int> two_lines = profile;
+  for (int y = 45; y < 55; ++y) two_lines[std::size_t(y)] = 90;
+  EXPECT_EQ(lone_line_core(two_lines, 0.5), std::nullopt);
+  EXPECT_EQ(lone_line_core(std::vector<int>(10, 0), 0.5), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pw::helpers

@@ -407,6 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed columns beside texture that reads as columns of stray glyphs, and in rows as Latin
         // letters ("HAL"): the columns are judged against the rows without the stray ones.
         WebLinesCase{"HaloedColumnsBesideTextureReadAsColumns", "halo", {927, 947}, 4, 0.5, 0.5},
+        // Haloed English lines with bits of hatching left above or below them, which the recognizer
+        // reads as letters or lets drop words ("to snow", "The riv"): read as their letters' band.
+        WebLinesCase{"HaloedLinesWithTextureAboveOrBelow", "halo", {920, 932, 942}, 3, 0.25, 1.0},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},

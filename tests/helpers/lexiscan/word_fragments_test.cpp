@@ -38,6 +38,10 @@ TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
       // Bits of texture in the gap between two words, read as a mark that joins them.
       {{word("we,walk", 0.6f, 30)}, "we walk"},
       {{word("‘open‘the", 0.61f, 30), word("door", 0.96f, 30)}, "‘open the door"},
+      // Or as a mark that joins letters, but of another size or place: an apostrophe reaching
+      // down among the small letters, a hyphen half as tall as a letter.
+      {{with_box(word("kept'his", 0.9f, 30), 4, BBox{0, -2, 8, 22})}, "kept his"},
+      {{with_box(word("The-river", 0.9f, 30), 3, BBox{0, 5, 12, 17})}, "The river"},
       // Texture glued to a word's ends: too large for punctuation, a quote down among the small
       // letters, or marks before the letters of a word read unsurely.
       {{with_box(word("lamp*", 0.9f, 20), 4, BBox{0, 0, 30, 18})}, "lamp"},
