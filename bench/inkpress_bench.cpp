@@ -403,31 +403,20 @@ void BM_manga_cleanup(benchmark::State& state, std::string mode, PageKind kind, 
   }
 }
 
-#define MANGA_CLEANUP(mode, set_name, set)                                                              \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_light_##set_name, #mode, PageKind::MangaLight, set)        \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_medium_##set_name, #mode, PageKind::MangaMedium, set)      \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_heavy_##set_name, #mode, PageKind::MangaHeavy, set)        \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_grounds_##set_name, #mode, PageKind::MangaGrounds, set)    \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_web_##set_name, #mode, PageKind::MangaWeb, set)            \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_zh_cn_##set_name, #mode, PageKind::ChineseSimplified, set) \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_ko_##set_name, #mode, PageKind::Korean, set)               \
-      ->Unit(benchmark::kSecond)                                                                        \
-      ->Iterations(1);                                                                                  \
-  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_scan_##set_name, #mode, PageKind::MangaScan, set)          \
-      ->Unit(benchmark::kSecond)                                                                        \
+#define MANGA_CLEANUP_ROW(mode, kind_name, kind, set_name, set)                                    \
+  BENCHMARK_CAPTURE(BM_manga_cleanup, mode##_##kind_name##_##set_name, #mode, PageKind::kind, set) \
+      ->Unit(benchmark::kSecond)                                                                   \
       ->Iterations(1)
+
+#define MANGA_CLEANUP(mode, set_name, set)                          \
+  MANGA_CLEANUP_ROW(mode, light, MangaLight, set_name, set);        \
+  MANGA_CLEANUP_ROW(mode, medium, MangaMedium, set_name, set);      \
+  MANGA_CLEANUP_ROW(mode, heavy, MangaHeavy, set_name, set);        \
+  MANGA_CLEANUP_ROW(mode, grounds, MangaGrounds, set_name, set);    \
+  MANGA_CLEANUP_ROW(mode, web, MangaWeb, set_name, set);            \
+  MANGA_CLEANUP_ROW(mode, zh_cn, ChineseSimplified, set_name, set); \
+  MANGA_CLEANUP_ROW(mode, ko, Korean, set_name, set);               \
+  MANGA_CLEANUP_ROW(mode, scan, MangaScan, set_name, set)
 
 MANGA_CLEANUP(white_fill, tuning, MangaSet::Tuning);
 MANGA_CLEANUP(text_inpaint, tuning, MangaSet::Tuning);
