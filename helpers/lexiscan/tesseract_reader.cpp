@@ -440,7 +440,8 @@ struct TesseractReader::Engine {
     return best;
   }
 
-  // A column of a soft page read as the marks that are mostly its own (see column_ink), on the
+  // A column of a soft page read as the marks that are mostly its own (see column_ink), less the
+  // strokes of texture at its ends (see clear_strokes_at_column_ends), on the
   // copy and, when there is one, on the copy that keeps the specks in halos (see
   // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
   // letters into specks as it does texture, and which of them go sways the reading either way.
@@ -449,6 +450,7 @@ struct TesseractReader::Engine {
     const auto read_on = [&](Pix* copy) {
       TextRegion placed;
       PixPtr ink = column_ink(copy, region, column, placed);
+      if (ink) clear_strokes_at_column_ends(ink.get());
       return reading_of(columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, text_size));
     };
     Reading best = read_on(image);

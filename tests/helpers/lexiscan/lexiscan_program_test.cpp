@@ -404,6 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A haloed column found much wider than the surest one of its block, bits of hatching beside
         // its glyphs taken in: read as wide as the surest at either edge too.
         WebLinesCase{"HaloedColumnsFoundWiderThanTheirBlocks", "halo", {613, 617}, 4, 0.6, 0.5},
+        // Haloed columns with a stroke of hatching, cut short by the halo, above the first glyph or
+        // below the last: read without it ("海か見える", not "ン海かが見える<").
+        WebLinesCase{"HaloedColumnsWithHatchingStrokesAtTheirEnds", "halo", {913, 939}, 4, 0.4, 0.5},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
