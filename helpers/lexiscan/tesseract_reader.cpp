@@ -505,6 +505,7 @@ struct TesseractReader::Engine {
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {
       std::string text;
+      in_column_order(reads[i].lines);
       for (const ReadLine& line : reads[i].lines) text += line.text;
       if (text.empty()) continue;
       const TextRegion& c = placed[i];
