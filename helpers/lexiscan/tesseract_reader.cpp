@@ -507,6 +507,7 @@ struct TesseractReader::Engine {
       std::string text;
       in_column_order(reads[i].lines);
       for (const ReadLine& line : reads[i].lines) text += line.text;
+      text = without_leading_stray_marks(text);
       if (text.empty()) continue;
       const TextRegion& c = placed[i];
       lines.push_back(ReadLine{std::move(text), reads[i].confidence,
