@@ -27,4 +27,13 @@ std::string upright_hangul_marks(std::string_view text) {
   return utf32_to_utf8(out);
 }
 
+std::string without_leading_stray_marks(std::string_view text) {
+  static constexpr std::u32string_view kStray = U"\u3001\u3002\uFF0C\uFF0E,.-=_'\"\u2018\u201C\u30FB<>;:";
+  const std::u32string all = utf8_to_utf32(text);
+  std::size_t start = 0;
+  while (start < all.size() && (kStray.find(all[start]) != std::u32string_view::npos || is_white_space(all[start])))
+    ++start;
+  return utf32_to_utf8(all.substr(start));
+}
+
 }  // namespace pw::helpers

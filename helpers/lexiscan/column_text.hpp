@@ -17,4 +17,9 @@ std::string column_text(const std::vector<ReadWord>& words, double word_space);
 // The text with each "-" that follows Hangul (spaces and other such marks between) as "!".
 std::string upright_hangul_marks(std::string_view text);
 
+// The text without the marks at its start that no column of text starts with: a comma, a full stop,
+// a dash, a quote or an angle read from a speck or a stroke of texture above the first glyph
+// ("、僕の番だ", "- それは"). Spaces after them go too.
+std::string without_leading_stray_marks(std::string_view text);
+
 }  // namespace pw::helpers

@@ -29,4 +29,15 @@ void add_unseen_lines(std::vector<ReadLine>& kept, const std::vector<ReadLine>& 
   }
 }
 
+void in_column_order(std::vector<ReadLine>& lines) {
+  const auto shares_width = [](const ReadLine& a, const ReadLine& b) {
+    const double shared = std::min(a.box.x + a.box.w, b.box.x + b.box.w) - std::max(a.box.x, b.box.x);
+    return 2 * shared >= std::min(a.box.w, b.box.w);
+  };
+  const bool one_column = std::ranges::all_of(lines, [&](const ReadLine& line) {
+    return std::ranges::all_of(lines, [&](const ReadLine& other) { return shares_width(line, other); });
+  });
+  if (one_column) std::ranges::stable_sort(lines, {}, [](const ReadLine& line) { return line.box.y; });
+}
+
 }  // namespace pw::helpers

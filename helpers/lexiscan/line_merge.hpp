@@ -25,4 +25,10 @@ std::size_t letters_and_digits(std::string_view text);
 // Appends the lines of `extra` that overlap no line of `kept` by more than `max_overlap`.
 void add_unseen_lines(std::vector<ReadLine>& kept, const std::vector<ReadLine>& extra, double max_overlap);
 
+// The lines of one column crop ordered top to bottom: the recognizer can give a glyph parted from
+// the rest of its column by a wide gap as a line after the rest ("の番だ" then "僕"). Lines that
+// do not all share at least half the narrower one's width (a crop that holds two columns) keep
+// their order.
+void in_column_order(std::vector<ReadLine>& lines);
+
 }  // namespace pw::helpers

@@ -6,6 +6,8 @@
 
 #include <leptonica/allheaders.h>
 
+#include "lexiscan/ink_runs.hpp"
+
 namespace pw::helpers {
 namespace {
 
@@ -59,6 +61,13 @@ constexpr double kDashLength = 0.6;
 constexpr double kDashLongest = 1.5;
 constexpr int kDashThinness = 3;
 constexpr double kDashDensity = 0.3;
+
+// A stroke of texture at a column's end is at least this share of the column's width long; marks
+// no longer than the second share are specks.
+constexpr double kColumnStroke = 0.45;
+constexpr double kColumnSpeck = 0.15;
+// A glyph's short strokes (the top of "こ", the dots of "心") fill more of their boxes than this.
+constexpr double kColumnStrokeDensity = 0.25;
 
 // Pixels of a mark's anti-aliased rim, which the threshold leaves out, kept around the marks of a
 // column read on its own.
@@ -490,6 +499,32 @@ PixPtr column_ink(Pix* copy, const TextRegion& region, const TextRegion& column,
   pixCombineMasked(white.get(), area.get(), rim.get());
   placed = {region.left + bounds.left, region.top + bounds.top, region.left + bounds.right, region.top + bounds.bottom};
   return clipped(white.get(), bounds);
+}
+
+void clear_strokes_at_column_ends(Pix* crop) {
+  PixPtr binary(pixThresholdToBinary(crop, 128));
+  if (!binary) return;
+  const int width = pixGetWidth(crop), height = pixGetHeight(crop);
+  const std::vector<Mark> marks = marks_of(binary.get());
+  std::vector<int> profile(std::size_t(height), 0);
+  for (const Mark& m : marks) {
+    for (int y = m.y; y < m.y + m.h; ++y) ++profile[std::size_t(y)];
+  }
+  const std::vector<Span> bands = ink_runs(profile, 1);
+  if (bands.size() < 3) return;
+  const int length = int(kColumnStroke * width);
+  const int speck = std::max(kLeastSpeck, int(kColumnSpeck * width));
+  for (const Span& band : {bands.front(), bands.back()}) {
+    std::vector<const Mark*> strokes;
+    const bool texture = std::ranges::all_of(marks, [&](const Mark& m) {
+      if (m.y < band.begin || m.y + m.h > band.end || m.longer() <= speck) return true;
+      strokes.push_back(&m);
+      return density(m) <= kColumnStrokeDensity && is_dotted_stroke(m, length);
+    });
+    for (const Mark* m : strokes) {
+      if (texture) paint_white(crop, m->part.get(), m->x, m->y, 1);
+    }
+  }
 }
 
 std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_column) {

@@ -51,6 +51,13 @@ PageRegions text_regions(Pix* copy);
 // taken as it lies. `placed` is set to where the crop lies on the copy; null on failure.
 PixPtr column_ink(Pix* copy, const TextRegion& region, const TextRegion& column, TextRegion& placed);
 
+// The crop of one column (see column_ink) with the strokes of texture at its ends painted white:
+// a stroke of hatching cut short by the halo lies above the first glyph or below the last, apart
+// from them, and reads as a glyph ("ン海が見える<"). A band of ink at an end, parted from the
+// rest by an empty row, is texture when each of its marks but specks is a thin straight slanted
+// stroke about half a column long or longer; a glyph's own slanted strokes join its other ones.
+void clear_strokes_at_column_ends(Pix* crop);
+
 // Ink counts of the copy's columns (vertical = true: one count per x) or rows within a region.
 std::vector<int> ink_profile(Pix* copy, const TextRegion& region, bool per_column);
 

@@ -508,7 +508,8 @@ struct TesseractReader::Engine {
     return read;
   }
 
-  // A column of a soft page read as the marks that are mostly its own (see column_ink), on the
+  // A column of a soft page read as the marks that are mostly its own (see column_ink), less the
+  // strokes of texture at its ends (see clear_strokes_at_column_ends), on the
   // copy and, when there is one, on the copy that keeps the specks in halos (see
   // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
   // letters into specks as it does texture, and which of them go sways the reading either way.
@@ -517,6 +518,7 @@ struct TesseractReader::Engine {
     const auto read_on = [&](Pix* copy) {
       TextRegion placed;
       PixPtr ink = column_ink(copy, region, column, placed);
+      if (ink) clear_strokes_at_column_ends(ink.get());
       return reading_of(
           columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, scale, turned));
     };
@@ -579,7 +581,9 @@ struct TesseractReader::Engine {
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {
       std::string text;
+      in_column_order(reads[i].lines);
       for (const ReadLine& line : reads[i].lines) text += line.text;
+      text = without_leading_stray_marks(text);
       if (text.empty()) continue;
       const TextRegion& c = placed[i];
       lines.push_back(ReadLine{std::move(text), reads[i].confidence,

@@ -410,6 +410,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed English lines with bits of hatching left above or below them, which the recognizer
         // reads as letters or lets drop words ("to snow", "The riv"): read as their letters' band.
         WebLinesCase{"HaloedLinesWithTextureAboveOrBelow", "halo", {920, 932, 942}, 3, 0.25, 1.0},
+        // Haloed columns with a stroke of hatching, cut short by the halo, above the first glyph or
+        // below the last: read without it ("海か見える", not "ン海かが見える<").
+        WebLinesCase{"HaloedColumnsWithHatchingStrokesAtTheirEnds", "halo", {913, 939}, 4, 0.4, 0.5},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},

@@ -27,6 +27,25 @@ TEST(AddUnseenLines, AddsOnlyLinesNoKeptLineCovers) {
   EXPECT_EQ(kept[2].text, "at dawn again");  // extras are only checked against the earlier pass
 }
 
+// Lines of one column come top to bottom; lines side by side (two columns in one crop) as they were.
+TEST(InColumnOrder, OrdersTheLinesOfOneColumnTopToBottomButNotColumnsSideBySide) {
+  const struct {
+    std::vector<ReadLine> lines;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{line("の番だ", 40, 60, 26, 120), line("僕", 42, 10, 24, 30)}, {"僕", "の番だ"}},
+      {{line("海が", 100, 50, 26, 60), line("見える", 60, 10, 26, 90)}, {"海が", "見える"}},
+      {{line("一", 40, 10, 26, 30)}, {"一"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ReadLine> lines = c.lines;
+    in_column_order(lines);
+    std::vector<std::string> texts;
+    for (const ReadLine& l : lines) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.expected);
+  }
+}
+
 TEST(LettersAndDigits, CountsAlphabeticAndNumericCharacters) {
   EXPECT_EQ(letters_and_digits("\\\\ |"), 0u);
   EXPECT_EQ(letters_and_digits("N"), 1u);

@@ -191,5 +191,25 @@ TEST(ColumnInk, TakesTheMarksMostlyWithinAColumnThatCutsMarksWholeAndLeavesOutTh
   }
 }
 
+// A column crop 30 px wide: two glyphs, a thin slanted stroke above the first (hatching the halo cut
+// short), the same stroke between the glyphs, and a short thick slanted stroke below the last (a
+// glyph's own, such as the top of "こ"). Only the stroke at the end goes.
+TEST(ColumnInk, StrokesOfTextureAtAColumnsEndsAreClearedButNotAGlyphsNorBetweenGlyphs) {
+  PixPtr ink(pixCreate(30, 160, 1));
+  pixRenderLine(ink.get(), 5, 16, 20, 2, 1, L_SET_PIXELS);   // above the first glyph
+  pixRasterop(ink.get(), 5, 30, 20, 20, PIX_SET, nullptr, 0, 0);
+  pixRenderLine(ink.get(), 5, 74, 20, 60, 1, L_SET_PIXELS);  // between the glyphs
+  pixRasterop(ink.get(), 5, 90, 20, 20, PIX_SET, nullptr, 0, 0);
+  pixRenderLine(ink.get(), 8, 132, 16, 124, 3, L_SET_PIXELS);  // below the last
+  const PixPtr crop(pixConvertTo8(ink.get(), 0));
+  ASSERT_TRUE(crop);
+  clear_strokes_at_column_ends(crop.get());
+  for (int y = 2; y <= 16; ++y) EXPECT_FALSE(dark_at(crop.get(), 5 + (16 - y), y)) << y;
+  EXPECT_TRUE(dark_at(crop.get(), 15, 40));
+  EXPECT_TRUE(dark_at(crop.get(), 12, 67));
+  EXPECT_TRUE(dark_at(crop.get(), 15, 100));
+  EXPECT_TRUE(dark_at(crop.get(), 12, 128));
+}
+
 }  // namespace
 }  // namespace pw::helpers
