@@ -16,11 +16,12 @@ int emptiest(const std::vector<int>& profile, int begin, int end) {
 
 // A run this much wider than a column of its block holds texture beside the column (bits of
 // hatching between two haloed columns): a strip this share of a column wide at one end, parted
-// from the glyphs by a halo, where the count falls to this share of the run's median.
+// from the glyphs by a halo, where the count falls to this share of the run's median (a place
+// little emptier is as often the gap inside a wide glyph, such as 心, and cutting there loses it).
 constexpr double kWiderThanColumn = 1.3;
 constexpr double kLeastTextureShare = 0.25;
 constexpr double kMostTextureShare = 0.5;
-constexpr double kHaloCount = 0.6;
+constexpr double kHaloCount = 0.5;
 
 // The median count over a run.
 int median_count(const std::vector<int>& profile, const Span& run) {
