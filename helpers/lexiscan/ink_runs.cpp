@@ -16,11 +16,20 @@ int emptiest(const std::vector<int>& profile, int begin, int end) {
 
 // A run this much wider than a column of its block holds texture beside the column (bits of
 // hatching between two haloed columns): a strip this share of a column wide at one end, parted
-// from the glyphs by a halo, where the count falls to this share of the run's median.
+// from the glyphs by a halo, where the count falls to this share of the run's median (a place
+// little emptier is as often the gap inside a wide glyph, such as 心, and cutting there loses it).
 constexpr double kWiderThanColumn = 1.3;
 constexpr double kLeastTextureShare = 0.25;
 constexpr double kMostTextureShare = 0.5;
-constexpr double kHaloCount = 0.6;
+constexpr double kHaloCount = 0.5;
+
+// The median count over a run.
+int median_count(const std::vector<int>& profile, const Span& run) {
+  std::vector<int> counts(profile.begin() + run.begin, profile.begin() + run.end);
+  const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
+  std::ranges::nth_element(counts, middle);
+  return *middle;
+}
 
 }  // namespace
 
@@ -71,6 +80,24 @@ std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>
   return runs;
 }
 
+std::vector<Span> split_parted_runs(std::vector<Span> runs, const std::vector<int>& profile, int wide,
+                                   double share) {
+  for (std::size_t i = 0; i < runs.size();) {
+    const Span run = runs[i];
+    const int cut = run.length() > std::max(wide, 2)
+                        ? emptiest(profile, run.begin + run.length() / 3, run.end - run.length() / 3)
+                        : -1;
+    if (cut < 0 || profile[std::size_t(cut)] >= share * std::min(median_count(profile, {run.begin, cut}),
+                                                                 median_count(profile, {cut + 1, run.end}))) {
+      ++i;
+      continue;
+    }
+    runs[i] = {run.begin, cut};
+    runs.insert(runs.begin() + std::ptrdiff_t(i) + 1, Span{cut + 1, run.end});
+  }
+  return runs;
+}
+
 std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::vector<int>& profile, int column) {
   std::vector<Span> out;
   const int least = int(kLeastTextureShare * column), most = int(kMostTextureShare * column);
@@ -82,10 +109,7 @@ std::vector<Span> cut_texture_beside_columns(std::vector<Span> runs, const std::
     const int left = emptiest(profile, run.begin + least, run.begin + most + 1);
     const int right = emptiest(profile, run.end - most - 1, run.end - least);
     const int cut = profile[std::size_t(right)] < profile[std::size_t(left)] ? right : left;
-    std::vector<int> counts(profile.begin() + run.begin, profile.begin() + run.end);
-    const auto middle = counts.begin() + std::ptrdiff_t(counts.size() / 2);
-    std::ranges::nth_element(counts, middle);
-    if (profile[std::size_t(cut)] > kHaloCount * *middle) {
+    if (profile[std::size_t(cut)] > kHaloCount * median_count(profile, run)) {
       out.push_back(run);
       continue;
     }

@@ -27,6 +27,12 @@ std::vector<Span> column_runs(const std::vector<int>& profile, int min_gap);
 // halos) come apart.
 std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>& profile, int widest);
 
+// The runs wider than `wide` cut at their emptiest place in their middle third where it counts
+// under `share` of the median count on either side, again until none is: two columns close side
+// by side (the halo between them barely wider than its specks) under the width of two. Faint
+// texture beside a column is no column and stays (see cut_texture_beside_columns).
+std::vector<Span> split_parted_runs(std::vector<Span> runs, const std::vector<int>& profile, int wide, double share);
+
 // The runs with texture beside a column cut off: a run much wider than a column of its block
 // (`column` wide) is cut where a strip at one end, under half a column wide, is parted from the
 // rest by a place much emptier than the run (the halo between the glyphs and the texture).

@@ -52,6 +52,10 @@ constexpr float kSureColumns = 0.6f;
 constexpr float kRowsLead = 0.15f;
 // A column is no wider than this many typical glyphs; a wider run of ink is two columns.
 constexpr double kWidestColumn = 1.8;
+// A run this many glyphs wide, emptied in its middle to this share of its median count, is two
+// columns close side by side.
+constexpr double kPairedColumns = 1.4;
+constexpr double kPairGap = 0.25;
 // Places of a block of columns with less ink than this share of its strong places are texture
 // left between or beside haloed columns; the faint edges of a column's glyphs, up to this many
 // pixels wide, are given back.
@@ -311,6 +315,7 @@ std::vector<TextRegion> columns_of(Pix* copy, const TextRegion& region, int glyp
   const int least_gap = std::max(3, glyph_size / 6);
   std::vector<Span> runs = split_wide_runs(column_runs(without_faint_ink(profile, least_gap, kFaintInk), least_gap),
                                            profile, int(kWidestColumn * glyph_size));
+  runs = split_parted_runs(std::move(runs), profile, int(kPairedColumns * glyph_size), kPairGap);
   int typical = typical_width(runs);
   // Short lines of glyphs set in rows line up in runs too, of widths as various as their glyphs.
   if (const int column = width_beside_widest(runs, typical); column > 0 && region.height() >= kShortColumn * column) {

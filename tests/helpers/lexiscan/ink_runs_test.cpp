@@ -40,6 +40,21 @@ TEST(SplitWideRuns, ARunWiderThanAColumnIsCutAtItsEmptiestMiddlePlace) {
   for (const Span& part : parts) EXPECT_LE(part.length(), 12);
 }
 
+TEST(SplitPartedRuns, TwoColumnsCloseSideBySideComeApartAtTheHaloBetweenThem) {
+  // Two columns 18 wide (counts of 20) parted by a halo place (count 2) in a 37-wide run.
+  std::vector<int> profile(37, 20);
+  profile[18] = 2;
+  EXPECT_EQ(split_parted_runs({{0, 37}}, profile, 30, 0.25), (std::vector<Span>{{0, 18}, {19, 37}}));
+  // No cut: a run no wider than `wide`, a dip that is no halo (a gap inside a glyph), and faint
+  // texture (counts of 4) beside a column, which the dip does not part from it as a column.
+  EXPECT_EQ(split_parted_runs({{0, 37}}, profile, 40, 0.25), (std::vector<Span>{{0, 37}}));
+  profile[18] = 8;
+  EXPECT_EQ(split_parted_runs({{0, 37}}, profile, 30, 0.25), (std::vector<Span>{{0, 37}}));
+  for (int x = 0; x < 18; ++x) profile[std::size_t(x)] = 4;
+  profile[18] = 2;
+  EXPECT_EQ(split_parted_runs({{0, 37}}, profile, 30, 0.25), (std::vector<Span>{{0, 37}}));
+}
+
 TEST(CutTextureBesideColumns, AStripPartedByAHaloIsCutOffAColumnTooWide) {
   // Columns are 22 wide. A 10-wide strip of dense hatching bits, a halo (count 2), then a 22-wide
   // column whose emptiest place (count 1) lies inside its glyphs.

@@ -398,6 +398,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Texture left beside haloed columns puts a column's found edges inside its glyphs or the
         // column beside: the glyphs are read whole, without the other's strokes.
         WebLinesCase{"HaloedColumnsWhoseFoundEdgesCutTheirGlyphs", "halo", {401, 403}, 4, 0.8, 0.5},
+        // Two haloed columns close side by side, specks of hatching in the halo between them: one run
+        // of ink under two glyphs wide, parted at the halo, and both read.
+        WebLinesCase{"HaloedColumnsCloseSideBySide", "halo", {401, 503}, 4, 0.5, 0.6},
+        // Haloed columns found wide with texture beside them, whose emptiest place near an edge is
+        // the gap inside a wide glyph (心), no halo: cut only at a halo, their glyphs are read whole.
+        WebLinesCase{"HaloedColumnsWithGapsInsideWideGlyphs", "halo", {637, 959}, 4, 0.4, 0.7},
         // Haloed columns in a serif face: compression breaks their thin strokes and sound marks into
         // specks such as it leaves of the texture beside them, and those are read as well.
         WebLinesCase{"HaloedColumnsWhoseThinStrokesCompressionBroke", "halo", {3, 21}, 4, 0.25, 0.75},
