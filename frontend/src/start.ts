@@ -4,6 +4,7 @@ import { installUi, renderApp } from "./core/app";
 import { listenForActions } from "./core/dispatch";
 import { updateFitHeight } from "./core/fit_height";
 import { refreshLibrary } from "./core/library_refresh";
+import { stopMarkClock } from "./core/mark_clock";
 import { listenTaskProgress } from "./core/progress_events";
 import type { UiRegistry } from "./core/ui_module";
 import { handleArrowKey } from "./reader/keyboard";
@@ -11,7 +12,7 @@ import { handleDialogKey } from "./core/dialog_keys";
 import { handleVisionEscape } from "./vision/vision_keys";
 import { loadSettings } from "./settings/load_settings";
 
-/** Returns a function that detaches the document and window listeners (for tests). */
+/** Returns a function that detaches the document and window listeners and stops the marks' clock (for tests). */
 export function startApp(ui: UiRegistry): () => void {
   const root = document.getElementById("app");
   if (!root) throw new Error("App root missing");
@@ -35,5 +36,6 @@ export function startApp(ui: UiRegistry): () => void {
     stopActions();
     for (const handler of keyHandlers) document.removeEventListener("keydown", handler);
     window.removeEventListener("resize", updateFitHeight);
+    stopMarkClock();
   };
 }

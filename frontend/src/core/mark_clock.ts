@@ -46,3 +46,9 @@ function stepAtNextBoundary(): void {
 export function runMarkClock(): void {
   if (stepMarks() && timer === undefined) stepAtNextBoundary();
 }
+
+/** Stops the clock: the page is going away (the marks keep the step they show). */
+export function stopMarkClock(): void {
+  clearTimeout(timer);
+  timer = undefined;
+}

@@ -220,6 +220,24 @@ describe("page queue", () => {
     expect(app.state.currentImage).toBe(imageOf("ch-1", 5));
   });
 
+  it("stops the running marks' clock when the app stops", async () => {
+    openChapter(chapterOf(["pending", "pending"]));
+    await clickAction("start");
+    await bridge.pending("process_page");
+    const chip = document.querySelector<HTMLElement>('.page-chip[data-page="0"]')!;
+    const steps = async (): Promise<Set<string>> => {
+      const seen = new Set<string>();
+      for (let i = 0; i < 6; ++i) {
+        seen.add(chip.style.getPropertyValue("--mark-step"));
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return seen;
+    };
+    expect((await steps()).size).toBeGreaterThan(1);
+    app.stop();
+    expect((await steps()).size).toBe(1);
+  });
+
   it("makes the job's chapter the open one again, with its own image", async () => {
     const chapter = chapterOf(["pending", "pending"], "job");
     openChapter(chapter);
