@@ -80,8 +80,7 @@ std::vector<Span> split_wide_runs(std::vector<Span> runs, const std::vector<int>
   return runs;
 }
 
-std::vector<Span> split_parted_runs(std::vector<Span> runs, const std::vector<int>& profile, int wide,
-                                   double share) {
+std::vector<Span> split_parted_runs(std::vector<Span> runs, const std::vector<int>& profile, int wide, double share) {
   for (std::size_t i = 0; i < runs.size();) {
     const Span run = runs[i];
     const int cut = run.length() > std::max(wide, 2)

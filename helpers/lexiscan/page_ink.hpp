@@ -43,12 +43,13 @@ struct PageRegions {
 // are one region, so a bubble's columns (and a caption's words) come as one.
 PageRegions text_regions(Pix* copy);
 
-// The ink of one column of a region (or of the band of its one line in rows), to be read on its
-// own. A column's span is found from ink counts, so where texture beside it or between two columns sways it, its edge can cut the marks
-// of its glyphs or take in a neighbour's strokes: then each mark of the copy within the region
-// whose ink lies mostly within the column is taken whole, with its grey rim, on white, and
-// nothing else, and the crop spans the column and those marks. A column that cuts no mark is
-// taken as it lies. `placed` is set to where the crop lies on the copy; null on failure.
+// The ink of one column of a region (or of the band of its one line in rows), to be read on
+// its own. A column's span is found from ink counts, so where texture beside it or between two
+// columns sways it, its edge can cut the marks of its glyphs or take in a neighbour's strokes:
+// then each mark of the copy within the region whose ink lies mostly within the column is taken
+// whole, with its grey rim, on white, and nothing else, and the crop spans the column and those
+// marks. A column that cuts no mark is taken as it lies. `placed` is set to where the crop lies
+// on the copy; null on failure.
 PixPtr column_ink(Pix* copy, const TextRegion& region, const TextRegion& column, TextRegion& placed);
 
 // The crop of one column (see column_ink) with the strokes of texture at its ends painted white:

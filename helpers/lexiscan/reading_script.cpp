@@ -57,8 +57,8 @@ bool fits_latin(const std::vector<ReadLine>& lines) { return holds_letters(lines
 bool fills_its_box(const ReadLine& line) {
   if (!mostly_cjk({line})) return holds_letters({line}, kLeastLatinLettersPerHeight);
   const std::size_t glyphs = glyphs_of(line);
-  const double along = std::max(line.box.w, line.box.h), across = std::min(line.box.w, line.box.h);
-  return glyphs > 0 && along / double(glyphs) <= kWidestCjkPitch * std::max(1.0, across);
+  const double along = std::max(line.box.w, line.box.h);
+  return glyphs > 0 && along / double(glyphs) <= kWidestCjkPitch * std::max(1.0, thickness(line));
 }
 
 void drop_thin_cjk_lines(std::vector<ReadLine>& lines) {

@@ -391,7 +391,7 @@ struct Api {
     PixPtr crop(pixClipRectangle(image, box, nullptr));
     boxDestroy(&box);
     if (alone) return read_alone(std::move(crop), cut, mode, scale, turned);
-    return read_crop(std::move(crop), cut.left, cut.top, mode, scale);
+    return read_crop(std::move(crop), cut.left, cut.top, mode, scale, turned);
   }
 
   // A crop padded with white and read.
@@ -514,9 +514,9 @@ struct TesseractReader::Engine {
   }
 
   // A column of a soft page read as the marks that are mostly its own (see column_ink), less the
-  // strokes of texture at its ends (see clear_strokes_at_column_ends), on the
-  // copy and, when there is one, on the copy that keeps the specks in halos (see
-  // recognition_copy): the surer reading is kept. Compression breaks the thin strokes of haloed
+  // strokes of texture at its ends (see clear_strokes_at_column_ends), on the copy and, when
+  // there is one, on the copy that keeps the specks in halos (see recognition_copy): the surer
+  // reading is kept. Compression breaks the thin strokes of haloed
   // letters into specks as it does texture, and which of them go sways the reading either way.
   Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column, double scale,
                            bool turned) {
@@ -540,10 +540,10 @@ struct TesseractReader::Engine {
   // texture beside and between haloed columns, which sway where a column's edges are found, and
   // a column much wider than its block's surest is read narrowed too (see kWideColumn). The
   // recognizer can drop the first glyphs of a clean column ("ってきた" for "雨が降ってきた"), or all
-  // of them, or read some twice ("ありがカがカとう" for "ありがとう"), at one scale and not at the other: a column read
-  // with too few or too many glyphs for its length is read again at the other. The first glyphs
-  // can be lost at both, by the layout of the block (its first line starts below them): such a
-  // column is read once more turned, as one line.
+  // of them, or read some twice ("ありがカがカとう" for "ありがとう"), at one scale and not at the
+  // other: a column read with too few or too many glyphs for its length is read again at the other.
+  // The first glyphs can be lost at both, by the layout of the block (its first line starts below
+  // them): such a column is read once more turned, as one line.
   Reading read_columns(Pix* image, Pix* halo_copy, const TextRegion& region, const std::vector<TextRegion>& found,
                        bool soft) {
     const auto read_column = [&](const TextRegion& column, double scale, bool turned = false) {

@@ -28,8 +28,9 @@ TEST(UprightHangulMarks, SidewaysExclamationAfterHangulOnly) {
 
 TEST(WithoutLeadingStrayMarks, DropsMarksNoColumnStartsWithButKeepsOthers) {
   const std::pair<const char*, const char*> cases[] = {
-      {"、僕の番だ", "僕の番だ"},   {"- それは本当か", "それは本当か"}, {">; 今は無理だ", "今は無理だ"},
-      {"“約束した", "約束した"},    {"…そうか", "…そうか"},             {"「待って」", "「待って」"},
+      {"、僕の番だ", "僕の番だ"},       {"- それは本当か", "それは本当か"},
+      {">; 今は無理だ", "今は無理だ"},  {"“約束した", "約束した"},
+      {"…そうか", "…そうか"},           {"「待って」", "「待って」"},
       {"海が見える。", "海が見える。"}, {"、。", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(without_leading_stray_marks(text), expected) << text;

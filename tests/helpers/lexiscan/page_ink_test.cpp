@@ -196,7 +196,7 @@ TEST(ColumnInk, TakesTheMarksMostlyWithinAColumnThatCutsMarksWholeAndLeavesOutTh
 // glyph's own, such as the top of "こ"). Only the stroke at the end goes.
 TEST(ColumnInk, StrokesOfTextureAtAColumnsEndsAreClearedButNotAGlyphsNorBetweenGlyphs) {
   PixPtr ink(pixCreate(30, 160, 1));
-  pixRenderLine(ink.get(), 5, 16, 20, 2, 1, L_SET_PIXELS);   // above the first glyph
+  pixRenderLine(ink.get(), 5, 16, 20, 2, 1, L_SET_PIXELS);  // above the first glyph
   pixRasterop(ink.get(), 5, 30, 20, 20, PIX_SET, nullptr, 0, 0);
   pixRenderLine(ink.get(), 5, 74, 20, 60, 1, L_SET_PIXELS);  // between the glyphs
   pixRasterop(ink.get(), 5, 90, 20, 20, PIX_SET, nullptr, 0, 0);
