@@ -44,6 +44,10 @@ constexpr double kSpeckOfTexture = 1.6;
 // Specks further than this (pixels) from the texture painted out lie in a halo: bits of the
 // thin strokes and marks of a haloed letter, which compression breaks off it too.
 constexpr int kSpeckInHalo = 3;
+// A screentone dot within this many pixels of a letter's mark, and further than kSpeckInHalo from
+// the rest of the texture, lies in the letter's halo: a voicing mark or a stroke's end that
+// compression left as small as a dot.
+constexpr int kDotOfLetter = 2;
 // On a soft page, hatching laid over screentone: a straight slanted band with dots stuck on,
 // most of its ink within this many pixels of its box's diagonal, at most this much ink per
 // pixel of its length, and at least this many screentone dots long.
@@ -292,6 +296,31 @@ void clear_specks_beside(Pix* gray, const std::vector<Mark>& marks, const std::v
   }
 }
 
+// The screentone dots that lie in a letter's halo (see kDotOfLetter) given back to `halo`, with
+// their rim, from the page's grey `original`: the dots of "だ", "ぞ" or "で" are as small as the
+// screentone's, and the tone rule takes them with it.
+void restore_dots_in_halos(Pix* halo, Pix* original, const std::vector<Mark>& marks, const std::vector<bool>& tone,
+                           const std::vector<bool>& painted, Pix* cleared, int speck) {
+  PixPtr letters(pixCreateTemplate(cleared));
+  if (!letters) return;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& m = marks[i];
+    if (!painted[i] && m.longer() > speck) pixRasterop(letters.get(), m.x, m.y, m.w, m.h, PIX_PAINT, m.part.get(), 0, 0);
+  }
+  const PixPtr near(pixDilateBrick(nullptr, letters.get(), 2 * kDotOfLetter + 1, 2 * kDotOfLetter + 1));
+  if (!near) return;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& m = marks[i];
+    if (!tone[i] || share_on(m, near.get()) == 0 || !stands_alone(cleared, m, kSpeckInHalo)) continue;
+    const PixPtr grey = clipped(original, m.x - 1, m.y - 1, m.w + 2, m.h + 2);
+    const PixPtr framed(pixAddBorder(m.part.get(), 1, 0));
+    const PixPtr rim(framed ? pixDilateBrick(nullptr, framed.get(), 3, 3) : nullptr);
+    if (grey && rim && pixGetWidth(grey.get()) == pixGetWidth(rim.get()) &&
+        pixGetHeight(grey.get()) == pixGetHeight(rim.get()))
+      pixCombineMaskedGeneral(halo, grey.get(), rim.get(), m.x - 1, m.y - 1);
+  }
+}
+
 // A stroke of hatching that crossed screentone, as a soft page keeps it: a straight band at least
 // `length` long with the dots it crossed stuck on, leaning by at least kHatchLean once its
 // thickness is taken off its box (an upright or level stroke of a glyph is as thick as its box).
@@ -388,7 +417,10 @@ PixPtr recognition_copy(Pix* image, bool soft, PixPtr* halo_copy) {
   if (soft) {
     const int speck = int(kSpeckOfTexture * tiny);
     clear_specks_beside(gray.get(), marks, painted, cleared.get(), speck, brick);
-    if (halo_specks) clear_specks_beside(halo_specks.get(), marks, painted, cleared.get(), speck, kSpeckInHalo);
+    if (halo_specks) {
+      restore_dots_in_halos(halo_specks.get(), original.get(), marks, tone, painted, cleared.get(), speck);
+      clear_specks_beside(halo_specks.get(), marks, painted, cleared.get(), speck, kSpeckInHalo);
+    }
     const std::vector<bool> before = painted;
     clear_dotted_strokes_beside(gray.get(), marks, painted, cleared.get(), kDottedStrokeDots * tiny, brick);
     for (std::size_t i = 0; halo_specks && i < marks.size(); ++i) {

@@ -86,16 +86,22 @@ TEST(RecognitionCopy, OnASoftPageADottedStrokeCloseBesideTextureIsTextureButNotI
   }
 }
 
-// A 400 x 400 page of screentone dots with a 60 x 60 halo left white in its middle, and in the
-// halo two bits of a thin level stroke (8 x 3 px), as compression leaves of a letter: one parted
-// from the dots by one white pixel, one by five.
-TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideTexture) {
+// A 400 x 400 page of screentone dots (3 x 3 px) with a 60 x 60 halo left white in its middle.
+PixPtr dots_around_a_halo() {
   PixPtr ink(pixCreate(400, 400, 1));
   for (int y = 0; y < 400; y += 7) {
     for (int x = 0; x < 400; x += 7) {
       if (x < 170 || x >= 230 || y < 170 || y >= 230) pixRasterop(ink.get(), x, y, 3, 3, PIX_SET, nullptr, 0, 0);
     }
   }
+  return ink;
+}
+
+// Screentone around a halo (see dots_around_a_halo), and in the halo two bits of a thin level
+// stroke (8 x 3 px), as compression leaves of a letter: one parted from the dots by one white
+// pixel, one by five.
+TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideTexture) {
+  PixPtr ink = dots_around_a_halo();
   pixRasterop(ink.get(), 210, 172, 8, 3, PIX_SET, nullptr, 0, 0);  // one pixel below the dots
   pixRasterop(ink.get(), 190, 176, 8, 3, PIX_SET, nullptr, 0, 0);  // five pixels below them
   const PixPtr page(pixConvertTo8(ink.get(), 0));
@@ -110,6 +116,30 @@ TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideT
   }
   EXPECT_FALSE(dark_at(copy.get(), 193, 177));
   EXPECT_TRUE(dark_at(halo_copy.get(), 193, 177));
+}
+
+// Screentone around a halo (see dots_around_a_halo) holding a letter (a ring 16 px across) with
+// a dot of the screentone's size one pixel beside it, as compression leaves the voicing mark of
+// "だ", and a like dot alone in the halo.
+TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsADotBesideALetterButNotOneAloneInTheHalo) {
+  PixPtr ink = dots_around_a_halo();
+  pixRasterop(ink.get(), 180, 195, 16, 16, PIX_SET, nullptr, 0, 0);
+  pixRasterop(ink.get(), 183, 198, 10, 10, PIX_CLR, nullptr, 0, 0);
+  pixRasterop(ink.get(), 197, 195, 3, 3, PIX_SET, nullptr, 0, 0);
+  pixRasterop(ink.get(), 214, 214, 3, 3, PIX_SET, nullptr, 0, 0);
+  const PixPtr page(pixConvertTo8(ink.get(), 0));
+  ASSERT_TRUE(page);
+  PixPtr halo_copy;
+  const PixPtr copy = recognition_copy(page.get(), true, &halo_copy);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(halo_copy);
+  for (Pix* cleaned : {copy.get(), halo_copy.get()}) {
+    EXPECT_FALSE(dark_at(cleaned, 21, 21));    // the dots are painted out
+    EXPECT_TRUE(dark_at(cleaned, 181, 200));   // the letter stays
+    EXPECT_FALSE(dark_at(cleaned, 215, 215));  // and the dot alone goes
+  }
+  EXPECT_FALSE(dark_at(copy.get(), 198, 196));
+  EXPECT_TRUE(dark_at(halo_copy.get(), 198, 196));
 }
 
 // A black box holding two columns of white glyphs (16 px squares) parted by dark gaps of 5 px, as
