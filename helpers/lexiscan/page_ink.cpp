@@ -116,10 +116,16 @@ PixPtr clipped(Pix* image, const TextRegion& r) { return clipped(image, r.left, 
 // The share of a mark's box that its ink covers.
 double density(const Mark& mark) { return double(ink_of(mark.part.get())) / (double(mark.w) * mark.h); }
 
+// The mask grown by `grow` pixels on every side, its box as much larger.
+PixPtr grown(Pix* mask, int grow) {
+  PixPtr framed(pixAddBorder(mask, grow, 0));
+  if (!framed || grow == 0) return framed;
+  return PixPtr(pixDilateBrick(nullptr, framed.get(), 2 * grow + 1, 2 * grow + 1));
+}
+
 // Paints the mask (placed at x, y), grown by `grow` pixels, white on the grey copy.
 void paint_white(Pix* gray, Pix* mask, int x, int y, int grow) {
-  PixPtr framed(pixAddBorder(mask, grow, 0));
-  PixPtr rim(grow > 0 ? pixDilateBrick(nullptr, framed.get(), 2 * grow + 1, 2 * grow + 1) : pixClone(framed.get()));
+  PixPtr rim = grown(mask, grow);
   pixPaintThroughMask(gray, rim.get(), x - grow, y - grow, 255);
 }
 
@@ -313,8 +319,7 @@ void restore_dots_in_halos(Pix* halo, Pix* original, const std::vector<Mark>& ma
     const Mark& m = marks[i];
     if (!tone[i] || share_on(m, near.get()) == 0 || !stands_alone(cleared, m, kSpeckInHalo)) continue;
     const PixPtr grey = clipped(original, m.x - 1, m.y - 1, m.w + 2, m.h + 2);
-    const PixPtr framed(pixAddBorder(m.part.get(), 1, 0));
-    const PixPtr rim(framed ? pixDilateBrick(nullptr, framed.get(), 3, 3) : nullptr);
+    const PixPtr rim = grown(m.part.get(), 1);
     if (grey && rim && pixGetWidth(grey.get()) == pixGetWidth(rim.get()) &&
         pixGetHeight(grey.get()) == pixGetHeight(rim.get()))
       pixCombineMaskedGeneral(halo, grey.get(), rim.get(), m.x - 1, m.y - 1);
