@@ -419,6 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed columns with a stroke of hatching, cut short by the halo, above the first glyph or
         // below the last: read without it ("海か見える", not "ン海かが見える<").
         WebLinesCase{"HaloedColumnsWithHatchingStrokesAtTheirEnds", "halo", {913, 939}, 4, 0.4, 0.5},
+        // Haloed columns whose glyphs one reading gets wrong by a speck more or less ("もいえ人和いかな"
+        // for "もう遅いかな"): read several ways, the reading the others agree with most is kept.
+        WebLinesCase{"HaloedColumnsWhoseGlyphsOneReadingGetsWrong", "halo", {917, 933, 935}, 6, 0.2, 1.0},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
