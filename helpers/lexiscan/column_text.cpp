@@ -1,7 +1,6 @@
 #include "lexiscan/column_text.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include "core/text.hpp"
 #include "lexiscan/cjk_spacing.hpp"
@@ -40,23 +39,12 @@ std::string without_leading_stray_marks(std::string_view text) {
 }
 
 std::size_t glyph_edits(std::string_view a, std::string_view b) {
-  std::u32string x, y;
-  for (const char32_t c : utf8_to_utf32(a))
-    if (!is_white_space(c)) x += c;
-  for (const char32_t c : utf8_to_utf32(b))
-    if (!is_white_space(c)) y += c;
-  std::vector<std::size_t> row(y.size() + 1);
-  std::iota(row.begin(), row.end(), std::size_t{0});
-  for (std::size_t i = 1; i <= x.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= y.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row.back();
+  const auto glyphs = [](std::string_view text) {
+    std::u32string out = utf8_to_utf32(text);
+    std::erase_if(out, is_white_space);
+    return out;
+  };
+  return edit_distance(glyphs(a), glyphs(b));
 }
 
 std::size_t agreed_reading(const std::vector<std::string>& texts, const std::vector<double>& weights) {
