@@ -1,5 +1,7 @@
 #include "lexiscan/column_text.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
 #include "lexiscan/cjk_spacing.hpp"
 
@@ -34,6 +36,28 @@ std::string without_leading_stray_marks(std::string_view text) {
   while (start < all.size() && (kStray.find(all[start]) != std::u32string_view::npos || is_white_space(all[start])))
     ++start;
   return utf32_to_utf8(all.substr(start));
+}
+
+std::size_t glyph_edits(std::string_view a, std::string_view b) {
+  const auto glyphs = [](std::string_view text) {
+    std::u32string out = utf8_to_utf32(text);
+    std::erase_if(out, is_white_space);
+    return out;
+  };
+  return edit_distance(glyphs(a), glyphs(b));
+}
+
+std::size_t agreed_reading(const std::vector<std::string>& texts, const std::vector<double>& weights) {
+  std::size_t best = 0;
+  double least = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    double sum = 0;
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      if (j != i) sum += weights[j] * double(glyph_edits(texts[i], texts[j]));
+    }
+    if (i == 0 || sum < least) best = i, least = sum;
+  }
+  return best;
 }
 
 }  // namespace pw::helpers

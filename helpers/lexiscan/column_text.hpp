@@ -22,4 +22,14 @@ std::string upright_hangul_marks(std::string_view text);
 // ("、僕の番だ", "- それは"). Spaces after them go too.
 std::string without_leading_stray_marks(std::string_view text);
 
+// The number of glyphs to put in, take out or change to turn one text into the other, spaces left
+// out of both.
+std::size_t glyph_edits(std::string_view a, std::string_view b);
+
+// Of several readings of one column, the one the others agree with most: whose glyph edits to
+// them, each weighted by that reading's weight, sum least; of equals, the first. One reading
+// comes out wrong by a speck more or less in one glyph, and others in other glyphs, so the
+// reading nearest them all is most often right. Empty readings count as readings; 0 for none.
+std::size_t agreed_reading(const std::vector<std::string>& texts, const std::vector<double>& weights);
+
 }  // namespace pw::helpers

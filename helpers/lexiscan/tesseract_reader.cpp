@@ -96,6 +96,11 @@ constexpr int kSmallText = 32;
 constexpr double kShortReading = 0.75;
 constexpr double kLongReading = 1.3;
 constexpr float kSureReading = 0.8f;
+// A haloed column (see read_soft_column) is read at each of these scales, and with grey up to this
+// level taken as ink: compression leaves thin strokes and sound marks faint, and which of them the
+// recognizer keeps sways the glyph.
+constexpr double kHaloedScales[] = {1, 2, 3};
+constexpr int kBoldInk = 190;
 // Only a column this many glyphs long is read turned (see read_columns): a short one read as
 // one line can come apart into glyphs read as lines of their own.
 constexpr double kLeastTurnedGlyphs = 4;
@@ -251,11 +256,27 @@ struct Reading {
   std::vector<ReadLine> lines;
   float confidence = 0;
   bool in_columns = false;
+  bool every_scale = false;  // a column's reading chosen among readings at each scale
 };
 
 Reading reading_of(std::vector<ReadLine> lines) {
   const float confidence = mean_confidence(lines);
   return {std::move(lines), confidence};
+}
+
+// The text of a reading of one column crop: its lines top to bottom, without the stray marks at
+// its start.
+std::string column_reading_text(std::vector<ReadLine>& lines) {
+  std::string text;
+  in_column_order(lines);
+  for (const ReadLine& line : lines) text += line.text;
+  return without_leading_stray_marks(text);
+}
+
+// The crop read with grey up to kBoldInk as ink, on white.
+PixPtr bold_ink(Pix* crop) {
+  const PixPtr binary(crop ? pixThresholdToBinary(crop, kBoldInk) : nullptr);
+  return PixPtr(binary ? pixConvertTo8(binary.get(), 0) : nullptr);
 }
 
 // The confidence a line of a region's reading must reach to be text, short of its glyphs: in
@@ -515,24 +536,54 @@ struct TesseractReader::Engine {
 
   // A column of a soft page read as the marks that are mostly its own (see column_ink), less the
   // strokes of texture at its ends (see clear_strokes_at_column_ends), on the copy and, when
-  // there is one, on the copy that keeps the specks in halos (see recognition_copy): the surer
-  // reading is kept. Compression breaks the thin strokes of haloed
-  // letters into specks as it does texture, and which of them go sways the reading either way.
+  // there is one and it differs there, on the copy that keeps the specks in halos (see
+  // recognition_copy). Compression breaks the thin strokes of haloed letters into specks as it
+  // does texture, and which of them go sways the reading either way, a glyph at a time: such a
+  // haloed column is read on both copies at each scale, as it is and in bold (see kBoldInk), and
+  // the reading the others agree with most is kept (see agreed_reading), each weighing as the
+  // square of its confidence. It is as sure as the surer reading of the two copies at `scale`,
+  // which the choice of readings of the region weighs. Read `turned`, the surer of the two is kept.
   Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column, double scale,
                            bool turned) {
-    const auto read_on = [&](Pix* copy) {
-      TextRegion placed;
+    const auto ink_on = [&](Pix* copy, TextRegion& placed) {
       PixPtr ink = column_ink(copy, region, column, placed);
       if (ink) clear_strokes_at_column_ends(ink.get());
-      return reading_of(
-          columns->read_alone(std::move(ink), placed, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, scale, turned));
+      return ink;
     };
-    Reading best = read_on(image);
-    if (halo_copy) {
-      Reading other = read_on(halo_copy);
-      if (other.confidence > best.confidence) best = std::move(other);
+    const auto read = [&](Pix* ink, const TextRegion& placed, double at) {
+      return reading_of(columns->read_alone(PixPtr(ink ? pixClone(ink) : nullptr), placed,
+                                            tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, at, turned));
+    };
+    TextRegion placed, halo_placed;
+    const PixPtr ink = ink_on(image, placed);
+    const PixPtr halo_ink = halo_copy ? ink_on(halo_copy, halo_placed) : nullptr;
+    Reading best = read(ink.get(), placed, scale);
+    l_int32 same = 1;
+    if (ink && halo_ink) pixEqual(ink.get(), halo_ink.get(), &same);
+    if (same) return best;
+    Reading other = read(halo_ink.get(), halo_placed, scale);
+    const float surer = std::max(best.confidence, other.confidence);
+    if (turned) return other.confidence > best.confidence ? other : best;
+    std::vector<Reading> reads;
+    reads.push_back(std::move(best));
+    reads.push_back(std::move(other));
+    for (const auto& [crop, at] : {std::pair{ink.get(), placed}, std::pair{halo_ink.get(), halo_placed}}) {
+      const PixPtr bold = bold_ink(crop);
+      for (const double each : kHaloedScales) {
+        if (each != scale) reads.push_back(read(crop, at, each));
+        reads.push_back(read(bold.get(), at, each));
+      }
     }
-    return best;
+    std::vector<std::string> texts;
+    std::vector<double> weights;
+    for (Reading& r : reads) {
+      texts.push_back(column_reading_text(r.lines));
+      weights.push_back(double(r.confidence) * r.confidence);
+    }
+    Reading agreed = std::move(reads[agreed_reading(texts, weights)]);
+    agreed.confidence = surer;
+    agreed.every_scale = true;
+    return agreed;
   }
 
   // One line per column, right to left, each read top to bottom on its own; on a soft page, as
@@ -576,6 +627,7 @@ struct TesseractReader::Engine {
         const bool short_reading = double(glyphs) < kShortReading * length;
         if (!short_reading && double(glyphs) <= kLongReading * length) break;
         if (turned && length < kLeastTurnedGlyphs) break;
+        if (!turned && reads[i].every_scale) continue;
         Reading other = turned ? read_column(c, first, true) : read_column(c, first == 1 ? 2 : 1);
         const std::size_t others = glyph_count(other.lines);
         const bool nearer =
@@ -585,10 +637,7 @@ struct TesseractReader::Engine {
     }
     std::vector<ReadLine> lines;
     for (std::size_t i = 0; i < found.size(); ++i) {
-      std::string text;
-      in_column_order(reads[i].lines);
-      for (const ReadLine& line : reads[i].lines) text += line.text;
-      text = without_leading_stray_marks(text);
+      std::string text = column_reading_text(reads[i].lines);
       if (text.empty()) continue;
       const TextRegion& c = placed[i];
       lines.push_back(ReadLine{std::move(text), reads[i].confidence,

@@ -44,6 +44,10 @@ bool is_numeric(char32_t c);
 // Number of Unicode scalar values in valid UTF-8.
 std::size_t code_point_count(std::string_view text);
 
+// Levenshtein distance over Unicode scalar values: the insertions, deletions and substitutions
+// that turn one text into the other.
+std::size_t edit_distance(std::u32string_view a, std::u32string_view b);
+
 // The text up to the end of its `max_characters`-th user-perceived character (grapheme
 // cluster), so a cut never splits a letter from its marks; only the start of a long text is
 // looked at. Valid UTF-8 in.

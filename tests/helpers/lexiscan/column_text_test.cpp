@@ -36,5 +36,25 @@ TEST(WithoutLeadingStrayMarks, DropsMarksNoColumnStartsWithButKeepsOthers) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(without_leading_stray_marks(text), expected) << text;
 }
 
+TEST(GlyphEdits, CountsGlyphsNotBytesAndIgnoresSpaces) {
+  EXPECT_EQ(glyph_edits("大丈夫だよ", "大丈夫たよ"), 1u);
+  EXPECT_EQ(glyph_edits("もう遅いかな", "もいえ人和いかな"), 4u);
+  EXPECT_EQ(glyph_edits("빨리 도망", "빨리도망"), 0u);
+  EXPECT_EQ(glyph_edits("", "海が"), 2u);
+}
+
+TEST(AgreedReading, KeepsTheReadingNearestTheOthersByWeight) {
+  // Each reading of a haloed column is wrong in another glyph; the right one is nearest them all,
+  // though not the surest.
+  EXPECT_EQ(agreed_reading({"人文夫だよ", "大丈夫だよ", "大丈夫たよ", "大丈天だよ"}, {0.9, 0.6, 0.7, 0.5}), 1u);
+  // Weights count: a sure reading outweighs two unsure ones unlike it.
+  EXPECT_EQ(agreed_reading({"海か見える", "泥か見区", "海が見える"}, {0.1, 0.1, 0.9}), 2u);
+  EXPECT_EQ(agreed_reading({"海か見える", "泥か見区", "海が見える"}, {0.9, 0.9, 0.1}), 0u);
+  // Of equals the first; an empty reading is one reading among the others.
+  EXPECT_EQ(agreed_reading({"だよ", "たよ"}, {1, 1}), 0u);
+  EXPECT_EQ(agreed_reading({"", "空を見て", "空を見て"}, {1, 1, 1}), 1u);
+  EXPECT_EQ(agreed_reading({}, {}), 0u);
+}
+
 }  // namespace
 }  // namespace pw::helpers

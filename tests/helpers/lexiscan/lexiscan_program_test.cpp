@@ -422,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed columns whose voicing marks and stroke ends compression left as small as the
         // screentone's dots beside them ("すござご、妃た" for "すごい力だ"): read with them.
         WebLinesCase{"HaloedColumnsWithMarksAsSmallAsTheDots", "halo", {645, 915}, 4, 0.3, 0.75},
+        // Haloed columns whose glyphs one reading gets wrong by a speck more or less ("もいえ人和いかな"
+        // for "もう遅いかな"): read several ways, the reading the others agree with most is kept.
+        WebLinesCase{"HaloedColumnsWhoseGlyphsOneReadingGetsWrong", "halo", {917, 933, 935}, 6, 0.2, 1.0},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
