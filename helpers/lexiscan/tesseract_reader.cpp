@@ -299,6 +299,24 @@ float confidence_of_text_columns(const std::vector<ReadLine>& lines) {
   return mostly_cjk(kept) ? mean_confidence(kept) : mean_confidence(lines);
 }
 
+// A line of a region's reading that the recognizer is too unsure of to be text (see read_region):
+// under the region's bar (see least_confidence), or of one or two letters and not sure of them.
+bool unsure_line(const ReadLine& line, float least) {
+  return line.confidence < least ||
+         (letters_but_stray_prolonging(line.text) <= kFewLetters && line.confidence < kSureFewLetters);
+}
+
+// The letters of the lines of a reading that stay as text, each weighted by its line's confidence.
+double letters_kept(const std::vector<ReadLine>& lines, bool in_columns, bool soft) {
+  const float least = least_confidence(lines, in_columns, soft);
+  double weight = 0;
+  for (const ReadLine& line : lines) {
+    if (!unsure_line(line, least) && fills_its_box(line))
+      weight += line.confidence * double(letters_and_digits(line.text));
+  }
+  return weight;
+}
+
 // The region with padding, within the image.
 TextRegion padded_region(Pix* image, const TextRegion& region) {
   return {std::max(0, region.left - kRegionPadding), std::max(0, region.top - kRegionPadding),
@@ -687,7 +705,12 @@ struct TesseractReader::Engine {
       const float lead = mostly_cjk(across.lines) ? rows_lead : 0;
       const float columns_confidence =
           best.in_columns && soft ? confidence_of_text_columns(best.lines) : best.confidence;
-      if (across.confidence + lead > columns_confidence) best = std::move(across);
+      // On a soft page the rows must also keep as much text as the columns: a few strokes of the
+      // texture beside haloed columns read surely as a glyph or Latin letters ("わ", "HAL"), the rest
+      // of the rows dropped as unsure, would win over columns read less surely but mostly kept.
+      const bool columns_keep_more = best.in_columns && soft &&
+                                     letters_kept(best.lines, true, soft) > letters_kept(across.lines, false, soft);
+      if (across.confidence + lead > columns_confidence && !columns_keep_more) best = std::move(across);
     }
     // After the choice of reading, which the checked lines' confidence must not sway.
     if (!best.in_columns) recheck_as_cjk(image, best.lines);
@@ -700,9 +723,7 @@ struct TesseractReader::Engine {
       // is text however unsure the recognizer is of its glyphs.
       const bool like_its_bubble = sure && letters >= kLeastColumnGlyphs && mostly_cjk({line}) &&
                                    std::abs(line.box.w - column_width) <= kColumnWidthSpread * column_width;
-      const bool unsure =
-          !like_its_bubble && (line.confidence < least || (letters_but_stray_prolonging(line.text) <= kFewLetters &&
-                                                           line.confidence < kSureFewLetters));
+      const bool unsure = !like_its_bubble && unsure_line(line, least);
       return ((unsure || !fills_its_box(line)) && !all_text) || letters == 0 ||
              std::min(line.box.w, line.box.h) < thinnest;
     });

@@ -413,6 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed columns beside texture that reads as columns of stray glyphs, and in rows as Latin
         // letters ("HAL"): the columns are judged against the rows without the stray ones.
         WebLinesCase{"HaloedColumnsBesideTextureReadAsColumns", "halo", {927, 947}, 4, 0.5, 0.5},
+        // Haloed columns on texture whose strokes read surely in rows as a glyph or Latin letters
+        // ("HAL"), the rest of the rows too unsure to stay: the columns, read less surely, keep more
+        // text and win.
+        WebLinesCase{"HaloedColumnsWhoseTextureReadsSurelyInRows", "halo", {621, 903}, 4, 0.8, 0.25},
         // Haloed English lines with bits of hatching left above or below them, which the recognizer
         // reads as letters or lets drop words ("to snow", "The riv"): read as their letters' band.
         WebLinesCase{"HaloedLinesWithTextureAboveOrBelow", "halo", {920, 932, 942}, 3, 0.25, 1.0},
