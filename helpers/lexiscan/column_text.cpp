@@ -38,6 +38,30 @@ std::string without_leading_stray_marks(std::string_view text) {
   return utf32_to_utf8(all.substr(start));
 }
 
+namespace {
+
+// A Chinese, Japanese or Korean letter; not one of their punctuation marks.
+bool is_cjk_letter(char32_t c) {
+  const bool punctuation = (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF65);
+  return (is_unspaced_cjk(c) && !punctuation) || is_hangul(c);
+}
+
+}  // namespace
+
+std::string without_trailing_stray_marks(std::string_view text) {
+  static constexpr std::size_t kMostStrayMarks = 3;
+  const auto stray = [](char32_t c) {
+    return c < 0x80 && std::u32string_view(U"!?.)]").find(c) == std::u32string_view::npos;
+  };
+  const std::u32string all = utf8_to_utf32(text);
+  std::size_t end = all.size();
+  std::size_t marks = 0;
+  while (end > 0 && stray(all[end - 1])) marks += !is_white_space(all[--end]);
+  const bool after_glyph = end > 0 && is_cjk_letter(all[end - 1]);
+  if (!after_glyph || marks == 0 || marks > kMostStrayMarks) return std::string(text);
+  return utf32_to_utf8(all.substr(0, end));
+}
+
 std::size_t glyph_edits(std::string_view a, std::string_view b) {
   const auto glyphs = [](std::string_view text) {
     std::u32string out = utf8_to_utf32(text);

@@ -22,6 +22,12 @@ std::string upright_hangul_marks(std::string_view text);
 // ("、僕の番だ", "- それは"). Spaces after them go too.
 std::string without_leading_stray_marks(std::string_view text);
 
+// The text without a short run of ASCII letters, digits and marks at its end that follows a Chinese,
+// Japanese or Korean glyph: texture below a column's last glyph read as Latin ("聞こえる7 rr",
+// "呼んでいるmm"). "!", "?", "." and closing brackets stay, and so does a longer run (an English
+// phrase set after the glyph).
+std::string without_trailing_stray_marks(std::string_view text);
+
 // The number of glyphs to put in, take out or change to turn one text into the other, spaces left
 // out of both.
 std::size_t glyph_edits(std::string_view a, std::string_view b);

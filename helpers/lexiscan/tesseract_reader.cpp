@@ -708,8 +708,8 @@ struct TesseractReader::Engine {
       // On a soft page the rows must also keep as much text as the columns: a few strokes of the
       // texture beside haloed columns read surely as a glyph or Latin letters ("わ", "HAL"), the rest
       // of the rows dropped as unsure, would win over columns read less surely but mostly kept.
-      const bool columns_keep_more = best.in_columns && soft &&
-                                     letters_kept(best.lines, true, soft) > letters_kept(across.lines, false, soft);
+      const bool columns_keep_more =
+          best.in_columns && soft && letters_kept(best.lines, true, soft) > letters_kept(across.lines, false, soft);
       if (across.confidence + lead > columns_confidence && !columns_keep_more) best = std::move(across);
     }
     // After the choice of reading, which the checked lines' confidence must not sway.
@@ -849,6 +849,11 @@ Result<std::vector<Observation>> TesseractReader::read(Pix* image, const ReadSet
   }
   add_unseen_lines(lines, engine_->read_leftovers(copy.get(), lines), 0.5);
   drop_thin_cjk_lines(lines);
+  // Only once the lines are chosen: the Latin read from texture below a column is what tells a
+  // column of texture from text.
+  for (ReadLine& line : lines) {
+    if (line.box.h > line.box.w) line.text = without_trailing_stray_marks(line.text);
+  }
 
   const double w = pixGetWidth(image), h = pixGetHeight(image);
   std::vector<Observation> observations;

@@ -36,6 +36,22 @@ TEST(WithoutLeadingStrayMarks, DropsMarksNoColumnStartsWithButKeepsOthers) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(without_leading_stray_marks(text), expected) << text;
 }
 
+TEST(WithoutTrailingStrayMarks, DropsAShortLatinRunAfterAGlyphButKeepsMarksAndPhrases) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"声か聞こえる7 rr", "声か聞こえる"},
+      {"信しられなご=w", "信しられなご"},
+      {"帰ろう*", "帰ろう"},
+      {"何が起きたの,", "何が起きたの"},
+      {"本当か!?", "本当か!?"},
+      {"そうか...", "そうか..."},
+      {"빨리 도망쳐 ~", "빨리 도망쳐"},
+      {"ジン The bell rang", "ジン The bell rang"},
+      {"It began", "It began"},
+      {"海が見える ", "海が見える "},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(without_trailing_stray_marks(text), expected) << text;
+}
+
 TEST(GlyphEdits, CountsGlyphsNotBytesAndIgnoresSpaces) {
   EXPECT_EQ(glyph_edits("大丈夫だよ", "大丈夫たよ"), 1u);
   EXPECT_EQ(glyph_edits("もう遅いかな", "もいえ人和いかな"), 4u);
