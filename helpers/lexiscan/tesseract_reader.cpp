@@ -101,6 +101,10 @@ constexpr float kSureReading = 0.8f;
 // recognizer keeps sways the glyph.
 constexpr double kHaloedScales[] = {1, 2, 3};
 constexpr int kBoldInk = 190;
+// A column the halo copy leaves as it is (a bubble's), read less surely than this, is read the same
+// several ways: at web size a dense pair of glyphs can come out as others ("准走有" for "準備"),
+// and the recognizer knows it.
+constexpr float kSureClearColumn = 0.8f;
 // Only a column this many glyphs long is read turned (see read_columns): a short one read as
 // one line can come apart into glyphs read as lines of their own.
 constexpr double kLeastTurnedGlyphs = 4;
@@ -271,6 +275,17 @@ std::string column_reading_text(std::vector<ReadLine>& lines) {
   in_column_order(lines);
   for (const ReadLine& line : lines) text += line.text;
   return without_leading_stray_marks(text);
+}
+
+// Whether the halo copy leaves the region as it is on the page: no halo lies in it.
+bool same_region(Pix* image, Pix* halo_copy, const TextRegion& region) {
+  if (!halo_copy) return true;
+  Box* box = boxCreate(region.left, region.top, region.width(), region.height());
+  const PixPtr a(pixClipRectangle(image, box, nullptr)), b(pixClipRectangle(halo_copy, box, nullptr));
+  boxDestroy(&box);
+  l_int32 same = 1;
+  if (a && b) pixEqual(a.get(), b.get(), &same);
+  return same;
 }
 
 // The crop read with grey up to kBoldInk as ink, on white.
@@ -561,6 +576,8 @@ struct TesseractReader::Engine {
   // the reading the others agree with most is kept (see agreed_reading), each weighing as the
   // square of its confidence. It is as sure as the surer reading of the two copies at `scale`,
   // which the choice of readings of the region weighs. Read `turned`, the surer of the two is kept.
+  // A column the copies do not differ on is read once, unless the recognizer is unsure of it (see
+  // kSureClearColumn): then it is read the same several ways on the one copy.
   Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column, double scale,
                            bool turned) {
     const auto ink_on = [&](Pix* copy, TextRegion& placed) {
@@ -578,14 +595,16 @@ struct TesseractReader::Engine {
     Reading best = read(ink.get(), placed, scale);
     l_int32 same = 1;
     if (ink && halo_ink) pixEqual(ink.get(), halo_ink.get(), &same);
-    if (same) return best;
-    Reading other = read(halo_ink.get(), halo_placed, scale);
-    const float surer = std::max(best.confidence, other.confidence);
-    if (turned) return other.confidence > best.confidence ? other : best;
+    if (same && (turned || !ink || best.confidence >= kSureClearColumn || !same_region(image, halo_copy, region)))
+      return best;
     std::vector<Reading> reads;
     reads.push_back(std::move(best));
-    reads.push_back(std::move(other));
-    for (const auto& [crop, at] : {std::pair{ink.get(), placed}, std::pair{halo_ink.get(), halo_placed}}) {
+    if (!same) reads.push_back(read(halo_ink.get(), halo_placed, scale));
+    const float surer = std::max(reads.front().confidence, reads.back().confidence);
+    if (turned) return std::move(reads.back().confidence > reads.front().confidence ? reads.back() : reads.front());
+    std::vector<std::pair<Pix*, TextRegion>> copies{{ink.get(), placed}};
+    if (!same) copies.emplace_back(halo_ink.get(), halo_placed);
+    for (const auto& [crop, at] : copies) {
       const PixPtr bold = bold_ink(crop);
       for (const double each : kHaloedScales) {
         if (each != scale) reads.push_back(read(crop, at, each));

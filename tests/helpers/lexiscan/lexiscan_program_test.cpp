@@ -437,7 +437,11 @@ INSTANTIATE_TEST_SUITE_P(
         WebLinesCase{"BubbleColumnsWhoseGlyphsOneScaleDoubles", "bubble", {605, 621, 654}, 27, 0.05, 0.95},
         // Clean bubble columns read without their first glyphs at both scales, the block's
         // layout starting below them: read turned, as one line, every one is found.
-        WebLinesCase{"BubbleColumnsWhoseFirstGlyphsBothScalesDrop", "bubble", {632, 945}, 24, 0.05, 0.95}),
+        WebLinesCase{"BubbleColumnsWhoseFirstGlyphsBothScalesDrop", "bubble", {632, 945}, 24, 0.05, 0.95},
+        // Bubble columns whose dense pairs of glyphs the recognizer, unsure, reads as others
+        // ("准走有はいいか" for "準備はいいか", "声が中=ここえる"): read several ways, the reading the
+        // others agree with most is kept, and every one is found.
+        WebLinesCase{"BubbleColumnsTheRecognizerIsUnsureOf", "bubble", {638, 641, 914}, 27, 0.05, 0.95}),
     [](const ::testing::TestParamInfo<WebLinesCase>& info) { return std::string(info.param.name); });
 
 // Tight crops of one bubble in hand-lettered faces, with no margin: read as the bubble on a page
