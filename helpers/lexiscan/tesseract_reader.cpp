@@ -105,6 +105,10 @@ constexpr int kBoldInk = 190;
 // several ways: at web size a dense pair of glyphs can come out as others ("准走有" for "準備"),
 // and the recognizer knows it.
 constexpr float kSureClearColumn = 0.8f;
+// Such a column is also read on the halo copy with its ends this many pixels further out at each
+// scale: texture beside it sways where its ends are found, and they can cut its first or last
+// glyph ("はずたと" for "はずだ").
+constexpr int kHaloedEndReach = 4;
 // Only a column this many glyphs long is read turned (see read_columns): a short one read as
 // one line can come apart into glyphs read as lines of their own.
 constexpr double kLeastTurnedGlyphs = 4;
@@ -572,16 +576,17 @@ struct TesseractReader::Engine {
   // there is one and it differs there, on the copy that keeps the specks in halos (see
   // recognition_copy). Compression breaks the thin strokes of haloed letters into specks as it
   // does texture, and which of them go sways the reading either way, a glyph at a time: such a
-  // haloed column is read on both copies at each scale, as it is and in bold (see kBoldInk), and
-  // the reading the others agree with most is kept (see agreed_reading), each weighing as the
-  // square of its confidence. It is as sure as the surer reading of the two copies at `scale`,
-  // which the choice of readings of the region weighs. Read `turned`, the surer of the two is kept.
-  // A column the copies do not differ on is read once, unless the recognizer is unsure of it (see
-  // kSureClearColumn): then it is read the same several ways on the one copy.
+  // haloed column is read on both copies at each scale, as it is and in bold (see kBoldInk), and on
+  // the halo copy with its ends further out (see kHaloedEndReach), and the reading the others
+  // agree with most is kept (see agreed_reading), each weighing as the square of its confidence.
+  // It is as sure as the surer reading of the two copies at `scale`, which the choice of readings
+  // of the region weighs. Read `turned`, the surer of the two is kept. A column the copies do not
+  // differ on is read once, unless the recognizer is unsure of it (see kSureClearColumn): then it
+  // is read the same several ways on the one copy, at its found ends.
   Reading read_soft_column(Pix* image, Pix* halo_copy, const TextRegion& region, const TextRegion& column, double scale,
                            bool turned) {
-    const auto ink_on = [&](Pix* copy, TextRegion& placed) {
-      PixPtr ink = column_ink(copy, region, column, placed);
+    const auto ink_on = [](Pix* copy, const TextRegion& area, const TextRegion& span, TextRegion& placed) {
+      PixPtr ink = column_ink(copy, area, span, placed);
       if (ink) clear_strokes_at_column_ends(ink.get());
       return ink;
     };
@@ -590,8 +595,8 @@ struct TesseractReader::Engine {
                                             tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, at, turned));
     };
     TextRegion placed, halo_placed;
-    const PixPtr ink = ink_on(image, placed);
-    const PixPtr halo_ink = halo_copy ? ink_on(halo_copy, halo_placed) : nullptr;
+    const PixPtr ink = ink_on(image, region, column, placed);
+    const PixPtr halo_ink = halo_copy ? ink_on(halo_copy, region, column, halo_placed) : nullptr;
     Reading best = read(ink.get(), placed, scale);
     l_int32 same = 1;
     if (ink && halo_ink) pixEqual(ink.get(), halo_ink.get(), &same);
@@ -609,6 +614,25 @@ struct TesseractReader::Engine {
       for (const double each : kHaloedScales) {
         if (each != scale) reads.push_back(read(crop, at, each));
         reads.push_back(read(bold.get(), at, each));
+      }
+    }
+    // Only a haloed column: a bubble's ends are found from clean ink.
+    if (!same) {
+      const int height = int(pixGetHeight(halo_copy));
+      const auto longer = [&](const TextRegion& r) {
+        return TextRegion{r.left, std::max(0, r.top - kHaloedEndReach), r.right,
+                          std::min(height, r.bottom + kHaloedEndReach)};
+      };
+      TextRegion long_placed;
+      const PixPtr long_ink = ink_on(halo_copy, longer(region), longer(column), long_placed);
+      l_int32 same_length = 1;
+      if (long_ink) pixEqual(long_ink.get(), halo_ink.get(), &same_length);
+      if (!same_length) {
+        const PixPtr bold = bold_ink(long_ink.get());
+        for (const double each : kHaloedScales) {
+          reads.push_back(read(long_ink.get(), long_placed, each));
+          reads.push_back(read(bold.get(), long_placed, each));
+        }
       }
     }
     std::vector<std::string> texts;

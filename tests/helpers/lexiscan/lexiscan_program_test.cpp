@@ -429,6 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Haloed columns whose glyphs one reading gets wrong by a speck more or less ("もいえ人和いかな"
         // for "もう遅いかな"): read several ways, the reading the others agree with most is kept.
         WebLinesCase{"HaloedColumnsWhoseGlyphsOneReadingGetsWrong", "halo", {917, 933, 935}, 6, 0.2, 1.0},
+        // Haloed columns whose found ends, swayed by texture beside them, cut their first or last
+        // glyph's strokes or sound marks ("また" for "まだ"): read with their ends further out too.
+        WebLinesCase{"HaloedColumnsWhoseFoundEndsCutTheirGlyphs", "halo", {921, 955}, 4, 0.16, 0.75},
         // Clean bubble columns the recognizer, at one scale, reads without their first glyphs
         // ("ってきた") or not at all: read again at the other scale, every one is found.
         WebLinesCase{"BubbleColumnsWhoseFirstGlyphsOneScaleDrops", "bubble", {608, 610, 617}, 28, 0.05, 0.95},
