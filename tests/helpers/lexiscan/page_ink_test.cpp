@@ -97,6 +97,14 @@ PixPtr dots_around_a_halo() {
   return ink;
 }
 
+// The page of `ink` cleaned as a soft page: its copy and its halo copy (null where that fails).
+std::pair<PixPtr, PixPtr> soft_page_copies(Pix* ink) {
+  const PixPtr page(pixConvertTo8(ink, 0));
+  PixPtr halo_copy;
+  PixPtr copy = page ? recognition_copy(page.get(), true, &halo_copy) : nullptr;
+  return {std::move(copy), std::move(halo_copy)};
+}
+
 // Screentone around a halo (see dots_around_a_halo), and in the halo two bits of a thin level
 // stroke (8 x 3 px), as compression leaves of a letter: one parted from the dots by one white
 // pixel, one by five.
@@ -104,10 +112,7 @@ TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsSpecksInAHaloButNotCloseBesideT
   PixPtr ink = dots_around_a_halo();
   pixRasterop(ink.get(), 210, 172, 8, 3, PIX_SET, nullptr, 0, 0);  // one pixel below the dots
   pixRasterop(ink.get(), 190, 176, 8, 3, PIX_SET, nullptr, 0, 0);  // five pixels below them
-  const PixPtr page(pixConvertTo8(ink.get(), 0));
-  ASSERT_TRUE(page);
-  PixPtr halo_copy;
-  const PixPtr copy = recognition_copy(page.get(), true, &halo_copy);
+  const auto [copy, halo_copy] = soft_page_copies(ink.get());
   ASSERT_TRUE(copy);
   ASSERT_TRUE(halo_copy);
   for (Pix* cleaned : {copy.get(), halo_copy.get()}) {
@@ -127,10 +132,7 @@ TEST(RecognitionCopy, OnASoftPageTheHaloCopyKeepsADotBesideALetterButNotOneAlone
   pixRasterop(ink.get(), 183, 198, 10, 10, PIX_CLR, nullptr, 0, 0);
   pixRasterop(ink.get(), 197, 195, 3, 3, PIX_SET, nullptr, 0, 0);
   pixRasterop(ink.get(), 214, 214, 3, 3, PIX_SET, nullptr, 0, 0);
-  const PixPtr page(pixConvertTo8(ink.get(), 0));
-  ASSERT_TRUE(page);
-  PixPtr halo_copy;
-  const PixPtr copy = recognition_copy(page.get(), true, &halo_copy);
+  const auto [copy, halo_copy] = soft_page_copies(ink.get());
   ASSERT_TRUE(copy);
   ASSERT_TRUE(halo_copy);
   for (Pix* cleaned : {copy.get(), halo_copy.get()}) {
