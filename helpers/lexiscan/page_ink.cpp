@@ -311,7 +311,8 @@ void restore_dots_in_halos(Pix* halo, Pix* original, const std::vector<Mark>& ma
   if (!letters) return;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& m = marks[i];
-    if (!painted[i] && m.longer() > speck) pixRasterop(letters.get(), m.x, m.y, m.w, m.h, PIX_PAINT, m.part.get(), 0, 0);
+    if (!painted[i] && m.longer() > speck)
+      pixRasterop(letters.get(), m.x, m.y, m.w, m.h, PIX_PAINT, m.part.get(), 0, 0);
   }
   const PixPtr near(pixDilateBrick(nullptr, letters.get(), 2 * kDotOfLetter + 1, 2 * kDotOfLetter + 1));
   if (!near) return;
