@@ -196,14 +196,15 @@ std::vector<ReadLine> collect_lines(tesseract::TessBaseAPI& api, bool in_rows) {
   if (!it) return lines;
   do {
     if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
-    const BBox box = box_of(*it, tesseract::RIL_TEXTLINE);
+    BBox box = box_of(*it, tesseract::RIL_TEXTLINE);
     float confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f;
     std::string text = line_text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
     tesseract::ResultIterator words_it(*it);
     const std::vector<ReadWord> words = line_words(words_it);
     if (in_rows) {
       const KeptWords kept = without_fragments(words);
-      if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence;
+      // The line's box without the fragments left out: it is where the translation goes.
+      if (kept.changed) text = cjk_set(kept.text), confidence = kept.confidence, box = kept.box;
     } else {
       text = upright_hangul_marks(cjk_set(column_text(words, kColumnWordSpace * box.w)));
       if (!words.empty()) confidence = mean_word_confidence(words);

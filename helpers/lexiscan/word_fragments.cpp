@@ -9,6 +9,11 @@
 namespace pw::helpers {
 namespace {
 
+BBox bounds_of(const BBox& a, const BBox& b) {
+  const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
 // A word less than this share of the line's typical letter height is a speck, not a word.
 constexpr double kSpeckHeight = 0.5;
 // A word of symbols alone, or of one or two letters, read with less confidence than this and
@@ -185,6 +190,7 @@ KeptWords without_fragments(const std::vector<ReadWord>& words) {
     }
     if (text.empty()) continue;
     confidence += words[i].confidence;
+    kept.box = count == 0 ? words[i].box : bounds_of(kept.box, words[i].box);
     ++count;
     kept.text += (kept.text.empty() ? "" : " ") + text;
   }

@@ -27,6 +27,7 @@ struct KeptWords {
   std::string text;      // the kept words, one space apart
   bool changed = false;  // something was left out
   float confidence = 0;  // the mean of the kept words'
+  BBox box;              // the kept words' bounds, of whole words
 };
 
 // The words of one line without its fragments: a word much smaller than the line's letters,

@@ -56,6 +56,22 @@ TEST(WordFragments, TextureReadBesideWordsIsLeftOut) {
   }
 }
 
+// The box of a line is that of the words kept: texture left of a caption's words, read as a
+// word and left out, must not stretch the place the translation is drawn in.
+TEST(WordFragments, TheKeptBoxIsTheKeptWords) {
+  const auto at = [](ReadWord w, double x, double y) {
+    w.box.x = x, w.box.y = y;
+    return w;
+  };
+  const KeptWords kept = without_fragments(
+      {at(word("ww", 0.3f, 30), 0, 4), at(word("Cloud", 0.95f, 30), 60, 10), at(word("river", 0.95f, 30), 120, 12)});
+  EXPECT_EQ(kept.text, "Cloud river");
+  EXPECT_DOUBLE_EQ(kept.box.x, 60);
+  EXPECT_DOUBLE_EQ(kept.box.y, 10);
+  EXPECT_DOUBLE_EQ(kept.box.w, 110);
+  EXPECT_DOUBLE_EQ(kept.box.h, 32);
+}
+
 TEST(WordFragments, RealShortWordsStay) {
   const std::vector<std::vector<ReadWord>> lines{
       {word("I", 0.95f, 30), word("know", 0.96f, 30)},
